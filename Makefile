@@ -1,0 +1,29 @@
+# The project's commands. Every target first makes sure the system packages
+# are there (scripts/setup is quick when they are).
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all setup configure build test run bench clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j2
+
+run: build
+	@$(BUILD)/tools/pumicelight-params
+
+bench: build
+	@cmake --build $(BUILD) --target run_benchmarks
+
+clean:
+	@rm -rf $(BUILD)
