@@ -1,0 +1,41 @@
+#pragma once
+
+// 2:1 decimator for the high-quality mode: a 79-tap half-band FIR with a
+// Kaiser window. Every other tap of a half-band filter is zero, so each output
+// costs the centre tap plus 20 symmetric pairs. Latency: 39 input samples.
+
+#include <array>
+
+namespace pl::dsp
+{
+
+class Decimator
+{
+public:
+    static constexpr int kTaps = 79;
+    static constexpr int kCentre = kTaps / 2;
+    static constexpr int kLatencyInputSamples = kCentre;
+
+    Decimator();
+
+    void reset();
+
+    // Reads 2·numOutput samples from `in`, writes numOutput samples to `out`.
+    // `in` and `out` may be the same buffer.
+    void process(const float* in, float* out, int numOutput) noexcept;
+
+    // The designed taps, for inspection by tests.
+    static const std::array<float, kTaps>& taps();
+
+private:
+    // The history is kept twice in a row, so the newest kTaps samples are
+    // always one contiguous window starting at `write`.
+    std::array<float, 2 * kTaps> history{};
+    int write = 0;
+
+    // Centre tap and the odd-offset taps h[centre ± (2k + 1)].
+    float centreTap = 0.5f;
+    std::array<float, (kCentre + 1) / 2> pairTaps{};
+};
+
+} // namespace pl::dsp
