@@ -66,8 +66,9 @@ private:
     float from = 0.0f, to = 0.0f;
 
     // Segment progress is kept in double and its end counted in whole
-    // samples: float accumulation drifts by several percent over a 20 s
-    // segment, and a float end test can be a sample early or late.
+    // samples: summing a float increment drifts by up to 4 % over a 20 s
+    // segment (even 0.1 % over one second), and a float end test can land a
+    // sample early or late.
     std::int32_t remaining = 0;
     bool linear = true;
     double linPos = 0.0, linInc = 0.0;

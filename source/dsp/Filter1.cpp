@@ -57,16 +57,17 @@ constexpr std::array<Vowel, 5> kVowels = {{{800.0f, 1150.0f, 2900.0f, 1.0f, 0.5f
                                            {450.0f, 800.0f, 2830.0f, 1.0f, 0.35f, 0.15f},
                                            {325.0f, 700.0f, 2530.0f, 1.0f, 0.25f, 0.1f}}};
 
-// Which parts of the state each type runs on. When the type changes, the
-// parts the new type brings in start from silence instead of from whatever
-// they held when last used.
+// Which parts of the state each type runs on. A type that takes over a part
+// another type used before starts it from silence, not from whatever it held
+// when last used.
 enum Part : unsigned
 {
     kPartLadder = 1u,
     kPartSvf = 2u,
     kPartSvf2 = 4u,
     kPartFormant = 8u,
-    kPartComb = 16u
+    kPartComb = 16u,
+    kAllParts = 31u
 };
 
 // The state-variable output each plain type takes; HP 24 adds a second stage.
@@ -126,37 +127,45 @@ void Filter1::prepare(float newSampleRate)
     reset();
 }
 
+// Clearing is lazy: a part is wiped when a type first uses it after a reset
+// or after other types ran, so a voice start does not pay for wiping a comb
+// line it may never use.
 void Filter1::reset() noexcept
 {
     ramp.reset();
     lastType = -1;
-    ladder.fill(0.0f);
-    svf.reset();
-    svf2.reset();
-    for (auto& f : formants)
-        f.reset();
-    std::fill(comb.begin(), comb.end(), 0.0f);
-    combWrite = 0;
+    staleParts = kAllParts;
 }
 
-void Filter1::clearUnused(int newType) noexcept
+void Filter1::clearStaleParts(int type) noexcept
 {
-    const unsigned fresh = partsOf(newType) & ~(lastType < 0 ? 0u : partsOf(lastType));
-    lastType = newType;
-    if (fresh & kPartLadder) ladder.fill(0.0f);
-    if (fresh & kPartSvf) svf.reset();
-    if (fresh & kPartSvf2) svf2.reset();
-    if (fresh & kPartFormant)
+    if (type != lastType)
+    {
+        // Parts the old type leaves behind go stale; parts both share keep running.
+        if (lastType >= 0) staleParts |= partsOf(lastType) & ~partsOf(type);
+        lastType = type;
+    }
+    const unsigned wipe = partsOf(type) & staleParts;
+    if (wipe == 0) return;
+    staleParts &= ~wipe;
+    if (wipe & kPartLadder) ladder.fill(0.0f);
+    if (wipe & kPartSvf) svf.reset();
+    if (wipe & kPartSvf2) svf2.reset();
+    if (wipe & kPartFormant)
         for (auto& f : formants)
             f.reset();
-    if (fresh & kPartComb) std::fill(comb.begin(), comb.end(), 0.0f);
+    if (wipe & kPartComb)
+    {
+        std::fill(comb.begin(), comb.end(), 0.0f);
+        combWrite = 0;
+    }
 }
 
 void Filter1::process(int type, float cutoffHz, float resonance, float drive, int n, float* samples) noexcept
 {
     if (n <= 0) return;
     if (type < 0 || type >= kNumTypes) type = kLp24;
-    if (type != lastType) clearUnused(type);
+    clearStaleParts(type);
 
     const float r = clampUnit(resonance);
     const float d = clampUnit(drive);
@@ -222,6 +231,13 @@ void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive
     const float invDrive = 1.0f / driveGain;
     const float outGain = 0.9f + 0.4f * r;
 
+    const float inputGain = driveGain * compensation;
+    const float feedbackGain = driveGain * k;
+
+    // Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
+    // G^i·y0 plus a sum of the old states. Written that way, only the
+    // feedback sum, the saturator and one multiply-add per stage lie on the
+    // sample-to-sample dependency chain; the rest overlaps with it.
     float s1 = ladder[0], s2 = ladder[1], s3 = ladder[2], s4 = ladder[3];
     float g = block.startG;
     const float dg = block.stepG;
@@ -230,23 +246,25 @@ void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive
         g += dg;
         const float inv = 1.0f / (1.0f + g);
         const float G = g * inv;
-        const float G2 = G * G;
-        const float S = (G2 * G * s1 + G2 * s2 + G * s3 + s4) * inv;
-        const float u = driveGain * (compensation * samples[i] - k * S) / (1.0f + k * G2 * G2);
+        const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+        const float solve = 1.0f / (1.0f + k * G4); // the feedback loop solved without a unit delay
+
+        const float a1 = inv * s1, a2 = inv * s2, a3 = inv * s3, a4 = inv * s4;
+        const float p2 = G * a1 + a2;
+        const float p3 = G * p2 + a3;
+        const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
+
+        const float u = (inputGain * samples[i] - feedbackGain * S) * solve;
         const float y0 = saturate(u) * invDrive;
 
-        float v = G * (y0 - s1);
-        const float y1 = v + s1;
-        s1 = y1 + v;
-        v = G * (y1 - s2);
-        const float y2 = v + s2;
-        s2 = y2 + v;
-        v = G * (y2 - s3);
-        const float y3 = v + s3;
-        s3 = y3 + v;
-        v = G * (y3 - s4);
-        const float y4 = v + s4;
-        s4 = y4 + v;
+        const float y1 = G * y0 + a1;
+        const float y2 = G2 * y0 + p2;
+        const float y3 = G3 * y0 + p3;
+        const float y4 = G4 * y0 + S;
+        s1 = 2.0f * y1 - s1;
+        s2 = 2.0f * y2 - s2;
+        s3 = 2.0f * y3 - s3;
+        s4 = 2.0f * y4 - s4;
         samples[i] = outGain * y4;
     }
     ladder = {s1, s2, s3, s4};

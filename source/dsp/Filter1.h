@@ -46,7 +46,7 @@ public:
     void process(int type, float cutoffHz, float resonance, float drive, int n, float* samples) noexcept;
 
 private:
-    void clearUnused(int newType) noexcept;
+    void clearStaleParts(int type) noexcept;
     void processLadder(const CutoffRamp::Block& block, float resonance, float drive, int n,
                        float* samples) noexcept;
     template <typename Pre>
@@ -57,6 +57,7 @@ private:
     float sampleRate = 48000.0f;
     CutoffRamp ramp;
     int lastType = -1;
+    unsigned staleParts = ~0u; // parts whose contents are left over from a reset or another type
 
     std::array<float, 4> ladder{}; // the four one-pole stages of LP 24
     Svf svf;                       // the state-variable types, and HP 24's first stage
