@@ -69,11 +69,50 @@ inline constexpr std::array<const char*, 38> kModDestinationsShort = {
 // Matrix destinations 1..31 act inside each voice; 32..37 on the effects.
 inline constexpr int kFirstFxDestination = 32;
 
-// The divisions above as lengths in beats (quarter notes), shared by the
-// LFOs, the geyser and the delay.
+// The divisions above as lengths in beats (quarter notes): the one table of
+// note lengths, shared by the LFOs, the geyser, the delay and the arpeggiator.
 inline constexpr std::array<double, 16> kDivisionBeats = {32.0,  16.0, 8.0,       4.0,  2.0, 4.0 / 3.0,
                                                           1.5,   1.0,  2.0 / 3.0, 0.75, 0.5, 1.0 / 3.0,
                                                           0.375, 0.25, 1.0 / 6.0, 0.125};
+
+// The arpeggiator's rates are the short end of the divisions: arp rate i is
+// division kArpRateDivisions[i].
+inline constexpr std::array<int, 9> kArpRateDivisions = {7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Length in beats of a division index as a snapshot holds it (a float that
+// may be anything); out-of-range indices are clamped to the list.
+constexpr double divisionBeats(float index) noexcept
+{
+    const int last = (int)kDivisionBeats.size() - 1;
+    const int i = index >= (float)last ? last : (index > 0.0f ? (int)(index + 0.5f) : 0);
+    return kDivisionBeats[(size_t)i];
+}
+
+constexpr double arpRateBeats(float index) noexcept
+{
+    const int last = (int)kArpRateDivisions.size() - 1;
+    const int i = index >= (float)last ? last : (index > 0.0f ? (int)(index + 0.5f) : 0);
+    return kDivisionBeats[(size_t)kArpRateDivisions[(size_t)i]];
+}
+
+namespace detail
+{
+constexpr bool sameText(const char* a, const char* b) noexcept
+{
+    while (*a != 0 && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+constexpr bool arpRatesAreDivisions() noexcept
+{
+    for (size_t i = 0; i < kArpRates.size(); ++i)
+        if (!sameText(kArpRates[i], kDivisions[(size_t)kArpRateDivisions[i]])) return false;
+    return true;
+}
+} // namespace detail
+
+static_assert(detail::arpRatesAreDivisions(), "an arp rate must name the division it maps to");
 
 template <size_t N> juce::StringArray toStringArray(const std::array<const char*, N>& list)
 {

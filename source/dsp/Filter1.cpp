@@ -1,0 +1,358 @@
+#include "dsp/Filter1.h"
+
+#include "dsp/SoftLimit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pl::dsp
+{
+
+namespace
+{
+constexpr float kDriveOn = 0.001f;
+constexpr float kLadderFeedback = 4.1f; // just past 4, where a four-pole ladder starts to sing
+constexpr float kSvfDampingTop = 2.0f;
+constexpr float kSvfDampingRange = 1.96f;
+constexpr float kHp24SecondDamping = 1.4142135f; // a Butterworth second stage
+constexpr float kFormantDamping = 0.25f;
+constexpr float kFormantDampingRange = 0.2f;
+constexpr float kFormantGain = 2.2f;
+constexpr float kFormantMaxRatio = 0.45f;
+constexpr float kCombMinDelay = 2.0f;
+
+// Odd polynomial saturator: unity slope at 0, reaching ±1 with zero slope at ±3.
+inline float saturate(float u) noexcept
+{
+    if (u > 3.0f) return 1.0f;
+    if (u < -3.0f) return -1.0f;
+    const float u2 = u * u;
+    return u * (u2 + 27.0f) / (9.0f * u2 + 27.0f);
+}
+
+inline float clampUnit(float v) noexcept
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+// The input drive: more gain into the saturator as drive rises, with the
+// output scaled back so level stays roughly even.
+struct Drive
+{
+    float in, out;
+    explicit Drive(float drive) noexcept : in(1.0f + 7.0f * drive * drive), out(1.6f / (1.0f + 1.6f * drive))
+    {
+    }
+    float operator()(float x) const noexcept { return out * saturate(in * x); }
+};
+
+// Vowel formants: frequencies in Hz and the weights of the three bands.
+struct Vowel
+{
+    float f1, f2, f3, g1, g2, g3;
+};
+constexpr std::array<Vowel, 5> kVowels = {{{800.0f, 1150.0f, 2900.0f, 1.0f, 0.5f, 0.25f},
+                                           {400.0f, 1700.0f, 2600.0f, 1.0f, 0.4f, 0.3f},
+                                           {300.0f, 2300.0f, 3000.0f, 1.0f, 0.2f, 0.25f},
+                                           {450.0f, 800.0f, 2830.0f, 1.0f, 0.35f, 0.15f},
+                                           {325.0f, 700.0f, 2530.0f, 1.0f, 0.25f, 0.1f}}};
+
+// Which parts of the state each type runs on. A type that takes over a part
+// another type used before starts it from silence, not from whatever it held
+// when last used.
+enum Part : unsigned
+{
+    kPartLadder = 1u,
+    kPartSvf = 2u,
+    kPartSvf2 = 4u,
+    kPartFormant = 8u,
+    kPartComb = 16u,
+    kAllParts = 31u
+};
+
+// The state-variable output each plain type takes; HP 24 adds a second stage.
+Svf::Response responseOf(int type) noexcept
+{
+    switch (type)
+    {
+        case Filter1::kBp12:
+            return Svf::kBand;
+        case Filter1::kHp12:
+        case Filter1::kHp24:
+            return Svf::kHigh;
+        case Filter1::kNotch:
+            return Svf::kNotch;
+        case Filter1::kPeak:
+            return Svf::kPeak;
+        case Filter1::kLp12:
+        default:
+            return Svf::kLow;
+    }
+}
+
+unsigned partsOf(int type) noexcept
+{
+    switch (type)
+    {
+        case Filter1::kLp24:
+            return kPartLadder;
+        case Filter1::kHp24:
+            return kPartSvf | kPartSvf2;
+        case Filter1::kFormant:
+            return kPartFormant;
+        case Filter1::kCombPlus:
+        case Filter1::kCombMinus:
+            return kPartComb;
+        default:
+            return kPartSvf;
+    }
+}
+} // namespace
+
+int Filter1::combSizeFor(float sampleRate) noexcept
+{
+    const float needed = sampleRate / 18.0f + 8.0f;
+    int size = 16;
+    while ((float)size < needed)
+        size *= 2;
+    return size;
+}
+
+void Filter1::prepare(float newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0f ? newSampleRate : 48000.0f;
+    ramp.prepare(sampleRate);
+    comb.assign((size_t)combSizeFor(sampleRate), 0.0f);
+    combMask = (std::uint32_t)comb.size() - 1u;
+    reset();
+}
+
+// Clearing is lazy: a part is wiped when a type first uses it after a reset
+// or after other types ran, so a voice start does not pay for wiping a comb
+// line it may never use.
+void Filter1::reset() noexcept
+{
+    ramp.reset();
+    lastType = -1;
+    staleParts = kAllParts;
+}
+
+void Filter1::clearStaleParts(int type) noexcept
+{
+    if (type != lastType)
+    {
+        // Parts the old type leaves behind go stale; parts both share keep running.
+        if (lastType >= 0) staleParts |= partsOf(lastType) & ~partsOf(type);
+        lastType = type;
+    }
+    const unsigned wipe = partsOf(type) & staleParts;
+    if (wipe == 0) return;
+    staleParts &= ~wipe;
+    if (wipe & kPartLadder) ladder.fill(0.0f);
+    if (wipe & kPartSvf) svf.reset();
+    if (wipe & kPartSvf2) svf2.reset();
+    if (wipe & kPartFormant)
+        for (auto& f : formants)
+            f.reset();
+    if (wipe & kPartComb)
+    {
+        std::fill(comb.begin(), comb.end(), 0.0f);
+        combWrite = 0;
+    }
+}
+
+void Filter1::process(int type, float cutoffHz, float resonance, float drive, int n, float* samples) noexcept
+{
+    if (n <= 0) return;
+    if (type < 0 || type >= kNumTypes) type = kLp24;
+    clearStaleParts(type);
+
+    const float r = clampUnit(resonance);
+    const float d = clampUnit(drive);
+    const auto block = ramp.next(cutoffHz, n);
+    const bool driven = d > kDriveOn;
+    const float k = kSvfDampingTop - kSvfDampingRange * r;
+
+    // Every type but the ladder, with the drive stage in front when it is on.
+    auto withInput = [&](auto&& body)
+    {
+        if (driven)
+            body(Drive(d));
+        else
+            body(PassThrough{});
+    };
+
+    switch (type)
+    {
+        case kLp24:
+            processLadder(block, r, d, n, samples);
+            break;
+        case kLp12:
+        case kBp12:
+        case kHp12:
+        case kHp24:
+        case kNotch:
+        case kPeak:
+            withInput(
+                [&](auto pre)
+                {
+                    svf.run(responseOf(type), block.startG, block.stepG, k, (1.0f + 4.0f * r) * k, n, samples,
+                            samples, pre);
+                });
+            if (type == kHp24)
+                svf2.run<Svf::kHigh>(block.startG, block.stepG, kHp24SecondDamping, 0.0f, n, samples, samples,
+                                     PassThrough{});
+            break;
+        case kFormant:
+            withInput([&](auto pre) { processFormant(block.toHz, r, pre, n, samples); });
+            break;
+        case kCombPlus:
+        case kCombMinus:
+        {
+            const float amount = 0.2f + 0.78f * r;
+            const float feedback = type == kCombPlus ? amount : -amount;
+            withInput([&](auto pre) { processComb(block, feedback, pre, n, samples); });
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Four trapezoidal one-poles in a loop, solved without a unit delay; the
+// saturator sits where the feedback meets the input, so resonance past
+// self-oscillation stays bounded. Drive always applies here (gain 1 at 0).
+void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive, int n,
+                            float* samples) noexcept
+{
+    const float k = kLadderFeedback * r;
+    const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
+    const float driveGain = 1.0f + 7.0f * drive * drive;
+    const float invDrive = 1.0f / driveGain;
+    const float outGain = 0.9f + 0.4f * r;
+
+    const float inputGain = driveGain * compensation;
+    const float feedbackGain = driveGain * k;
+
+    // Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
+    // G^i·y0 plus a sum of the old states. Written that way, only the
+    // feedback sum, the saturator and one multiply-add per stage lie on the
+    // sample-to-sample dependency chain; the rest overlaps with it.
+    float s1 = ladder[0], s2 = ladder[1], s3 = ladder[2], s4 = ladder[3];
+    float g = block.startG;
+    const float dg = block.stepG;
+    for (int i = 0; i < n; ++i)
+    {
+        g += dg;
+        const float inv = 1.0f / (1.0f + g);
+        const float G = g * inv;
+        const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+        const float solve = 1.0f / (1.0f + k * G4); // the feedback loop solved without a unit delay
+
+        const float a1 = inv * s1, a2 = inv * s2, a3 = inv * s3, a4 = inv * s4;
+        const float p2 = G * a1 + a2;
+        const float p3 = G * p2 + a3;
+        const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
+
+        const float u = (inputGain * samples[i] - feedbackGain * S) * solve;
+        const float y0 = saturate(u) * invDrive;
+
+        const float y1 = G * y0 + a1;
+        const float y2 = G2 * y0 + p2;
+        const float y3 = G3 * y0 + p3;
+        const float y4 = G4 * y0 + S;
+        s1 = 2.0f * y1 - s1;
+        s2 = 2.0f * y2 - s2;
+        s3 = 2.0f * y3 - s3;
+        s4 = 2.0f * y4 - s4;
+        samples[i] = outGain * y4;
+    }
+    ladder = {s1, s2, s3, s4};
+}
+
+// Three band-passes at the formants of a vowel. Sweeping the cutoff from
+// 16 Hz to the top of the range glides through five vowels; the bands are set
+// once per block, a vowel change within a block is not audible as a step.
+template <typename Pre>
+void Filter1::processFormant(float hz, float r, Pre pre, int n, float* samples) noexcept
+{
+    const float top = CutoffRamp::kMaxRatio * sampleRate;
+    const float w =
+        4.0f * std::clamp(std::log(hz / CutoffRamp::kMinHz) / std::log(top / CutoffRamp::kMinHz), 0.0f, 1.0f);
+    const int index = std::min((int)w, (int)kVowels.size() - 2);
+    const float t = w - (float)index;
+    const Vowel& a = kVowels[(size_t)index];
+    const Vowel& b = kVowels[(size_t)index + 1];
+    auto between = [t](float x, float y) { return x + (y - x) * t; };
+    const float highest = kFormantMaxRatio * sampleRate;
+    const std::array<float, 3> freq = {std::min(between(a.f1, b.f1), highest),
+                                       std::min(between(a.f2, b.f2), highest),
+                                       std::min(between(a.f3, b.f3), highest)};
+    const std::array<float, 3> weight = {kFormantGain * between(a.g1, b.g1),
+                                         kFormantGain * between(a.g2, b.g2),
+                                         kFormantGain * between(a.g3, b.g3)};
+    const float k = kFormantDamping - kFormantDampingRange * r;
+
+    std::array<float, 3> g{}, a1{}, s1{}, s2{};
+    for (size_t j = 0; j < 3; ++j)
+    {
+        g[j] = ramp.gainFor(freq[j]);
+        a1[j] = 1.0f / (1.0f + g[j] * (g[j] + k));
+        s1[j] = formants[j].ic1;
+        s2[j] = formants[j].ic2;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = pre(samples[i]);
+        float y = 0.0f;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            const float v1 = a1[j] * s1[j] + g[j] * a1[j] * (x - s2[j]);
+            const float v2 = s2[j] + g[j] * v1;
+            s1[j] = 2.0f * v1 - s1[j];
+            s2[j] = 2.0f * v2 - s2[j];
+            y += weight[j] * k * v1;
+        }
+        samples[i] = y;
+    }
+    for (size_t j = 0; j < 3; ++j)
+    {
+        formants[j].ic1 = s1[j];
+        formants[j].ic2 = s2[j];
+    }
+}
+
+// A feedback comb tuned to the cutoff: the delay is one period of the cutoff
+// frequency, ramped across the block like g. The soft limit inside the loop
+// keeps the line within ±1 even at the highest feedback.
+template <typename Pre>
+void Filter1::processComb(const CutoffRamp::Block& block, float feedback, Pre pre, int n,
+                          float* samples) noexcept
+{
+    if (comb.empty()) return; // never prepared: nothing to delay with, leave the signal alone
+
+    const float longest = (float)comb.size() - kCombMinDelay;
+    const float outGain = 1.0f - 0.45f * std::abs(feedback);
+    float delay = sampleRate / block.fromHz;
+    const float step = (sampleRate / block.toHz - delay) / (float)n;
+    float* line = comb.data();
+    const std::uint32_t mask = combMask;
+    std::uint32_t write = combWrite;
+    for (int i = 0; i < n; ++i)
+    {
+        delay += step;
+        const float readPos = (float)write - std::clamp(delay, kCombMinDelay, longest);
+        const float whole = std::floor(readPos);
+        const float frac = readPos - whole;
+        const std::uint32_t at = (std::uint32_t)(std::int32_t)whole & mask;
+        const float a = line[at];
+        const float read = a + (line[(at + 1u) & mask] - a) * frac;
+        const float y = feedback * read + pre(samples[i]);
+        line[write] = softLimit(y);
+        samples[i] = outGain * y;
+        write = (write + 1u) & mask;
+    }
+    combWrite = write;
+}
+
+} // namespace pl::dsp

@@ -1,0 +1,89 @@
+#pragma once
+
+// The trapezoidal (zero-delay feedback) state-variable filter core shared by
+// both filters: two integrator states, a per-sample g that may ramp, and the
+// five responses taken from the same step.
+
+namespace pl::dsp
+{
+
+struct Svf
+{
+    enum Response : int
+    {
+        kLow,
+        kBand, // k·v1: unity gain at the centre whatever the damping
+        kHigh,
+        kNotch,
+        kPeak // x plus a scaled band, a bell at the cutoff
+    };
+
+    float ic1 = 0.0f, ic2 = 0.0f;
+
+    void reset() noexcept { ic1 = ic2 = 0.0f; }
+
+    // Runs n samples from in to out (which may be the same buffer). The
+    // input passes through pre() first (a drive stage, or nothing). k is the
+    // damping, peakGain the band's weight for kPeak.
+    template <Response R, typename Pre>
+    void run(float startG, float stepG, float k, float peakGain, int n, const float* in, float* out,
+             Pre pre) noexcept
+    {
+        float s1 = ic1, s2 = ic2, g = startG;
+        for (int i = 0; i < n; ++i)
+        {
+            g += stepG;
+            const float x = pre(in[i]);
+            const float a1 = 1.0f / (1.0f + g * (g + k));
+            const float v1 = a1 * s1 + g * a1 * (x - s2);
+            const float v2 = s2 + g * v1;
+            s1 = 2.0f * v1 - s1;
+            s2 = 2.0f * v2 - s2;
+            if constexpr (R == kLow)
+                out[i] = v2;
+            else if constexpr (R == kBand)
+                out[i] = k * v1;
+            else if constexpr (R == kHigh)
+                out[i] = x - k * v1 - v2;
+            else if constexpr (R == kNotch)
+                out[i] = x - k * v1;
+            else
+                out[i] = x + peakGain * v1;
+        }
+        ic1 = s1;
+        ic2 = s2;
+    }
+
+    template <typename Pre>
+    void run(Response response, float startG, float stepG, float k, float peakGain, int n, const float* in,
+             float* out, Pre pre) noexcept
+    {
+        switch (response)
+        {
+            case kLow:
+                run<kLow>(startG, stepG, k, peakGain, n, in, out, pre);
+                break;
+            case kBand:
+                run<kBand>(startG, stepG, k, peakGain, n, in, out, pre);
+                break;
+            case kHigh:
+                run<kHigh>(startG, stepG, k, peakGain, n, in, out, pre);
+                break;
+            case kNotch:
+                run<kNotch>(startG, stepG, k, peakGain, n, in, out, pre);
+                break;
+            case kPeak:
+            default:
+                run<kPeak>(startG, stepG, k, peakGain, n, in, out, pre);
+                break;
+        }
+    }
+};
+
+// The pre() of an undriven input.
+struct PassThrough
+{
+    float operator()(float x) const noexcept { return x; }
+};
+
+} // namespace pl::dsp
