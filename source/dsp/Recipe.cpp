@@ -279,7 +279,7 @@ void ember(float t, float* out, int n)
 {
     const float drive = 1.0f + 11.0f * t;
     const float bias = 0.25f * t;
-    const float rest = std::tanh(drive * bias); // keeps silence at zero
+    const float rest = std::tanh(drive * bias); // the wave is 0 where the sine is
     fillCycle(out, n, [=](float x) { return std::tanh(drive * (bias + std::sin(kTwoPi * x))) - rest; });
 }
 

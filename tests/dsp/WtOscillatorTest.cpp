@@ -592,7 +592,7 @@ TEST_P(Aliasing, StaysFarBelowTheFundamental)
     for (int at = 0; at < kLength; at += kStep)
         osc.render(t, kStep, l.data() + at, r.data() + at, m.data() + at, nullptr);
     const auto report = pl::test::measureAliasing(m.data(), kLength, rate, freq);
-    EXPECT_LT(report.worstDb, -40.0) << "at " << report.worstHz << " Hz";
+    EXPECT_LT(report.worstDb, -50.0) << "at " << report.worstHz << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, Aliasing,
