@@ -137,7 +137,11 @@ inline float warpedRead(const float* f0, const float* f1, float blend, float siz
         return readPair(f0, f1, blend, size * frac(s.a * y)) * window;
     }
     else if constexpr (Mode == WarpMode::Fm)
-        return readPair(f0, f1, blend, size * std::min(frac(y + s.a), kLastPhase));
+    {
+        // Argument order matters: a non-finite modulator makes frac() NaN,
+        // and this form of min() then returns the in-range bound.
+        return readPair(f0, f1, blend, size * std::min(kLastPhase, frac(y + s.a)));
+    }
     else if constexpr (Mode == WarpMode::Ring)
         return readPair(f0, f1, blend, y * size) * s.a;
     else

@@ -303,6 +303,52 @@ TEST_P(TwoVoicesWide, SitHardLeftAndRight)
 
 INSTANTIATE_TEST_SUITE_P(Blend, TwoVoicesWide, ::testing::Values(0.0f, 0.4f, 1.0f));
 
+TEST(UnisonPan, PartialWidthFollowsThePanLaw)
+{
+    constexpr float kWidth = 0.5f;
+    auto osc = started(0.0f, 1.0f, 7);
+    const float left = osc.voicePhase(0), right = osc.voicePhase(1);
+    auto t = plain();
+    t.voices = 2;
+    t.width = kWidth;
+    t.gainL = 0.8f;
+    t.gainR = 0.6f;
+    const auto o = render(osc, t, 4);
+    const auto yl = phases(left, kExactFreq, o.left.size());
+    const auto yr = phases(right, kExactFreq, o.left.size());
+    const int level = WtOscillator::mipLevel(t, kRate);
+    // Two outer voices of equal weight: √2·w·g is 1, leaving the pan law.
+    const double inner = (1.0 - kWidth) * std::numbers::pi / 4.0,
+                 outer = (1.0 + kWidth) * std::numbers::pi / 4.0;
+    for (size_t i = 0; i < o.left.size(); ++i)
+    {
+        const double a = readBank(0, level, 0.0f, yl[i] * 256.0), b = readBank(0, level, 0.0f, yr[i] * 256.0);
+        ASSERT_NEAR(o.left[i], 0.8 * (a * std::cos(inner) + b * std::cos(outer)), 1e-5) << i;
+        ASSERT_NEAR(o.right[i], 0.6 * (a * std::sin(inner) + b * std::sin(outer)), 1e-5) << i;
+    }
+}
+
+TEST(UnisonDetune, SpreadsPitchBySpreadAndRandomOffset)
+{
+    constexpr float kDetune = 0.6f;
+    const double cents = 50.0 * kDetune * kDetune;
+    for (int voices : {1, 8})
+    {
+        auto osc = started(0.0f, 0.0f, 21);
+        auto t = plain(kBetweenFreq);
+        t.voices = voices;
+        t.detune = kDetune;
+        render(osc, t, 1);
+        const auto u = WtOscillator::unisonLayout(voices, 0.0f);
+        for (int k = 0; k < voices; ++k)
+        {
+            const double ratio = std::exp2(cents * (u.spread[k] + 0.12 * osc.voiceOffset(k)) / 1200.0);
+            EXPECT_NEAR(osc.voicePhase(k), frac(kStep * kBetweenFreq * ratio / kRate), 1e-5)
+                << voices << " voices, voice " << k;
+        }
+    }
+}
+
 TEST(UnisonMix, MonoIsTheWeightedSumOfTheVoices)
 {
     auto osc = started(0.0f, 1.0f, 11);
@@ -533,6 +579,20 @@ TEST(OscillatorRobustness, BrokenTargetsAreSilencedAndRecover)
     for (size_t i = 4 * kStep; i < o.left.size(); ++i)
         tail = std::max(tail, std::abs(o.left[i]));
     EXPECT_GT(tail, 0.5f);
+}
+
+TEST(OscillatorRobustness, NonFiniteModulatorNeverReadsOutsideTheTable)
+{
+    auto osc = started();
+    auto t = plain();
+    t.warpMode = static_cast<int>(WarpMode::Fm);
+    t.warp = 1.0f;
+    std::vector<float> mod(4 * kStep, NAN);
+    for (size_t i = 0; i < mod.size(); i += 3)
+        mod[i] = (i % 2 == 0) ? INFINITY : -INFINITY;
+    const auto o = render(osc, t, 4, mod);
+    for (float v : o.mono)
+        ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 1.0f);
 }
 
 TEST(OscillatorOutputs, AddsIntoStereoAndOverwritesMono)
