@@ -174,7 +174,7 @@ TEST(OscillatorStart, DrawsPhaseThenOffsetForEachOfEightVoices)
         EXPECT_FLOAT_EQ(osc.voicePhase(k), std::fmod(kPhase + kRandom * u, 1.0f)) << "voice " << k;
         EXPECT_FLOAT_EQ(osc.voiceOffset(k), 2.0f * expected.uniform() - 1.0f) << "voice " << k;
     }
-    EXPECT_EQ(rng.state, expected.state) << "exactly 16 draws";
+    EXPECT_EQ(rng.next(), expected.next()) << "exactly 16 draws";
 }
 
 TEST(OscillatorStart, PhasesStayInsideOneCycle)
