@@ -101,7 +101,9 @@ public:
 
     // Guards the user list. It is recursive: a caller that must read several
     // things consistently (a count, then a copy) may hold it across the calls.
-    // Never hold it around file access or while waiting for another lock.
+    // Never hold it around file access or while waiting for another lock,
+    // and never across rescanUser, saveUser or setUserFolder: those take the
+    // file lock first and this one after it.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
 private:

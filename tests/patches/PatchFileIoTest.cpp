@@ -51,6 +51,11 @@ struct ReadCase
     bool accepted;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class ReadContent : public ::testing::TestWithParam<ReadCase>
 {
 };
@@ -256,6 +261,11 @@ struct FailedWriteCase
     // Prepares the folder and returns the file to write.
     std::function<juce::File(const juce::File& folder)> prepare;
 };
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class FailedWrite : public ::testing::TestWithParam<FailedWriteCase>
 {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace pl
 {
@@ -113,6 +115,11 @@ struct AddressCase
     juce::String copyName; // "INIT": the init patch
     juce::String name;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << "(" << c.category << ", " << c.index << ")";
+}
 
 class FactoryAddress : public ::testing::TestWithParam<AddressCase>
 {
@@ -322,6 +329,11 @@ struct NamingCase
     std::vector<juce::String> fileNames;  // the file each save creates
 };
 
+void PrintTo(const NamingCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class FileNaming : public ::testing::TestWithParam<NamingCase>
 {
 };
@@ -500,6 +512,62 @@ TEST(PatchLibrary, FailedSavesReturnMinusOneAndChangeNothing)
     EXPECT_TRUE(dir.getChildFile("inside").existsAsFile());
     EXPECT_EQ(userNames(other), juce::StringArray({"Keep"}));
     EXPECT_EQ(fileNamesIn(users), juce::StringArray({"Dir.plpatch", "Keep.plpatch"}));
+}
+
+TEST(PatchLibrary, ReadersSeeAWholeListWhileSavesReplaceIt)
+{
+    test::TempFolder folder;
+    PatchLibrary library(folder.get(), madeUpBank);
+    std::atomic<bool> done{false};
+    std::atomic<int> problems{0};
+
+    const auto reader = [&]
+    {
+        while (!done)
+        {
+            const juce::ScopedLock sl(library.getLock());
+            const int n = library.count(kUserCategory);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto patch = library.copy(kUserCategory, i);
+                if (!patch.name.startsWith("Saved ") || patch.userFile.isEmpty() ||
+                    library.name(kUserCategory, i) != patch.name)
+                    ++problems;
+            }
+            if (library.search("saved user").size() != (size_t)n) ++problems;
+        }
+    };
+    std::thread first(reader);
+    std::thread second(reader);
+    for (int k = 0; k < 40; ++k)
+        EXPECT_GE(library.saveUser(userPatch("Saved " + juce::String(k)), {}), 0);
+    done = true;
+    first.join();
+    second.join();
+
+    EXPECT_EQ(problems, 0);
+    EXPECT_EQ(library.count(kUserCategory), 40);
+}
+
+TEST(PatchLibrary, SavesFromTwoThreadsNeverShareAFile)
+{
+    test::TempFolder folder;
+    PatchLibrary library(folder.get(), emptyBank);
+    std::atomic<int> failures{0};
+
+    const auto saver = [&]
+    {
+        for (int k = 0; k < 20; ++k)
+            if (library.saveUser(userPatch("Same"), {}) < 0) ++failures;
+    };
+    std::thread first(saver);
+    std::thread second(saver);
+    first.join();
+    second.join();
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(library.count(kUserCategory), 40);
+    EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 40);
 }
 
 TEST(PatchLibrary, DefaultUserFolderLiesInTheDocuments)

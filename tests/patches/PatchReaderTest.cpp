@@ -58,6 +58,11 @@ struct RootCase
     bool accepted;
 };
 
+void PrintTo(const RootCase& c, std::ostream* os)
+{
+    *os << c.tag;
+}
+
 class RootTag : public ::testing::TestWithParam<RootCase>
 {
 };
@@ -97,6 +102,11 @@ struct ValueCase
     Expect expect;
     float value = 0.0f;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << params()[(size_t)c.param].id << " = " << c.text.value_or("(absent)");
+}
 
 class ParamValue : public ::testing::TestWithParam<ValueCase>
 {
@@ -202,6 +212,11 @@ struct NameCase
     juce::String expected;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class PatchName : public ::testing::TestWithParam<NameCase>
 {
 };
@@ -235,6 +250,11 @@ struct CategoryCase
     int expected;
 };
 
+void PrintTo(const CategoryCase& c, std::ostream* os)
+{
+    *os << c.attribute.value_or("(absent)");
+}
+
 class CategoryName : public ::testing::TestWithParam<CategoryCase>
 {
 };
@@ -259,6 +279,11 @@ struct MacroCase
     int slot; // -1: no label changes
     juce::String expected;
 };
+
+void PrintTo(const MacroCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class MacroLabel : public ::testing::TestWithParam<MacroCase>
 {

@@ -136,6 +136,11 @@ struct RoundTripCase
     int category;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
 {
 };
