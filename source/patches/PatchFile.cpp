@@ -1,0 +1,288 @@
+#include "patches/PatchFile.h"
+
+#include "params/Params.h"
+#include "patches/Categories.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string_view>
+
+namespace pl
+{
+namespace
+{
+
+constexpr int kMaxNameLength = 40;
+constexpr int kMaxMacroLabelLength = 10;
+
+// Our documents nest two levels deep; the bound only has to stop a hostile
+// file from exhausting the stack of the framework's recursive parser.
+constexpr int kMaxNesting = 32;
+
+std::filesystem::path toPath(const juce::File& file)
+{
+    const auto* utf8 = file.getFullPathName().toRawUTF8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)));
+}
+
+// Whether no element of the document nests deeper than `limit`. Mirrors how
+// the framework's parser finds start tags: comments and processing
+// instructions are skipped wherever white space may stand (inside tags too),
+// a quoted string counts only as an attribute value after '=', and a tag is
+// empty only when it ends in "/>". Any doubt errs towards counting deeper.
+bool nestsWithin(std::string_view s, int limit)
+{
+    constexpr auto npos = std::string_view::npos;
+    const auto skipPast = [&s](std::string_view end, size_t from)
+    {
+        const auto at = s.find(end, from);
+        return at == npos ? s.size() : at + end.size();
+    };
+
+    int depth = 0;
+    size_t i = 0;
+    while ((i = s.find('<', i)) != npos)
+    {
+        const auto rest = s.substr(i);
+        if (rest.starts_with("<!--"))
+        {
+            i = skipPast("-->", i + 4);
+            continue;
+        }
+        if (rest.starts_with("<![CDATA["))
+        {
+            i = skipPast("]]>", i + 9);
+            continue;
+        }
+        if (rest.starts_with("<?"))
+        {
+            i = skipPast("?>", i + 2);
+            continue;
+        }
+        if (rest.starts_with("</"))
+        {
+            depth = std::max(0, depth - 1);
+            i += 2;
+            continue;
+        }
+        if (rest.starts_with("<!"))
+        {
+            i += 2;
+            continue;
+        }
+
+        size_t j = i + 1;
+        bool afterEquals = false;
+        while (j < s.size() && s[j] != '>')
+        {
+            const char c = s[j];
+            if (c == '<' && s.substr(j).starts_with("<!--"))
+            {
+                j = skipPast("-->", j + 4);
+                continue;
+            }
+            if (c == '<' && s.substr(j).starts_with("<?"))
+            {
+                j = skipPast("?>", j + 2);
+                continue;
+            }
+            if ((c == '"' || c == '\'') && afterEquals)
+            {
+                const auto close = s.find(c, j + 1);
+                j = close == npos ? s.size() : close + 1;
+                afterEquals = false;
+                continue;
+            }
+            if (c == '=')
+                afterEquals = true;
+            else if (!juce::CharacterFunctions::isWhitespace(c))
+                afterEquals = false;
+            ++j;
+        }
+        if (j >= s.size()) break;
+        if (s[j - 1] != '/' && ++depth > limit) return false;
+        i = j + 1;
+    }
+    return true;
+}
+
+juce::String categoryNameFor(int category)
+{
+    if (category < 0 || category >= kNumCategories) category = kUserCategory;
+    return kCategoryNames[(size_t)category];
+}
+
+int categoryFromName(const juce::String& name)
+{
+    for (int c = 0; c < kNumCategories; ++c)
+        if (name.equalsIgnoreCase(kCategoryNames[(size_t)c])) return c;
+    return kUserCategory;
+}
+
+// A double that no float can hold (infinite, NaN or beyond the float range)
+// becomes NaN, which the sanitising rule turns into the default. Converting
+// such a double directly would be undefined behaviour.
+float toFloatOrNaN(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > (double)std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::quiet_NaN();
+    return (float)value;
+}
+
+bool writeWholeFile(const juce::File& file, const void* data, size_t size)
+{
+    bool ok = false;
+    {
+        juce::FileOutputStream out(file);
+        if (!out.openedOk()) return false;
+        // The stream appends to an existing file; start from nothing.
+        ok = out.setPosition(0) && out.truncate().wasOk() && out.write(data, size);
+        out.flush(); // also forces the data to the disk
+        ok = ok && out.getStatus().wasOk();
+    }
+    return ok && file.getSize() == (juce::int64)size;
+}
+
+} // namespace
+
+int indexOfPatchParam(const juce::String& id)
+{
+    static const std::map<juce::String, int> index = []
+    {
+        std::map<juce::String, int> m;
+        const auto& table = params();
+        for (size_t i = 0; i < table.size(); ++i)
+            m.emplace(table[i].id, (int)i);
+        return m;
+    }();
+
+    const auto it = index.find(id);
+    return it == index.end() ? -1 : it->second;
+}
+
+bool patchFromXml(const juce::XmlElement& root, Patch& out)
+{
+    if (!root.getTagName().equalsIgnoreCase("PumicelightPatch")) return false;
+
+    auto patch = Patch::init();
+    patch.name = root.hasAttribute("name") ? root.getStringAttribute("name") : juce::String("Untitled");
+    patch.name = patch.name.substring(0, kMaxNameLength);
+    patch.category = categoryFromName(root.getStringAttribute("category"));
+
+    const auto& table = params();
+    for (const auto* child : root.getChildIterator())
+    {
+        const auto& tag = child->getTagName();
+        if (tag.equalsIgnoreCase("Param"))
+        {
+            const int i = indexOfPatchParam(child->getStringAttribute("id"));
+            if (i < 0) continue;
+            const auto value = toFloatOrNaN(child->getDoubleAttribute("value", 0.0));
+            patch.values[(size_t)i] = sanitise(table[(size_t)i], value);
+        }
+        else if (tag.equalsIgnoreCase("Macro"))
+        {
+            const int index = child->getIntAttribute("index", 0);
+            if (index < 1 || index > kNumMacros) continue;
+            patch.macroNames[(size_t)index - 1] =
+                child->getStringAttribute("name").substring(0, kMaxMacroLabelLength).toUpperCase();
+        }
+    }
+
+    out = std::move(patch);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> patchToXml(const Patch& patch)
+{
+    auto root = std::make_unique<juce::XmlElement>("PumicelightPatch");
+    root->setAttribute("version", 1);
+    root->setAttribute("name", patch.name);
+    root->setAttribute("category", categoryNameFor(patch.category));
+
+    for (int k = 0; k < kNumMacros; ++k)
+    {
+        auto* macro = root->createNewChildElement("Macro");
+        macro->setAttribute("index", k + 1);
+        macro->setAttribute("name", patch.macroNames[(size_t)k]);
+    }
+
+    const auto& table = params();
+    for (size_t i = 0; i < patch.values.size(); ++i)
+    {
+        auto* param = root->createNewChildElement("Param");
+        param->setAttribute("id", table[i].id);
+        param->setAttribute("value", (double)patch.values[i]);
+    }
+    return root;
+}
+
+juce::MemoryBlock patchFileBytes(const Patch& patch)
+{
+    juce::MemoryOutputStream out;
+    patchToXml(patch)->writeTo(out, juce::XmlElement::TextFormat());
+    return out.getMemoryBlock();
+}
+
+bool patchFromText(const juce::String& text, Patch& out)
+{
+    if (text.containsIgnoreCase("<!DOCTYPE")) return false;
+    const auto* utf8 = text.toRawUTF8();
+    if (!nestsWithin(std::string_view(utf8, text.getNumBytesAsUTF8()), kMaxNesting)) return false;
+
+    juce::XmlDocument document(text);
+    const auto root = document.getDocumentElement();
+    return root != nullptr && patchFromXml(*root, out);
+}
+
+bool readPatchFile(const juce::File& file, Patch& out)
+{
+    // Only regular files: a FIFO would block the read for ever and a device
+    // may never end. Symbolic links to regular files are fine.
+    std::error_code error;
+    const auto path = toPath(file);
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > (std::uintmax_t)kMaxPatchFileBytes) return false;
+
+    juce::FileInputStream in(file);
+    if (!in.openedOk()) return false;
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock(data, (ssize_t)kMaxPatchFileBytes + 1);
+    if (in.getStatus().failed() || data.getSize() > (size_t)kMaxPatchFileBytes) return false;
+
+    // Parsing text rather than the file also keeps the parser from
+    // resolving references to other files.
+    return patchFromText(juce::String::createStringFromData(data.getData(), (int)data.getSize()), out);
+}
+
+bool writePatchFile(const Patch& patch, const juce::File& file)
+{
+    const auto bytes = patchFileBytes(patch);
+    const auto temp = file.getSiblingFile(file.getFileName() + ".tmp");
+
+    // A stale temporary file (or a link planted under its name) must not
+    // be written through: start it afresh.
+    if (!temp.deleteFile()) return false;
+    if (!writeWholeFile(temp, bytes.getData(), bytes.getSize()))
+    {
+        temp.deleteFile();
+        return false;
+    }
+
+    // One rename replaces the old file atomically. The framework's move
+    // deletes the target first, which would lose the patch if the rename
+    // then failed.
+    std::error_code error;
+    std::filesystem::rename(toPath(temp), toPath(file), error);
+    if (error)
+    {
+        temp.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+} // namespace pl
