@@ -1,0 +1,25 @@
+#pragma once
+
+// The constant-power pan law used throughout the engine: unity gain in both
+// channels at the centre, √2 on one side at the extremes.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pl::dsp
+{
+
+struct PanGains
+{
+    float left = 1.0f;
+    float right = 1.0f;
+};
+
+inline PanGains panGains(float pan) noexcept
+{
+    const float theta = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * (std::numbers::pi_v<float> / 4.0f);
+    return {std::numbers::sqrt2_v<float> * std::cos(theta), std::numbers::sqrt2_v<float> * std::sin(theta)};
+}
+
+} // namespace pl::dsp
