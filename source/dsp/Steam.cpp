@@ -152,7 +152,8 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     }
     if (lowPass != lowPassEngaged)
     {
-        // The state meant the other filter's low band; starting it fresh avoids a thump.
+        // Crossing the middle swaps a one-pole near 20 kHz for one near 20 Hz (or back).
+        // A 20 Hz low-pass of noise sits near zero: start there instead of thumping.
         colourL = colourR = 0.0f;
         lowPassEngaged = lowPass;
     }

@@ -1,5 +1,6 @@
 #include "dsp/Spring.h"
 
+#include "params/Choices.h"
 #include "support/Signal.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -139,7 +141,13 @@ INSTANTIATE_TEST_SUITE_P(Bodies, SpringModal,
                                            ModalCase{Spring::kHarmonic, 0.5f},
                                            ModalCase{Spring::kHarmonic, 0.0f},
                                            ModalCase{Spring::kHarmonic, 1.0f},
-                                           ModalCase{Spring::kBell, 1.0f}));
+                                           ModalCase{Spring::kBell, 1.0f}),
+                         [](const auto& info)
+                         {
+                             return std::string(pl::choice::kSpringModels[(size_t)info.param.model]) +
+                                    "_structure" +
+                                    std::to_string((int)std::lround(100 * info.param.structure));
+                         });
 
 TEST(Spring, PartialsAboveTheBandAreSilentNotAliased)
 {

@@ -117,6 +117,11 @@ TEST(Steam, ColourTiltsTheSpectrumFromDarkToBright)
     EXPECT_GT(sig::bandEnergy(darkMags, kRate, 20, 500), 10 * sig::bandEnergy(darkMags, kRate, 2000, 20000));
     EXPECT_GT(sig::bandEnergy(brightMags, kRate, 8000, 20000),
               10 * sig::bandEnergy(brightMags, kRate, 20, 500));
+    // Makeup gain: the darkest noise loses a 150 Hz low-pass's 20 dB but keeps most of its loudness.
+    const double darkRms = sig::rms(render(dark, 48000).left);
+    const double middleRms = sig::rms(render(plainNoise(), 48000).left);
+    EXPECT_GT(darkRms / middleRms, 0.3);
+    EXPECT_LT(darkRms / middleRms, 1.0);
 }
 
 TEST(Steam, WidthDecorrelatesTheChannels)

@@ -1,10 +1,12 @@
 #include "dsp/SubOscillator.h"
 
+#include "params/Choices.h"
 #include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -104,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SubShape,
                          ::testing::Values(ShapeCase{SubOscillator::kSine, 1.0f},
                                            ShapeCase{SubOscillator::kTriangle, 1.0f},
                                            ShapeCase{SubOscillator::kSquare, SubOscillator::kSquareGain},
-                                           ShapeCase{SubOscillator::kSaw, SubOscillator::kSawGain}));
+                                           ShapeCase{SubOscillator::kSaw, SubOscillator::kSawGain}),
+                         [](const auto& info)
+                         { return std::string(pl::choice::kSubWaves[(size_t)info.param.wave]); });
 
 TEST(SubOscillator, PolyBlepAliasesFarLessThanTheNaiveShape)
 {
