@@ -239,34 +239,56 @@ void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive
     // feedback sum, the saturator and one multiply-add per stage lie on the
     // sample-to-sample dependency chain; the rest overlaps with it.
     float s1 = ladder[0], s2 = ladder[1], s3 = ladder[2], s4 = ladder[3];
-    float g = block.startG;
-    const float dg = block.stepG;
-    for (int i = 0; i < n; ++i)
+    auto run = [&](auto coefficientsFor)
     {
-        g += dg;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto [inv, G, solve] = coefficientsFor(i);
+            const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+
+            const float a1 = inv * s1, a2 = inv * s2, a3 = inv * s3, a4 = inv * s4;
+            const float p2 = G * a1 + a2;
+            const float p3 = G * p2 + a3;
+            const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
+
+            const float u = (inputGain * samples[i] - feedbackGain * S) * solve;
+            const float y0 = saturate(u) * invDrive;
+
+            const float y1 = G * y0 + a1;
+            const float y2 = G2 * y0 + p2;
+            const float y3 = G3 * y0 + p3;
+            const float y4 = G4 * y0 + S;
+            s1 = 2.0f * y1 - s1;
+            s2 = 2.0f * y2 - s2;
+            s3 = 2.0f * y3 - s3;
+            s4 = 2.0f * y4 - s4;
+            samples[i] = outGain * y4;
+        }
+    };
+    struct Coefficients
+    {
+        float inv, G, solve;
+    };
+    auto coefficients = [k](float g)
+    {
         const float inv = 1.0f / (1.0f + g);
         const float G = g * inv;
-        const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-        const float solve = 1.0f / (1.0f + k * G4); // the feedback loop solved without a unit delay
+        const float G2 = G * G;
+        return Coefficients{inv, G,
+                            1.0f / (1.0f + k * G2 * G2)}; // the feedback loop solved without a unit delay
+    };
 
-        const float a1 = inv * s1, a2 = inv * s2, a3 = inv * s3, a4 = inv * s4;
-        const float p2 = G * a1 + a2;
-        const float p3 = G * p2 + a3;
-        const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
-
-        const float u = (inputGain * samples[i] - feedbackGain * S) * solve;
-        const float y0 = saturate(u) * invDrive;
-
-        const float y1 = G * y0 + a1;
-        const float y2 = G2 * y0 + p2;
-        const float y3 = G3 * y0 + p3;
-        const float y4 = G4 * y0 + S;
-        s1 = 2.0f * y1 - s1;
-        s2 = 2.0f * y2 - s2;
-        s3 = 2.0f * y3 - s3;
-        s4 = 2.0f * y4 - s4;
-        samples[i] = outGain * y4;
+    const float g0 = block.startG;
+    const float dg = block.stepG;
+    if (dg == 0.0f)
+    {
+        // A steady cutoff (the common case between modulation changes) needs
+        // its divisions once per block, not once per sample.
+        const Coefficients c = coefficients(g0);
+        run([c](int) { return c; });
     }
+    else
+        run([&](int i) { return coefficients(g0 + dg * (float)(i + 1)); });
     ladder = {s1, s2, s3, s4};
 }
 

@@ -317,6 +317,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     return layout;
 }
 
+Snapshot defaultSnapshot()
+{
+    Snapshot snapshot;
+    const auto& table = params();
+    for (size_t i = 0; i < table.size(); ++i)
+        snapshot.values[i] = table[i].defaultValue;
+    return snapshot;
+}
+
 float sanitise(const ParamInfo& info, float value)
 {
     if (!std::isfinite(value)) value = info.defaultValue;

@@ -69,6 +69,9 @@ struct Snapshot
     float& operator[](int index) noexcept { return values[(size_t)index]; }
 };
 
+// A snapshot holding every parameter's default.
+Snapshot defaultSnapshot();
+
 // Makes any value a legal plain value of the row: non-finite becomes the
 // default, then it is clamped to the range and, unless continuous, rounded to
 // a whole number with halves away from zero.
