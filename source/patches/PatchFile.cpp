@@ -1,5 +1,7 @@
 #include "patches/PatchFile.h"
 
+#include "patches/SafeFile.h"
+
 #include "params/Params.h"
 #include "patches/Categories.h"
 
@@ -20,12 +22,6 @@ constexpr int kMaxMacroLabelLength = 10;
 // Our documents nest two levels deep; the bound only has to stop a hostile
 // file from exhausting the stack of the framework's recursive parser.
 constexpr int kMaxNesting = 32;
-
-std::filesystem::path toPath(const juce::File& file)
-{
-    const auto* utf8 = file.getFullPathName().toRawUTF8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)));
-}
 
 // Whether no element of the document nests deeper than `limit`. Mirrors how
 // the framework's parser finds start tags: comments and processing
@@ -129,20 +125,6 @@ float toFloatOrNaN(double value)
     if (!std::isfinite(value) || std::abs(value) > (double)std::numeric_limits<float>::max())
         return std::numeric_limits<float>::quiet_NaN();
     return (float)value;
-}
-
-bool writeWholeFile(const juce::File& file, const void* data, size_t size)
-{
-    bool ok = false;
-    {
-        juce::FileOutputStream out(file);
-        if (!out.openedOk()) return false;
-        // The stream appends to an existing file; start from nothing.
-        ok = out.setPosition(0) && out.truncate().wasOk() && out.write(data, size);
-        out.flush(); // also forces the data to the disk
-        ok = ok && out.getStatus().wasOk();
-    }
-    return ok && file.getSize() == (juce::int64)size;
 }
 
 } // namespace
@@ -261,28 +243,7 @@ bool readPatchFile(const juce::File& file, Patch& out)
 bool writePatchFile(const Patch& patch, const juce::File& file)
 {
     const auto bytes = patchFileBytes(patch);
-    const auto temp = file.getSiblingFile(file.getFileName() + ".tmp");
-
-    // A stale temporary file (or a link planted under its name) must not
-    // be written through: start it afresh.
-    if (!temp.deleteFile()) return false;
-    if (!writeWholeFile(temp, bytes.getData(), bytes.getSize()))
-    {
-        temp.deleteFile();
-        return false;
-    }
-
-    // One rename replaces the old file atomically. The framework's move
-    // deletes the target first, which would lose the patch if the rename
-    // then failed.
-    std::error_code error;
-    std::filesystem::rename(toPath(temp), toPath(file), error);
-    if (error)
-    {
-        temp.deleteFile();
-        return false;
-    }
-    return true;
+    return replaceFileAtomically(file, bytes.getData(), bytes.getSize());
 }
 
 } // namespace pl
