@@ -18,4 +18,9 @@ std::filesystem::path toPath(const juce::File& file);
 // the target in one step. Returns false (and changes nothing) on any failure.
 bool replaceFileAtomically(const juce::File& file, const void* data, size_t size);
 
+// Parses an XML document from text, refusing what could crash or hang the
+// framework's parser (document type declarations, absurd nesting). Parsing
+// text, not a file, also keeps the parser from opening other files.
+std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text);
+
 } // namespace pl
