@@ -55,6 +55,10 @@ public:
     void setMaxVoices(int limit) noexcept { maxVoices = juce::jlimit(2, kMaxPolyphony, limit); }
     int getMaxVoices() const noexcept { return maxVoices; }
 
+    // How far the output trails the input events, in host samples: the
+    // decimator's delay in high quality.
+    int latencySamples() const noexcept { return factor == 2 ? Decimator::kLatencyInputSamples / 2 : 0; }
+
     bool isPrepared() const noexcept { return prepared; }
     int getOversampling() const noexcept { return factor; }
     double getInternalRate() const noexcept { return internalRate; }
