@@ -42,6 +42,9 @@ PumicelightProcessor::PumicelightProcessor()
     const auto init = Patch::init();
     currentPatch.macroNames = init.macroNames;
 
+    // Hosts ask for the latency before they prepare us; answer for the usual rate.
+    setLatencySamples(dsp::Engine::latencyFor(sampleRate, highQuality));
+
     startTimer(kTimerMs);
 }
 
@@ -63,8 +66,7 @@ void PumicelightProcessor::prepareToPlay(double newSampleRate, int samplesPerBlo
     sampleRate = newSampleRate;
     blockSize = std::max(samplesPerBlock, kMinBlock);
     engine.prepare(sampleRate, blockSize, highQuality);
-    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
-        scratch.setSize(2, blockSize);
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize) scratch.setSize(2, blockSize);
     hostMidi.ensureSize(kMidiReserveBytes);
     chunkMidi.ensureSize(kMidiReserveBytes);
     updateLatency();
@@ -77,8 +79,7 @@ void PumicelightProcessor::updateLatency()
 
 void PumicelightProcessor::setHighQuality(bool on)
 {
-    if (highQuality.exchange(on) == on)
-        return;
+    if (highQuality.exchange(on) == on) return;
     suspendProcessing(true);
     engine.prepare(sampleRate, blockSize, on);
     updateLatency();
@@ -106,10 +107,8 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
         {
-            if (const auto bpm = position->getBpm())
-                host.bpm = *bpm;
-            if (const auto ppq = position->getPpqPosition())
-                host.ppqPosition = *ppq;
+            if (const auto bpm = position->getBpm()) host.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition()) host.ppqPosition = *ppq;
             host.isPlaying = position->getIsPlaying();
         }
 
@@ -120,8 +119,7 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
-        if (!isControllerMessage(message))
-            hostMidi.addEvent(message, metadata.samplePosition);
+        if (!isControllerMessage(message)) hostMidi.addEvent(message, metadata.samplePosition);
     }
     midi.clear();
 
@@ -156,20 +154,21 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     for (int ch = 2; ch < channels; ++ch)
         buffer.clear(ch, 0, numSamples);
 
-    const double elapsedMs = juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - t0) * 1000.0;
+    const double elapsedMs =
+        juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - t0) * 1000.0;
     const double blockMs = numSamples * 1000.0 / std::max(sampleRate, 1.0);
-    const double load = 0.9 * cpuLoad.load(std::memory_order_relaxed) + 0.1 * (elapsedMs / std::max(blockMs, 1e-9));
-    cpuLoad.store((float) load, std::memory_order_relaxed);
-    engine.setMaxVoices(governor.update(load, engine.display.activeVoices.load(std::memory_order_relaxed), blockMs,
-                                        isNonRealtime()));
+    const double load =
+        0.9 * cpuLoad.load(std::memory_order_relaxed) + 0.1 * (elapsedMs / std::max(blockMs, 1e-9));
+    cpuLoad.store((float)load, std::memory_order_relaxed);
+    engine.setMaxVoices(governor.update(load, engine.display.activeVoices.load(std::memory_order_relaxed),
+                                        blockMs, isNonRealtime()));
 }
 
 void PumicelightProcessor::setValue(int index, float plainValue, bool)
 {
-    if (!juce::isPositiveAndBelow(index, kNumParams))
-        return;
-    auto* param = paramObjects[(size_t) index];
-    const float value = sanitise(params()[(size_t) index], plainValue);
+    if (!juce::isPositiveAndBelow(index, kNumParams)) return;
+    auto* param = paramObjects[(size_t)index];
+    const float value = sanitise(params()[(size_t)index], plainValue);
     param->beginChangeGesture();
     param->setValueNotifyingHost(param->convertTo0to1(value));
     param->endChangeGesture();
@@ -177,23 +176,19 @@ void PumicelightProcessor::setValue(int index, float plainValue, bool)
 
 void PumicelightProcessor::setNormalised(int index, float position, bool gesture)
 {
-    if (!juce::isPositiveAndBelow(index, kNumParams))
-        return;
-    const auto& info = params()[(size_t) index];
+    if (!juce::isPositiveAndBelow(index, kNumParams)) return;
+    const auto& info = params()[(size_t)index];
     const float t = std::isfinite(position) ? juce::jlimit(0.0f, 1.0f, position) : 0.0f;
     const float value = sanitise(info, fromNormalised(info, t));
-    auto* param = paramObjects[(size_t) index];
-    if (gesture)
-        param->beginChangeGesture();
+    auto* param = paramObjects[(size_t)index];
+    if (gesture) param->beginChangeGesture();
     param->setValueNotifyingHost(param->convertTo0to1(value));
-    if (gesture)
-        param->endChangeGesture();
+    if (gesture) param->endChangeGesture();
 }
 
 void PumicelightProcessor::parameterChanged(const juce::String&, float)
 {
-    if (!loading)
-        lastEditMs = clock();
+    if (!loading) lastEditMs = clock();
 }
 
 void PumicelightProcessor::timerCallback()
@@ -201,8 +196,7 @@ void PumicelightProcessor::timerCallback()
     const auto lastEdit = lastEditMs.load();
     if (lastEdit != lastSeenEditMs)
     {
-        if (lastEdit - lastSeenEditMs > kUndoGroupMs)
-            undoManager.beginNewTransaction();
+        if (lastEdit - lastSeenEditMs > kUndoGroupMs) undoManager.beginNewTransaction();
         lastSeenEditMs = lastEdit;
     }
 

@@ -52,7 +52,7 @@ public:
     // sanitised first; setValue always makes a gesture.
     void setValue(int index, float plainValue, bool gesture = true);
     void setNormalised(int index, float position, bool gesture);
-    float getValue(int index) const noexcept { return rawValues[(size_t) index]->load(); }
+    float getValue(int index) const noexcept { return rawValues[(size_t)index]->load(); }
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
@@ -60,6 +60,7 @@ public:
     Current current() const;
     bool isModified() const noexcept { return modified.load(); }
     float getCpuLoad() const noexcept { return cpuLoad.load(); }
+    int getPreparedBlockSize() const noexcept { return scratch.getNumSamples(); }
 
     const juce::String getName() const override { return "Pumicelight"; }
     double getTailLengthSeconds() const override { return 4.0; }

@@ -24,19 +24,18 @@ void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
     root.setAttribute("index", identity.index);
     root.setAttribute("userFile", identity.userFile);
     for (int k = 0; k < kNumMacros; ++k)
-        root.setAttribute("macro" + juce::String(k + 1), identity.macroNames[(size_t) k]);
-    root.setAttribute("surface", "page=" + juce::String(surfacePage.load()) + ";fe=" + juce::String(surfaceBank.load()));
+        root.setAttribute("macro" + juce::String(k + 1), identity.macroNames[(size_t)k]);
+    root.setAttribute("surface",
+                      "page=" + juce::String(surfacePage.load()) + ";fe=" + juce::String(surfaceBank.load()));
 
-    if (auto paramsXml = parameters.copyState().createXml())
-        root.addChildElement(paramsXml.release());
+    if (auto paramsXml = parameters.copyState().createXml()) root.addChildElement(paramsXml.release());
     copyXmlToBinary(root, destData);
 }
 
 void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     const auto root = getXmlFromBinary(data, sizeInBytes);
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase(kStateTag))
-        return;
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase(kStateTag)) return;
 
     const auto paramsType = parameters.state.getType().toString();
     for (auto* child : root->getChildIterator())
@@ -51,16 +50,17 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
     {
         const std::lock_guard<std::recursive_mutex> lock(currentLock);
         currentPatch.name = root->getStringAttribute("patchName", "INIT");
-        currentPatch.category = juce::jlimit(0, kNumCategories - 1, root->getStringAttribute("category", "0").getIntValue());
+        currentPatch.category =
+            juce::jlimit(0, kNumCategories - 1, root->getStringAttribute("category", "0").getIntValue());
         currentPatch.index = root->getStringAttribute("index", "-1").getIntValue();
         const auto file = root->getStringAttribute("userFile");
-        currentPatch.userFile = file.isEmpty() || !juce::File::isAbsolutePath(file) ? juce::String()
-                                                                                   : juce::File(file).getFullPathName();
+        currentPatch.userFile = file.isEmpty() || !juce::File::isAbsolutePath(file)
+                                    ? juce::String()
+                                    : juce::File(file).getFullPathName();
         for (int k = 0; k < kNumMacros; ++k)
         {
             const auto key = "macro" + juce::String(k + 1);
-            if (root->hasAttribute(key))
-                currentPatch.macroNames[(size_t) k] = root->getStringAttribute(key);
+            if (root->hasAttribute(key)) currentPatch.macroNames[(size_t)k] = root->getStringAttribute(key);
         }
     }
 
@@ -69,7 +69,7 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
         const auto key = token.upToFirstOccurrenceOf("=", false, false).trim();
         const int value = token.fromFirstOccurrenceOf("=", false, false).getIntValue();
         if (key == "page")
-            surfacePage = juce::jlimit(0, (int) pages().size() - 1, value);
+            surfacePage = juce::jlimit(0, (int)pages().size() - 1, value);
         else if (key == "fe")
             surfaceBank = juce::jlimit(0, 3, value);
     }
@@ -86,7 +86,8 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
         storedValues = library.copy(identity.category, identity.index).values;
         stored = true;
     }
-    else if (const int k = library.userIndexOfFile(juce::File(identity.userFile)); identity.userFile.isNotEmpty() && k >= 0)
+    else if (const int k = library.userIndexOfFile(juce::File(identity.userFile));
+             identity.userFile.isNotEmpty() && k >= 0)
     {
         storedValues = library.copy(kUserCategory, k).values;
         const std::lock_guard<std::recursive_mutex> lock(currentLock);

@@ -24,15 +24,13 @@ std::unique_ptr<juce::XmlElement> readSettings(const juce::File& file)
     std::unique_ptr<juce::XmlElement> root;
     if (file.existsAsFile() && file.getSize() <= kMaxSettingsBytes)
         root = parseXmlGuarded(file.loadFileAsString());
-    if (root == nullptr || !root->hasTagName(kRootTag))
-        root = std::make_unique<juce::XmlElement>(kRootTag);
+    if (root == nullptr || !root->hasTagName(kRootTag)) root = std::make_unique<juce::XmlElement>(kRootTag);
     return root;
 }
 
 bool settingAsBool(const juce::XmlElement& settings, const juce::String& key, bool fallback)
 {
-    if (!settings.hasAttribute(key))
-        return fallback;
+    if (!settings.hasAttribute(key)) return fallback;
     const auto first = settings.getStringAttribute(key).trimStart()[0];
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
@@ -41,8 +39,7 @@ bool writeSetting(const juce::File& file, const juce::String& key, const juce::S
 {
     auto root = readSettings(file);
     root->setAttribute(key, value);
-    if (!file.getParentDirectory().createDirectory())
-        return false;
+    if (!file.getParentDirectory().createDirectory()) return false;
     juce::MemoryOutputStream text;
     root->writeTo(text, juce::XmlElement::TextFormat());
     return replaceFileAtomically(file, text.getData(), text.getDataSize());

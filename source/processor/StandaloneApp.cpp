@@ -40,7 +40,7 @@ public:
         const auto background =
             juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow>(getApplicationName(), background,
-                                                                 properties.getUserSettings(), false);
+                                                                properties.getUserSettings(), false);
         window->setVisible(true);
     }
 
@@ -52,8 +52,7 @@ public:
 
     void systemRequestedQuit() override
     {
-        if (window != nullptr)
-            window->pluginHolder->savePluginState();
+        if (window != nullptr) window->pluginHolder->savePluginState();
         quit();
     }
 
