@@ -4,6 +4,7 @@
 
 #include "patches/Patch.h"
 
+#include <array>
 #include <vector>
 
 namespace pl
@@ -14,5 +15,10 @@ namespace pl
 // The library calls it once, when it is first constructed, and marks and
 // indexes the patches itself.
 void buildFactoryPatches(std::vector<Patch>& out);
+
+// The same bank with other loudness trims (dB by bank position) in place of
+// the measured ones: the trim tool builds the bank untrimmed or with trims it
+// is still refining.
+void buildFactoryBank(std::vector<Patch>& out, const std::array<float, 512>& loudnessTrim);
 
 } // namespace pl

@@ -1,0 +1,120 @@
+// Bass: one voice at a time, dry, with the weight low down.
+
+#include "patches/recipes/RecipeKit.h"
+#include "patches/recipes/Recipes.h"
+
+namespace pl::factory
+{
+
+void bassSub(B& b, int v)
+{
+    oscA(b, wave::MAMMOTH, 0.1f + 0.15f * v, 0.8f);
+    subOsc(b, sub::SINE, sub::OCT_1, 0.45f);
+    b.f1(ft::LP24, 600.0f, 0.1f, 0.1f, 0.3f, 0.1f, 0.2f).amp(0.003f, 0.5f, 0.9f, 0.15f, 0.5f, 0.4f);
+    voicing(b, voicemode::MONO, 0.04f, glidemode::LEGATO, 1);
+    room(b, 0.0f);
+    volume(b, -2.0f);
+}
+
+void bassAnalog(B& b, int v)
+{
+    oscA(b, wave::BASALT, v % 2 == 0 ? 0.4f : 0.6f, 0.8f);
+    b.oscB(wave::BASALT, 0.4f, 0.45f, -12.0f, 5.0f);
+    subOsc(b, sub::SINE, sub::OCT_1, 0.25f);
+    b.f1(ft::LP24, 220.0f + 60.0f * v, 0.3f, 0.45f, 0.3f, 0.2f, 0.3f)
+        .fenv(0.001f, 0.35f + 0.05f * v, 0.15f, 0.2f, 0.6f, 0.4f)
+        .amp(0.002f, 0.6f, 0.85f, 0.15f, 0.5f, 0.4f)
+        .drive(drivetype::TUBE, 0.3f, 0.6f, 0.45f);
+    legatoLine(b, 0.06f);
+    room(b, 0.0f);
+    volume(b, -4.0f);
+}
+
+void bassReese(B& b, int v)
+{
+    oscA(b, wave::BASALT, 0.4f, 0.8f, 4, 0.35f + 0.05f * v, 0.6f, 0.8f);
+    subOsc(b, sub::SINE, sub::OCT_1, 0.35f);
+    b.f1(ft::LP24, 700.0f, 0.2f, 0.1f, 0.3f, 0.3f, 0.15f)
+        .lfo(2, shape::SINE, lfomode::FREE, 0.18f, 0.0f, 0.0f)
+        .mod(src::LFO2, dst::CUTOFF_1, 0.12f)
+        .mod(src::LFO2, dst::A_DETUNE, 0.15f)
+        .amp(0.004f, 0.4f, 0.9f, 0.2f, 0.5f, 0.5f);
+    voicing(b, voicemode::LEGATO, 0.05f, glidemode::LEGATO, 1);
+    b.drive(drivetype::TAPE, 0.3f, 0.6f, 0.5f);
+    room(b, 0.0f);
+    volume(b, -5.0f);
+}
+
+void bassAcid(B& b, int v)
+{
+    oscA(b, wave::BASALT, v < 2 ? 0.4f : 0.6f, 0.8f);
+    b.f1(ft::LP24, 260.0f, 0.72f + 0.05f * v, 0.5f, 0.3f, 0.25f, 0.5f)
+        .fenv(0.0005f, 0.22f + 0.06f * v, 0.05f, 0.15f, 0.6f, 0.6f)
+        .amp(0.001f, 0.35f, 0.7f, 0.1f, 0.5f, 0.5f)
+        .drive(drivetype::TUBE, 0.35f, 0.7f, 0.55f)
+        .delay(div::EIGHTH_D, 0.3f, 0.18f, delaymode::PING_PONG, 0.45f, 0.1f);
+    legatoLine(b, 0.06f);
+    room(b, 0.0f);
+    volume(b, -6.0f);
+}
+
+void bassFm(B& b, int v)
+{
+    oscA(b, wave::GEYSER, 0.3f + 0.1f * v, 0.8f);
+    warpA(b, warp::FM, 0.2f + 0.08f * v);
+    b.oscB(wave::BASALT, 0.0f, 0.2f, -12.0f, 0.0f)
+        .menv(0.0005f, 0.25f, 0.1f, 0.15f, 0.5f)
+        .mod(src::MOD_ENV, dst::A_WARP, 0.35f)
+        .f1(ft::LP24, 1200.0f, 0.1f, 0.1f, 0.4f, 0.1f, 0.3f)
+        .amp(0.002f, 0.5f, 0.8f, 0.15f, 0.5f, 0.4f);
+    voicing(b, voicemode::MONO, 0.04f, glidemode::LEGATO, 1);
+    room(b, 0.0f);
+    volume(b, -5.0f);
+}
+
+void bassGrowl(B& b, int v)
+{
+    oscA(b, wave::BISON, 0.4f, 0.75f, 2, 0.12f, 0.5f, 0.8f);
+    subOsc(b, sub::SQUARE, sub::OCT_1, 0.3f);
+    b.f1(ft::LP24, 500.0f, 0.35f, 0.2f, 0.3f, 0.3f, 0.2f)
+        .lfo(2, shape::TRIANGLE, lfomode::NOTE, 2.0f, 0.0f, 0.1f)
+        .set(pid::l2_sync, 1.0f)
+        .set(pid::l2_div, (float)(v < 2 ? div::EIGHTH : div::SIXTEENTH))
+        .mod(src::LFO2, dst::CUTOFF_1, 0.25f)
+        .mod(src::LFO2, dst::A_MORPH, 0.25f)
+        .amp(0.002f, 0.5f, 0.9f, 0.12f, 0.5f, 0.4f)
+        .drive(v % 2 == 0 ? drivetype::TUBE : drivetype::FOLD, 0.35f, 0.6f, 0.5f);
+    legatoLine(b, 0.05f);
+    room(b, 0.0f);
+    volume(b, -6.0f);
+}
+
+void bassPluck(B& b, int v)
+{
+    oscA(b, wave::BASALT, 0.4f, 0.0f);
+    subOsc(b, sub::SINE, sub::OCT_1, 0.3f);
+    strike(b, 0.03f, 0.5f, 0.5f, 2000.0f, 1.0f);
+    b.spring(model::STRING, 0.7f, 0.3f + 0.05f * v, 0.5f, 0.5f, 0.2f, 0.0f, 0.3f)
+        .f1(ft::LP24, 400.0f, 0.15f, 0.3f, 0.3f, 0.1f, 0.3f)
+        .fenv(0.0005f, 0.25f, 0.0f, 0.1f, 0.6f, 0.4f)
+        .amp(0.0005f, 0.8f, 0.0f, 0.12f, 0.6f, 0.5f);
+    voicing(b, voicemode::MONO, 0.03f, glidemode::LEGATO, 1);
+    room(b, 0.0f);
+    volume(b, -3.0f);
+}
+
+void bassMassive(B& b, int v)
+{
+    oscA(b, v % 2 == 0 ? wave::FIREHOLE : wave::OBSIDIAN, 0.4f, 0.75f, 5, 0.3f, 0.7f, 0.7f);
+    b.oscB(wave::BASALT, 0.4f, 0.4f, -12.0f, 4.0f);
+    subOsc(b, sub::SINE, sub::OCT_1, 0.4f);
+    b.f1(ft::LP24, 900.0f, 0.25f, 0.2f, 0.3f, 0.25f, 0.2f)
+        .fenv(0.002f, 0.5f, 0.4f, 0.2f, 0.5f, 0.3f)
+        .amp(0.003f, 0.6f, 0.9f, 0.18f, 0.5f, 0.4f)
+        .drive(drivetype::TUBE, 0.4f, 0.7f, 0.5f);
+    legatoLine(b, 0.05f);
+    room(b, 0.0f);
+    volume(b, -7.0f);
+}
+
+} // namespace pl::factory

@@ -1,0 +1,10 @@
+#pragma once
+
+// Points HOME at a scratch folder for the rest of the process, so that a tool's
+// renders use the program's default settings and never read or write the
+// user's own. Call before anything touches JUCE's special locations.
+
+namespace pl::tools
+{
+void useScratchHome();
+}
