@@ -23,9 +23,9 @@ juce::int64 wallClockMs()
 
 } // namespace
 
-PumicelightProcessor::PumicelightProcessor()
+PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, &undoManager, "PARAMS", createLayout()), clock(wallClockMs)
+      parameters(*this, &undoManager, "PARAMS", createLayout()), library(patchLibrary), clock(wallClockMs)
 {
     const auto& table = params();
     for (size_t i = 0; i < table.size(); ++i)
@@ -44,6 +44,8 @@ PumicelightProcessor::PumicelightProcessor()
 
     // Hosts ask for the latency before they prepare us; answer for the usual rate.
     setLatencySamples(dsp::Engine::latencyFor(sampleRate, highQuality));
+
+    loadPatch(0, 0);
 
     startTimer(kTimerMs);
 }
