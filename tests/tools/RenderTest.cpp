@@ -8,7 +8,7 @@
 #include "params/Params.h"
 #include "patches/PatchFile.h"
 #include "patches/PatchLibrary.h"
-#include "patches/TempFolder.h"
+#include "support/TempFolder.h"
 #include "support/Measure.h"
 #include "support/TestSupport.h"
 
