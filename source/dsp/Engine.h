@@ -96,6 +96,7 @@ private:
     void arpStep(double heardBeat, const Snapshot& snapshot) noexcept;
     void arpReleaseSounding(const Snapshot& snapshot) noexcept;
     void arpStop(const Snapshot& snapshot) noexcept;
+    void arpHalt() noexcept;
     int arpNextEvent(int start, int end, const Snapshot& snapshot) noexcept;
     void arpApplyEvent(int at, const Snapshot& snapshot) noexcept;
     double arpBeatAt(int sample) const noexcept { return arpBlockBeat + sample / arpSamplesPerBeat; }

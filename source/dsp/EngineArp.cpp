@@ -18,6 +18,9 @@ namespace
 constexpr double kEventSlackSamples = 0.001;
 
 constexpr double kFallbackBpm = 120.0;
+// Faster than any host offers; beyond it a hostile tempo would only flood the
+// voices with thousands of steps per sample.
+constexpr double kMaxBpm = 1000.0;
 
 } // namespace
 
@@ -27,7 +30,7 @@ void Engine::arpBeginBlock(const HostInfo& host) noexcept
     // carries on at the host's tempo.
     arpBlockBeat = host.isPlaying ? host.ppqPosition : beatPosition;
     if (!std::isfinite(arpBlockBeat)) arpBlockBeat = 0.0;
-    const double bpm = std::isfinite(host.tempo()) ? host.tempo() : kFallbackBpm;
+    const double bpm = std::isfinite(host.tempo()) ? std::min(host.tempo(), kMaxBpm) : kFallbackBpm;
     arpSamplesPerBeat = 60.0 * sampleRate / bpm;
     arpCursor = 0;
 }
@@ -135,6 +138,15 @@ void Engine::arpReleaseSounding(const Snapshot& snapshot) noexcept
 void Engine::arpStop(const Snapshot& snapshot) noexcept
 {
     arpReleaseSounding(snapshot);
+    arp.stop();
+    display.arpStep.store(-1.0f, std::memory_order_relaxed);
+}
+
+void Engine::arpHalt() noexcept
+{
+    // All notes off and panic silence every voice themselves; a latched or
+    // held pattern must not start again at the next step.
+    arp.clearNotes();
     arp.stop();
     display.arpStep.store(-1.0f, std::memory_order_relaxed);
 }

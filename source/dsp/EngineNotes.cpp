@@ -241,12 +241,14 @@ void Engine::releaseAll() noexcept
     for (auto& v : voices)
         if (v.isActive()) v.release();
     monoStack.clear();
+    arpHalt();
 }
 
 void Engine::killAll() noexcept
 {
     for (auto& v : voices)
         if (v.isActive()) v.kill();
+    arpHalt();
 }
 
 void Engine::releaseSustained(const Snapshot& snapshot) noexcept

@@ -206,6 +206,32 @@ TEST(ArpeggiatorKeys, SwitchingItOnOrOffHandsTheHeldKeysOver)
     EXPECT_TRUE(heldVoices(rig.engine()).empty()) << "nothing is left hanging";
 }
 
+TEST(ArpeggiatorKeys, AllNotesOffAndPanicStopALatchedPattern)
+{
+    enum Silencer
+    {
+        kAllNotesOff,
+        kAllSoundOff,
+        kPanic
+    };
+    for (const auto silencer : {kAllNotesOff, kAllSoundOff, kPanic})
+    {
+        QuickRig rig;
+        rig.set(pid::arp_latch, 1.0f);
+        rig.play({60, 64});
+        rig.lift({60, 64});
+        ASSERT_FALSE(rig.played(2).empty());
+
+        if (silencer == kPanic)
+            rig.engine().panic = true;
+        else
+            rig.player.controller(rig.player.position(), silencer == kAllNotesOff ? 123 : 120, 0);
+        EXPECT_TRUE(rig.played(4).empty()) << "silencer " << silencer;
+        EXPECT_FALSE(rig.engine().arpeggiator().isRunning());
+        EXPECT_FLOAT_EQ(rig.engine().display.arpStep.load(), -1.0f);
+    }
+}
+
 TEST(ArpeggiatorKeys, AllocatesNothingWhileItPlays)
 {
     QuickRig rig;

@@ -4,8 +4,11 @@
 // beside the notes it should be (as MIDI) and expects the very same output.
 
 #include "ArpeggiatorFixtures.h"
+#include "support/Measure.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace pl::test::arp;
 
@@ -263,5 +266,29 @@ TEST(ArpeggiatorTiming, TempoChangeMidPattern)
         duet.changeHost([](auto& host) { host.bpm = 90.0; });
         duet.render((int)(end - changeAt));
         EXPECT_EQ(duet.firstDifference(), -1) << (playing ? "playing" : "stopped");
+    }
+}
+
+TEST(ArpeggiatorTiming, HostileHostTimeBreaksNothing)
+{
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double bpm, position;
+    };
+    for (const auto [bpm, position] : {Case{1.0e12, 0.0}, Case{inf, 3.0}, Case{nan, 1.0}, Case{-5.0, -1.0e9},
+                                       Case{120.0, nan}, Case{120.0, inf}, Case{120.0, -2.75}})
+    {
+        Rig rig(kRate, 512);
+        rig.set(pid::arp_rate, 8.0f); // 1/32, the most steps
+        rig.player.host.isPlaying = true;
+        rig.player.host.bpm = bpm;
+        rig.player.host.ppqPosition = position;
+        rig.press(60);
+        rig.press(67);
+        const auto out = rig.player.render(4096);
+        EXPECT_TRUE(pl::test::allFinite(out.left.data(), out.size())) << bpm << " bpm at " << position;
+        EXPECT_TRUE(rig.engine().arpeggiator().isRunning()) << bpm << " bpm at " << position;
     }
 }
