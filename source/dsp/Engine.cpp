@@ -13,7 +13,6 @@ namespace pl::dsp
 namespace
 {
 
-constexpr double kHighQualityBelowRate = 70000.0; // at or above this, voices already run fast enough
 constexpr float kControllerSmoothingSeconds = 0.006f;
 constexpr double kSleepAfterSeconds = 1.5;
 constexpr float kSilenceThreshold = 0.00001f;
@@ -39,7 +38,7 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     WavetableBank::get();
 
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-    factor = highQuality && sampleRate < kHighQualityBelowRate ? 2 : 1;
+    factor = oversamplingFor(sampleRate, highQuality);
     internalRate = sampleRate * factor;
     maxBlock = std::max(maxBlockSize, 16);
 

@@ -56,6 +56,20 @@ public:
     void setMaxVoices(int limit) noexcept { maxVoices = juce::jlimit(2, kMaxPolyphony, limit); }
     int getMaxVoices() const noexcept { return maxVoices; }
 
+    // How far the output trails the input events, in host samples: the
+    // decimator's delay in high quality.
+    static int latencyFor(double sampleRate, bool highQuality) noexcept
+    {
+        return oversamplingFor(sampleRate, highQuality) == 2 ? Decimator::kLatencyInputSamples / 2 : 0;
+    }
+    int latencySamples() const noexcept { return latencyFor(sampleRate, factor == 2); }
+
+    // Voices run at twice the rate in high quality, unless the rate is already high.
+    static int oversamplingFor(double sampleRate, bool highQuality) noexcept
+    {
+        return highQuality && sampleRate < 70000.0 ? 2 : 1;
+    }
+
     bool isPrepared() const noexcept { return prepared; }
     int getOversampling() const noexcept { return factor; }
     double getInternalRate() const noexcept { return internalRate; }
