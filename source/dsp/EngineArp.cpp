@@ -21,6 +21,9 @@ constexpr double kFallbackBpm = 120.0;
 // Faster than any host offers; beyond it a hostile tempo would only flood the
 // voices with thousands of steps per sample.
 constexpr double kMaxBpm = 1000.0;
+// A position beyond a billion beats (years of music) comes from a broken
+// host; out there a double would no longer resolve single samples.
+constexpr double kMaxBeats = 1.0e9;
 
 } // namespace
 
@@ -29,7 +32,7 @@ void Engine::arpBeginBlock(const HostInfo& host) noexcept
     // While the host plays its position is the clock; stopped, our own beat
     // carries on at the host's tempo.
     arpBlockBeat = host.isPlaying ? host.ppqPosition : beatPosition;
-    if (!std::isfinite(arpBlockBeat)) arpBlockBeat = 0.0;
+    if (!(std::abs(arpBlockBeat) <= kMaxBeats)) arpBlockBeat = 0.0;
     const double bpm = std::isfinite(host.tempo()) ? std::min(host.tempo(), kMaxBpm) : kFallbackBpm;
     arpSamplesPerBeat = 60.0 * sampleRate / bpm;
     arpCursor = 0;

@@ -277,8 +277,9 @@ TEST(ArpeggiatorTiming, HostileHostTimeBreaksNothing)
     {
         double bpm, position;
     };
-    for (const auto [bpm, position] : {Case{1.0e12, 0.0}, Case{inf, 3.0}, Case{nan, 1.0}, Case{-5.0, -1.0e9},
-                                       Case{120.0, nan}, Case{120.0, inf}, Case{120.0, -2.75}})
+    for (const auto [bpm, position] :
+         {Case{1.0e12, 0.0}, Case{inf, 3.0}, Case{nan, 1.0}, Case{-5.0, -1.0e9}, Case{120.0, nan},
+          Case{120.0, inf}, Case{120.0, -2.75}, Case{120.0, 1.0e300}})
     {
         Rig rig(kRate, 512);
         rig.set(pid::arp_rate, 8.0f); // 1/32, the most steps
