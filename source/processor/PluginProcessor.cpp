@@ -150,7 +150,8 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             for (int i = 0; i < n; ++i)
                 out[i] = 0.5f * left[i] + 0.5f * right[i];
         }
-        host.ppqPosition += n / std::max(60.0 * sampleRate / std::max(host.bpm, 1.0), 1.0);
+        // The same tempo the engine keeps time with (120 when the host gives none).
+        host.ppqPosition += n / std::max(60.0 * sampleRate / host.tempo(), 1.0);
         pos += n;
     }
     for (int ch = 2; ch < channels; ++ch)
