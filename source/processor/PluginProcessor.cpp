@@ -23,9 +23,9 @@ juce::int64 wallClockMs()
 
 } // namespace
 
-PumicelightProcessor::PumicelightProcessor()
+PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, &undoManager, "PARAMS", createLayout()), clock(wallClockMs)
+      parameters(*this, &undoManager, "PARAMS", createLayout()), library(patchLibrary), clock(wallClockMs)
 {
     const auto& table = params();
     for (size_t i = 0; i < table.size(); ++i)
@@ -44,6 +44,8 @@ PumicelightProcessor::PumicelightProcessor()
 
     // Hosts ask for the latency before they prepare us; answer for the usual rate.
     setLatencySamples(dsp::Engine::latencyFor(sampleRate, highQuality));
+
+    loadPatch(0, 0);
 
     startTimer(kTimerMs);
 }
@@ -148,7 +150,8 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             for (int i = 0; i < n; ++i)
                 out[i] = 0.5f * left[i] + 0.5f * right[i];
         }
-        host.ppqPosition += n / std::max(60.0 * sampleRate / std::max(host.bpm, 1.0), 1.0);
+        // The same tempo the engine keeps time with (120 when the host gives none).
+        host.ppqPosition += n / std::max(60.0 * sampleRate / host.tempo(), 1.0);
         pos += n;
     }
     for (int ch = 2; ch < channels; ++ch)

@@ -8,6 +8,7 @@
 
 #include "dsp/Engine.h"
 #include "params/Params.h"
+#include "patches/PatchLibrary.h"
 #include "processor/VoiceGovernor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,7 +36,8 @@ public:
         juce::String userFile; // full path of the user patch file, empty otherwise
     };
 
-    PumicelightProcessor();
+    // The library is the process-wide one; tests pass their own.
+    explicit PumicelightProcessor(PatchLibrary& library = PatchLibrary::get());
     ~PumicelightProcessor() override;
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -58,6 +60,20 @@ public:
     void timerCallback() override;
 
     Current current() const;
+
+    // Operations on the current sound (message thread). They change the sound
+    // only through the host parameters, so hosts see every change.
+    void loadPatchData(const Patch& patch, int category, int index);
+    void loadPatch(int category, int index);
+    void stepPatch(int delta);
+    void initPatch();
+    void mutate(float amount);
+    bool saveCurrentAsUser(const juce::String& name, bool overwrite);
+    void refreshCurrentFromLibrary();
+    void setCompare(bool on);
+    bool isComparing() const noexcept { return comparing.load(); }
+    juce::int64 getPatchCounter() const noexcept { return patchCounter.load(); }
+
     bool isModified() const noexcept { return modified.load(); }
     float getCpuLoad() const noexcept { return cpuLoad.load(); }
     int getPreparedBlockSize() const noexcept { return scratch.getNumSamples(); }
@@ -70,10 +86,11 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    int getNumPrograms() override { return 1; }
+    // Programs are the factory patches, by bank position.
+    int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return current().name; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     void getStateInformation(juce::MemoryBlock& destData) override;
@@ -94,7 +111,11 @@ public:
 
 private:
     void updateLatency();
+    void apply(int index, float plainValue);
+    int patchCount(int category) const;
+    std::array<float, kNumParams> currentValues() const;
 
+    PatchLibrary& library;
     std::array<std::atomic<float>*, kNumParams> rawValues{};
     std::array<juce::RangedAudioParameter*, kNumParams> paramObjects{};
     std::array<float, kNumParams> storedValues{};

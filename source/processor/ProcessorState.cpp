@@ -6,12 +6,30 @@
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
+#include "patches/SafeFile.h"
 
 namespace pl
 {
 namespace
 {
+
 constexpr const char* kStateTag = "PumicelightState";
+constexpr juce::uint32 kBinaryMagic = 0x21324356; // "VC2!", the framework's wrapper
+
+// The XML text inside the framework's binary wrapper: the magic, a 32-bit
+// little-endian length, the text. Parsed with the guards every document from
+// outside gets: a host project may come from anywhere.
+std::unique_ptr<juce::XmlElement> xmlFromBinary(const void* data, int size)
+{
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt(data) != kBinaryMagic)
+        return nullptr;
+    const auto* bytes = static_cast<const char*>(data);
+    const int stored = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
+    const int length = juce::jmin(stored, size - 8);
+    if (length <= 0) return nullptr;
+    return parseXmlGuarded(juce::String::fromUTF8(bytes + 8, length));
+}
+
 } // namespace
 
 void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
@@ -34,7 +52,7 @@ void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const auto root = getXmlFromBinary(data, sizeInBytes);
+    const auto root = xmlFromBinary(data, sizeInBytes);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase(kStateTag)) return;
 
     const auto paramsType = parameters.state.getType().toString();
@@ -77,7 +95,6 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
     // What "modified" and compare refer to: the stored patch when the state
     // names one the library still has, else the restored sound itself.
     const auto identity = current();
-    auto& library = PatchLibrary::get();
     bool stored = false;
     if (identity.category < kNumFactoryCategories && identity.index >= 0 &&
         identity.index < library.count(identity.category) &&

@@ -96,3 +96,25 @@ TEST_F(StateFixture, SurfaceAndIdentityValuesAreClampedOrDefaulted)
     EXPECT_EQ(p.surfaceBank.load(), 0);
     EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 900.0f) << "no PARAMS child: parameters keep their values";
 }
+
+TEST_F(StateFixture, APartialParameterListResetsWhatItDoesNotMention)
+{
+    pl::PumicelightProcessor p;
+    p.setValue(pid::f1_cutoff, 900.0f);
+    p.setValue(pid::a_morph, 0.9f);
+
+    juce::XmlElement root("PumicelightState");
+    root.setAttribute("patchName", "Partial");
+    auto* paramsXml = root.createNewChildElement("params"); // the tag is compared ignoring case
+    auto* one = paramsXml->createNewChildElement("PARAM");
+    one->setAttribute("id", "a_morph");
+    one->setAttribute("value", 0.25);
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(root, blob);
+
+    p.setStateInformation(blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ(p.getValue(pid::a_morph), 0.25f);
+    EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 12000.0f) << "unmentioned parameters return to their defaults";
+    EXPECT_EQ(p.current().name, "Partial");
+    EXPECT_FALSE(p.undoManager.canUndo());
+}
