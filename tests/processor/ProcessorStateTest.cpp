@@ -24,6 +24,7 @@ juce::MemoryBlock stateOf(pl::PumicelightProcessor& p)
 TEST_F(StateFixture, RoundTripRestoresValuesIdentityAndView)
 {
     pl::PumicelightProcessor source;
+    source.initPatch(); // an unsaved sound, not the factory patch it starts with
     source.setValue(pid::f1_cutoff, 1234.5f);
     source.setValue(pid::a_wave, 7.0f);
     source.setValue(pid::m3_dst, 20.0f);
@@ -65,11 +66,12 @@ TEST_F(StateFixture, ForeignOrBrokenBlobsChangeNothing)
 
     pl::PumicelightProcessor target;
     target.setValue(pid::f1_cutoff, 555.0f);
+    const auto name = target.current().name;
     for (const auto& blob : {wrongRoot, truncated, noMagic, juce::MemoryBlock(text.data(), text.size())})
     {
         target.setStateInformation(blob.getData(), (int)blob.getSize());
         EXPECT_FLOAT_EQ(target.getValue(pid::f1_cutoff), 555.0f);
-        EXPECT_EQ(target.current().name, "INIT");
+        EXPECT_EQ(target.current().name, name);
     }
     target.setStateInformation(nullptr, 0);
     target.setStateInformation(good.getData(), -5);

@@ -23,7 +23,9 @@ protected:
     {
         pl::settingsFile().deleteFile();
         processor = std::make_unique<pl::PumicelightProcessor>();
-        // Most tests look at the dry voice: no reverb tail, no oversampling filter.
+        // Most tests look at the init sound's dry voice: no reverb tail, no
+        // oversampling filter, rather than the first factory patch it starts with.
+        processor->initPatch();
         processor->setValue(pid::rv_on, 0.0f);
         processor->setHighQuality(false);
     }
@@ -91,6 +93,7 @@ TEST_F(Processor, MonoGetsTheMidAndExtraChannelsAreSilent)
     const auto stereo = render(2048, noteAt(10, 64));
 
     pl::PumicelightProcessor other;
+    other.initPatch();
     other.setValue(pid::rv_on, 0.0f);
     other.setHighQuality(false);
     other.prepareToPlay(48000, 512);
