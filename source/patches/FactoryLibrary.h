@@ -29,4 +29,9 @@ struct CategoryRecord
 
 extern const std::array<CategoryRecord, kNumFactoryCategories> kLibrary;
 
+// One patch of the bank: the record's patch at position i (0 to 31) of its
+// category, with the loudness trim (dB) added to its volume. The bank is
+// these, record by record; tests build single patches from records of their own.
+Patch buildFactoryPatch(const CategoryRecord& record, int i, float loudnessTrim);
+
 } // namespace pl::factory

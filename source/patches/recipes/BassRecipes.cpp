@@ -93,9 +93,11 @@ void bassPluck(B& b, int v)
 {
     oscA(b, wave::BASALT, 0.4f, 0.0f);
     subOsc(b, sub::SINE, sub::OCT_1, 0.3f);
-    strike(b, 0.03f, 0.5f, 0.5f, 2000.0f, 1.0f);
-    b.spring(model::STRING, 0.7f, 0.3f + 0.05f * v, 0.5f, 0.5f, 0.2f, 0.0f, 0.3f)
-        .f1(ft::LP24, 400.0f, 0.15f, 0.3f, 0.3f, 0.1f, 0.3f)
+    strike(b, 0.04f, 1.0f, 0.5f, 1500.0f, 1.0f).mod(src::MOD_ENV, dst::A_LEVEL, 0.5f);
+    // Plucked near the middle of the string: the pick-up comb then favours
+    // the fundamental instead of thinning it out.
+    b.spring(model::STRING, 0.7f, 0.3f + 0.05f * v, 0.6f, 0.5f, 0.6f, 0.0f, 0.3f)
+        .f1(ft::LP24, 400.0f, 0.15f, 0.6f, 0.3f, 0.1f, 0.3f)
         .fenv(0.0005f, 0.25f, 0.0f, 0.1f, 0.6f, 0.4f)
         .amp(0.0005f, 0.8f, 0.0f, 0.12f, 0.6f, 0.5f);
     voicing(b, voicemode::MONO, 0.03f, glidemode::LEGATO, 1);

@@ -72,8 +72,8 @@ void keysClav(B& b, int v)
 void keysPiano(B& b, int v)
 {
     oscA(b, wave::LODGEPOLE, 0.5f, 0.0f);
-    strike(b, 0.03f + 0.01f * v, 0.6f, 0.6f, 3000.0f, 1.0f);
-    b.spring(model::STRING, 0.85f, 0.55f + 0.05f * v, 0.55f, 0.55f, 0.12f, 0.0f, 0.4f)
+    strike(b, 0.03f + 0.01f * v, 0.4f, 0.6f, 3000.0f, 1.0f);
+    b.spring(model::STRING, 0.85f, 0.55f + 0.05f * v, 0.75f, 0.55f, 0.25f, 0.0f, 0.4f)
         .f1(ft::LP12, 5000.0f, 0.05f, 0.0f, 0.5f, 0.0f, 0.4f)
         .amp(0.0005f, 3.5f, 0.0f, 0.4f, 0.6f, 0.6f)
         .reverb(0.2f, 2.2f, 0.65f, 0.5f, 0.0f, 0.02f);
@@ -98,7 +98,7 @@ void keysGlass(B& b, int v)
 void keysPoly(B& b, int v)
 {
     oscA(b, wave::BASALT, 0.45f, 0.7f, 2, 0.15f, 0.6f, 0.8f);
-    b.oscB(wave::BASALT, 0.55f, 0.5f, v == 1 ? 12.0f : 0.0f, 6.0f)
+    b.oscB(wave::BASALT, 0.75f, 0.5f, v == 1 ? 12.0f : 0.0f, 6.0f)
         .f1(ft::LP24, 900.0f + 300.0f * v, 0.2f, 0.35f, 0.45f, 0.1f, 0.3f)
         .fenv(0.002f, 0.6f, 0.3f, 0.4f, 0.5f, 0.4f)
         .amp(0.003f, 1.2f, 0.7f, 0.45f, 0.5f, 0.5f)

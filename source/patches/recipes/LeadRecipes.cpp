@@ -16,7 +16,7 @@ B& leadEcho(B& b, float mix)
 void leadSaw(B& b, int v)
 {
     oscA(b, wave::BASALT, 0.4f, 0.75f, v == 3 ? 3 : 1, 0.15f, 0.6f, 0.7f);
-    b.oscB(wave::BASALT, 0.4f, 0.5f, v == 1 ? -12.0f : 0.0f, 8.0f)
+    b.oscB(wave::BASALT, 0.6f, 0.5f, v == 1 ? -12.0f : 0.0f, 8.0f)
         .f1(ft::LP24, 1800.0f, 0.2f, 0.2f, 0.5f, 0.1f, 0.2f)
         .fenv(0.002f, 0.6f, 0.5f, 0.3f, 0.5f, 0.3f)
         .amp(0.003f, 0.5f, 0.9f, 0.2f, 0.5f, 0.4f);

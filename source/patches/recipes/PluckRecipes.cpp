@@ -29,7 +29,7 @@ void pluckSaw(B& b, int v)
 void pluckString(B& b, int v)
 {
     oscA(b, wave::BASALT, 0.4f, 0.0f);
-    strike(b, 0.012f + 0.004f * v, 0.9f, 0.6f, 4000.0f, 0.8f);
+    strike(b, 0.012f + 0.004f * v, 1.0f, 0.6f, 4000.0f, 1.0f);
     b.spring(model::STRING, 0.9f, 0.4f + 0.08f * v, 0.5f + 0.08f * v, 0.5f, 0.12f + 0.05f * v, 0.0f, 0.4f)
         .f1(ft::LP12, 8000.0f, 0.05f, 0.0f, 0.4f, 0.0f, 0.3f)
         .amp(0.0005f, 1.0f, 1.0f, 0.3f, 0.5f, 0.5f)

@@ -32,7 +32,7 @@ void texWhistle(B& b, int v)
     oscAOff(b);
     // Tone an octave above middle C, tracking the keys fully: the whistle
     // sounds an octave above the note played.
-    b.steam(0.6f, 0.5f, 523.25f, 0.85f + 0.04f * v, 1.0f, 0.0f, 0.0f, 0.5f, 0.6f)
+    b.steam(1.0f, 0.5f, 523.25f, 0.85f + 0.04f * v, 1.0f, 0.0f, 0.0f, 0.5f, 0.6f)
         .f1(ft::LP12, 8000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
         .amp(0.15f, 1.0f, 0.9f, 0.6f, 0.5f, 0.3f);
     room(b, 0.25f);
