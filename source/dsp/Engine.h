@@ -6,6 +6,7 @@
 // engine only through the atomic request fields and read the display values.
 
 #include "dsp/Decimator.h"
+#include "dsp/Effects.h"
 #include "dsp/EngineDisplay.h"
 #include "dsp/Geyser.h"
 #include "dsp/HostInfo.h"
@@ -60,6 +61,9 @@ public:
     double getInternalRate() const noexcept { return internalRate; }
     double getBeatPosition() const noexcept { return beatPosition; }
     bool effectsAsleep() const noexcept { return asleep; }
+    // How much later than the voices the output sounds: the limiter's look-ahead.
+    int effectsLatency() const noexcept { return effects.latency(); }
+    const Effects& getEffects() const noexcept { return effects; }
     int activeVoiceCount() const noexcept;
     const Voice& voice(int index) const noexcept { return voices[(size_t)index]; }
 
@@ -102,6 +106,7 @@ private:
     int maxBlock = 16;
     std::vector<float> mixL, mixR;
     Decimator decimatorL, decimatorR;
+    Effects effects;
 
     std::array<Voice, kNumVoices> voices;
     StepContext ctx;
