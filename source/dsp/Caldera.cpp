@@ -13,7 +13,6 @@ namespace
 {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Line lengths in ms at scale 1: mutually prime enough in samples that the
 // modes of the network spread evenly.
@@ -60,6 +59,14 @@ inline void hadamard8(float* v) noexcept
             }
 }
 
+// One Newton step towards unit length: enough for the drift of one block.
+inline void renormalise(float& c, float& s) noexcept
+{
+    const float k = 1.5f - 0.5f * (c * c + s * s);
+    c *= k;
+    s *= k;
+}
+
 } // namespace
 
 float Caldera::lineGain(float delay, float decaySeconds, double sampleRate) noexcept
@@ -92,6 +99,10 @@ void Caldera::prepare(double newSampleRate)
         rotCos[(size_t)j] = (float)std::cos(w);
         rotSin[(size_t)j] = (float)std::sin(w);
     }
+    const double windowTurn = -kTwoPi / (kShimmerWindowSeconds * sampleRate);
+    windowRotCos = (float)std::cos(windowTurn);
+    windowRotSin = (float)std::sin(windowTurn);
+    dirty = true;
     reset();
 }
 
@@ -101,7 +112,7 @@ void Caldera::reset() noexcept
     running = false;
     jumpSize = true;
     lengthsValid = false;
-    clearState();
+    if (dirty) clearState();
 }
 
 void Caldera::clearState() noexcept
@@ -123,6 +134,7 @@ void Caldera::clearState() noexcept
     shimmerPhase = 0.0;
     shimmerAmount = 0.0f;
     shimmerClear = true;
+    dirty = false;
 }
 
 void Caldera::updateLines(const Params& p, int n) noexcept
@@ -157,12 +169,7 @@ void Caldera::updateLines(const Params& p, int n) noexcept
 
     // The phasors drift off the unit circle by rounding; pull them back once a block.
     for (int j = 0; j < kLines; ++j)
-    {
-        const float r2 = lfoCos[(size_t)j] * lfoCos[(size_t)j] + lfoSin[(size_t)j] * lfoSin[(size_t)j];
-        const float k = 1.5f - 0.5f * r2;
-        lfoCos[(size_t)j] *= k;
-        lfoSin[(size_t)j] *= k;
-    }
+        renormalise(lfoCos[(size_t)j], lfoSin[(size_t)j]);
 }
 
 void Caldera::process(const Params& p, float* left, float* right, int n) noexcept
@@ -172,6 +179,7 @@ void Caldera::process(const Params& p, float* left, float* right, int n) noexcep
     running = block == FadeMix::Block::run;
     if (block == FadeMix::Block::clear) reset();
     if (!running || n <= 0) return;
+    dirty = true;
 
     updateLines(p, n);
     const float sr = (float)sampleRate;
@@ -200,6 +208,7 @@ void Caldera::process(const Params& p, float* left, float* right, int n) noexcep
     const float c = dampCoeff, dep = depth;
     float h = shimmerAmount, low = shimmerLow;
     double ph = shimmerPhase;
+    float wc = (float)std::cos(kTwoPi * ph), ws = (float)std::sin(kTwoPi * ph);
 
     for (int i = 0; i < n; ++i)
     {
@@ -247,12 +256,14 @@ void Caldera::process(const Params& p, float* left, float* right, int n) noexcep
             // up; each fades out where it jumps back.
             const float p0 = (float)ph;
             const float p1 = p0 < 0.5f ? p0 + 0.5f : p0 - 0.5f;
-            const float w0 = std::sin(kPi * p0);
-            const float weight0 = w0 * w0;
+            const float weight0 = 0.5f - 0.5f * wc; // sin²(πp)
             z = h * (weight0 * shimmerLine.read(kShimmerHeadOffset + p0 * window) +
                      (1.0f - weight0) * shimmerLine.read(kShimmerHeadOffset + p1 * window));
             ph -= phaseStep;
             if (ph < 0.0) ph += 1.0;
+            const float turned = wc * windowRotCos - ws * windowRotSin;
+            ws = ws * windowRotCos + wc * windowRotSin;
+            wc = turned;
         }
 
         float v[kLines];

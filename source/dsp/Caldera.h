@@ -57,6 +57,7 @@ private:
     double sampleRate = 48000.0;
     FadeMix fade;
     bool running = false;
+    bool dirty = true; // the lines may hold sound: clearing megabytes is not free
 
     DelayLine preL, preR;
     std::array<DelayLine, kDiffusers> diffuseL, diffuseR;
@@ -79,6 +80,9 @@ private:
     float shimmerLow = 0.0f;
     float shimmerLowCoeff = 0.0f;
     double shimmerPhase = 0.0; // p: falls from 1 to 0 over the window
+    // cos 2πp turns once a window, as a phasor set from p each block: the
+    // heads' sin² weights are (1 ∓ cos 2πp)/2.
+    float windowRotCos = 1.0f, windowRotSin = 0.0f;
     float shimmerAmount = 0.0f;
     bool shimmerClear = true;
 };

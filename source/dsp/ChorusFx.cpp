@@ -43,6 +43,7 @@ void ChorusFx::prepare(double newSampleRate)
     const int length = (int)std::ceil(kLongestDelaySeconds * sampleRate) + kReadMargin;
     lineL.prepare(length);
     lineR.prepare(length);
+    dirty = true;
     reset();
 }
 
@@ -52,7 +53,7 @@ void ChorusFx::reset() noexcept
     running = false;
     type = -1;
     phase = phase2 = 0.0;
-    clearState();
+    if (dirty) clearState();
 }
 
 void ChorusFx::clearState() noexcept
@@ -62,6 +63,7 @@ void ChorusFx::clearState() noexcept
     lastL = lastR = 0.0f;
     stageL.fill(0.0f);
     stageR.fill(0.0f);
+    dirty = false;
 }
 
 void ChorusFx::process(const Params& p, float* left, float* right, int n) noexcept
@@ -79,6 +81,7 @@ void ChorusFx::process(const Params& p, float* left, float* right, int n) noexce
         if (type >= 0) clearState();
         type = newType;
     }
+    dirty = true;
     switch (type)
     {
         case kChorus:

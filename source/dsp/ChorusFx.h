@@ -58,6 +58,7 @@ private:
     DelayLine lineL, lineR;
     FadeMix fade;
     bool running = false;
+    bool dirty = true; // the lines may hold sound: clearing megabytes is not free
     int type = -1;
 
     double phase = 0.0;               // main LFO, cycles

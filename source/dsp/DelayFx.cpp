@@ -45,6 +45,7 @@ void DelayFx::prepare(double newSampleRate)
     const double longest = std::max(kLineSeconds, kLongest * kWideRatio + 0.01) * sampleRate;
     lineL.prepare((int)std::ceil(longest) + kReadMargin);
     lineR.prepare((int)std::ceil(longest) + kReadMargin);
+    dirty = true;
     reset();
 }
 
@@ -56,7 +57,7 @@ void DelayFx::reset() noexcept
     wowPhase = 0.0;
     flutterTarget = flutter = 0.0f;
     flutterRng.setSeed(kFlutterSeed);
-    clearState();
+    if (dirty) clearState();
 }
 
 void DelayFx::clearState() noexcept
@@ -65,6 +66,7 @@ void DelayFx::clearState() noexcept
     lineR.clear();
     lowL = lowR = highL = highR = 0.0f;
     yL = yR = 0.0f;
+    dirty = false;
 }
 
 void DelayFx::process(const Params& p, float* left, float* right, int n) noexcept
@@ -74,6 +76,7 @@ void DelayFx::process(const Params& p, float* left, float* right, int n) noexcep
     running = block == FadeMix::Block::run;
     if (block == FadeMix::Block::clear) reset();
     if (!running) return;
+    dirty = true;
 
     const float sr = (float)sampleRate;
     const float target = std::clamp(std::isfinite(p.time) ? p.time : kShortest, kShortest, kLongest) * sr;

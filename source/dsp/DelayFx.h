@@ -60,6 +60,7 @@ private:
     DelayLine lineL, lineR;
     FadeMix fade;
     bool running = false;
+    bool dirty = true; // the lines may hold sound: clearing megabytes is not free
 
     float delaySamples = 0.0f; // smoothed time, in samples
     bool jumpTime = true;
