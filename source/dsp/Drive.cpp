@@ -2,6 +2,8 @@
 
 #include "dsp/OnePole.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -64,6 +66,11 @@ void shape(const Shape& from, const Shape& to, float* left, float* right, int n,
 }
 
 } // namespace
+
+Drive::Drive() = default;
+Drive::~Drive() = default;
+Drive::Drive(Drive&&) noexcept = default;
+Drive& Drive::operator=(Drive&&) noexcept = default;
 
 float Drive::crushLevels(float amount) noexcept
 {

@@ -6,10 +6,13 @@
 
 #include "dsp/FadeMix.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <memory>
 #include <vector>
+
+namespace juce::dsp
+{
+template <typename SampleType> class Oversampling;
+}
 
 namespace pl::dsp
 {
@@ -41,6 +44,11 @@ public:
     // unit and a hold of 1 + 24a² samples.
     static float crushLevels(float amount) noexcept;
     static float crushHold(float amount) noexcept;
+
+    Drive();
+    ~Drive();
+    Drive(Drive&&) noexcept;
+    Drive& operator=(Drive&&) noexcept;
 
     // Sizes the oversampler and the dry copy (allocates) and clears everything.
     void prepare(double sampleRate, int maxBlock);
