@@ -19,8 +19,16 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
 
+STANDALONE = $(BUILD)/source/processor/Pumicelight_artefacts/$(CONFIG)/Standalone/Pumicelight
+CONFIG ?= RelWithDebInfo
+
+# The stand-alone window needs a display; without one, say so instead of crashing.
 run: build
-	@$(BUILD)/tools/pumicelight-params
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display here: render offline instead with $(BUILD)/tools/pumicelight-render --help"; \
+	else \
+		$(STANDALONE); \
+	fi
 
 bench: build
 	@cmake --build $(BUILD) --target run_benchmarks

@@ -13,7 +13,6 @@ namespace pl::dsp
 namespace
 {
 
-constexpr double kHighQualityBelowRate = 70000.0; // at or above this, voices already run fast enough
 constexpr float kControllerSmoothingSeconds = 0.006f;
 constexpr double kSleepAfterSeconds = 1.5;
 constexpr float kSilenceThreshold = 0.00001f;
@@ -39,7 +38,7 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     WavetableBank::get();
 
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-    factor = highQuality && sampleRate < kHighQualityBelowRate ? 2 : 1;
+    factor = oversamplingFor(sampleRate, highQuality);
     internalRate = sampleRate * factor;
     maxBlock = std::max(maxBlockSize, 16);
 
@@ -71,6 +70,13 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     monoStack.reserve(kNumNotes);
     lastNote = -1.0f;
 
+    arp.reset();
+    arpWasOn = arpLatchWasOn = false;
+    arpBlockBeat = 0.0;
+    arpSamplesPerBeat = 60.0 * sampleRate / HostInfo{}.tempo();
+    arpCursor = 0;
+    display.arpStep.store(-1.0f, std::memory_order_relaxed);
+
     beatPosition = 0.0;
     silentSamples = 0;
     asleep = false;
@@ -95,6 +101,7 @@ void Engine::beginBlock(const Snapshot& snapshot, const HostInfo& host) noexcept
     ctx.loadSlots(snapshot);
     for (int k = 0; k < kNumMacros; ++k)
         macroTargets[(size_t)k] = snapshot[pid::macro(k)];
+    arpBeginBlock(host);
 }
 
 void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiBuffer& midi,
@@ -178,8 +185,17 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
 
 void Engine::renderRange(int start, int end, const Snapshot& snapshot) noexcept
 {
-    // The arpeggiator cuts this range at its step and gate events.
+    // The arpeggiator's steps and gate-offs cut the range, so each one takes
+    // effect on its own sample.
+    arpFollowSettings(snapshot);
+    for (int at = arpNextEvent(start, end, snapshot); at < end; at = arpNextEvent(start, end, snapshot))
+    {
+        if (at > start) renderInternal(start, at - start, snapshot);
+        start = at;
+        arpApplyEvent(at, snapshot);
+    }
     if (end > start) renderInternal(start, end - start, snapshot);
+    arpCursor = end;
 }
 
 void Engine::smoothControllers(float stepSeconds) noexcept

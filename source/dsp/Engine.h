@@ -5,6 +5,7 @@
 // prepare(); process() never allocates or locks. Other threads talk to the
 // engine only through the atomic request fields and read the display values.
 
+#include "dsp/Arpeggiator.h"
 #include "dsp/Decimator.h"
 #include "dsp/Effects.h"
 #include "dsp/EngineDisplay.h"
@@ -56,16 +57,30 @@ public:
     void setMaxVoices(int limit) noexcept { maxVoices = juce::jlimit(2, kMaxPolyphony, limit); }
     int getMaxVoices() const noexcept { return maxVoices; }
 
+    // How far the output trails the input events, in host samples: the
+    // decimator's delay in high quality, then the limiter's look-ahead.
+    static int latencyFor(double sampleRate, bool highQuality) noexcept
+    {
+        return (oversamplingFor(sampleRate, highQuality) == 2 ? Decimator::kLatencyInputSamples / 2 : 0) +
+               Master::lookaheadFor(sampleRate);
+    }
+    int latencySamples() const noexcept { return latencyFor(sampleRate, factor == 2); }
+
+    // Voices run at twice the rate in high quality, unless the rate is already high.
+    static int oversamplingFor(double sampleRate, bool highQuality) noexcept
+    {
+        return highQuality && sampleRate < 70000.0 ? 2 : 1;
+    }
+
     bool isPrepared() const noexcept { return prepared; }
     int getOversampling() const noexcept { return factor; }
     double getInternalRate() const noexcept { return internalRate; }
     double getBeatPosition() const noexcept { return beatPosition; }
     bool effectsAsleep() const noexcept { return asleep; }
-    // How much later than the voices the output sounds: the limiter's look-ahead.
-    int effectsLatency() const noexcept { return effects.latency(); }
     const Effects& getEffects() const noexcept { return effects; }
     int activeVoiceCount() const noexcept;
     const Voice& voice(int index) const noexcept { return voices[(size_t)index]; }
+    const Arpeggiator& arpeggiator() const noexcept { return arp; }
 
     // Requests from other threads, taken at the start of the next block.
     std::atomic<bool> eruptionRequest{false};
@@ -89,6 +104,20 @@ private:
     void monoRemove(int note) noexcept;
     void startVoice(Voice& v, int note, float velocity, float glideFrom, float glideTime,
                     bool hardStart) noexcept;
+
+    // The arpeggiator's side of the engine (EngineArp.cpp).
+    void arpBeginBlock(const HostInfo& host) noexcept;
+    void arpFollowSettings(const Snapshot& snapshot) noexcept;
+    void arpAddKey(int note, float velocity, bool firstKey, const Snapshot& snapshot) noexcept;
+    void arpRebuild(const Snapshot& snapshot) noexcept;
+    void arpStep(double heardBeat, const Snapshot& snapshot) noexcept;
+    void arpReleaseSounding(const Snapshot& snapshot) noexcept;
+    void arpStop(const Snapshot& snapshot) noexcept;
+    void arpHalt() noexcept;
+    int arpNextEvent(int start, int end, const Snapshot& snapshot) noexcept;
+    void arpApplyEvent(int at, const Snapshot& snapshot) noexcept;
+    double arpBeatAt(int sample) const noexcept { return arpBlockBeat + sample / arpSamplesPerBeat; }
+    static bool arpEnabled(const Snapshot& snapshot) noexcept { return snapshot[pid::arp_on] > 0.5f; }
 
     // Rendering (Engine.cpp).
     void beginBlock(const Snapshot& snapshot, const HostInfo& host) noexcept;
@@ -133,6 +162,14 @@ private:
         float velocity;
     };
     std::vector<HeldNote> monoStack; // newest last; capacity reserved in prepare
+
+    // The arpeggiator, its pending event, and where the block stands on the beat.
+    Arpeggiator arp;
+    Arpeggiator::Event arpPending;
+    double arpBlockBeat = 0.0; // at the block's first sample
+    double arpSamplesPerBeat = 24000.0;
+    int arpCursor = 0; // samples of the block rendered so far
+    bool arpWasOn = false, arpLatchWasOn = false;
 
     // Time and silence.
     double beatPosition = 0.0;

@@ -94,26 +94,47 @@ void Engine::monoRemove(int note) noexcept
 void Engine::noteOn(int note, float velocity, const Snapshot& snapshot) noexcept
 {
     if (!isValidNote(note)) return;
+    arpFollowSettings(snapshot);
+    const bool arpOn = arpEnabled(snapshot);
     const bool anyDown = std::any_of(keyDown.begin(), keyDown.end(), [](bool down) { return down; });
     keyDown[(size_t)note] = true;
     keyVelocity[(size_t)note] = velocity;
 
     // The first key of a new chord under hold lets go of the previous chord.
     if (holdOn && !anyDown)
+    {
         for (int other = 0; other < kNumNotes; ++other)
             if (other != note && heldByHold[(size_t)other])
             {
                 heldByHold[(size_t)other] = false;
-                voiceNoteOff(other, snapshot);
+                if (!arpOn) voiceNoteOff(other, snapshot);
             }
+        if (arpOn) arp.clearNotes();
+    }
 
-    voiceNoteOn(note, velocity, snapshot);
+    if (arpOn)
+        arpAddKey(note, velocity, !anyDown, snapshot);
+    else
+        voiceNoteOn(note, velocity, snapshot);
 }
 
 void Engine::noteOff(int note, const Snapshot& snapshot) noexcept
 {
     if (!isValidNote(note)) return;
+    arpFollowSettings(snapshot);
     keyDown[(size_t)note] = false;
+    if (arpEnabled(snapshot))
+    {
+        // Hold and latch keep the note in the pattern after its key is up.
+        if (holdOn)
+            heldByHold[(size_t)note] = true;
+        else if (snapshot[pid::arp_latch] <= 0.5f)
+        {
+            arp.removeNote(note);
+            arpRebuild(snapshot);
+        }
+        return;
+    }
     if (holdOn)
         heldByHold[(size_t)note] = true;
     else if (sustainPedal)
@@ -220,12 +241,14 @@ void Engine::releaseAll() noexcept
     for (auto& v : voices)
         if (v.isActive()) v.release();
     monoStack.clear();
+    arpHalt();
 }
 
 void Engine::killAll() noexcept
 {
     for (auto& v : voices)
         if (v.isActive()) v.kill();
+    arpHalt();
 }
 
 void Engine::releaseSustained(const Snapshot& snapshot) noexcept
@@ -243,16 +266,24 @@ void Engine::applyHold(bool on, const Snapshot& snapshot) noexcept
     holdOn = on;
     display.hold.store(on, std::memory_order_relaxed);
     if (on) return;
+    arpFollowSettings(snapshot);
+    const bool arpOn = arpEnabled(snapshot);
+    const bool latchOn = snapshot[pid::arp_latch] > 0.5f;
     for (int note = 0; note < kNumNotes; ++note)
     {
         if (!heldByHold[(size_t)note]) continue;
         heldByHold[(size_t)note] = false;
         if (keyDown[(size_t)note]) continue;
-        if (sustainPedal)
+        if (arpOn)
+        {
+            if (!latchOn) arp.removeNote(note);
+        }
+        else if (sustainPedal)
             sustained[(size_t)note] = true;
         else
             voiceNoteOff(note, snapshot);
     }
+    if (arpOn) arpRebuild(snapshot);
 }
 
 void Engine::handleMidi(const juce::MidiMessage& m, const Snapshot& snapshot) noexcept

@@ -1,5 +1,7 @@
 #include "patches/PatchFile.h"
 
+#include "patches/SafeFile.h"
+
 #include "params/Params.h"
 #include "patches/Categories.h"
 
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <string_view>
 
 namespace pl
 {
@@ -16,97 +17,6 @@ namespace
 
 constexpr int kMaxNameLength = 40;
 constexpr int kMaxMacroLabelLength = 10;
-
-// Our documents nest two levels deep; the bound only has to stop a hostile
-// file from exhausting the stack of the framework's recursive parser.
-constexpr int kMaxNesting = 32;
-
-std::filesystem::path toPath(const juce::File& file)
-{
-    const auto* utf8 = file.getFullPathName().toRawUTF8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)));
-}
-
-// Whether no element of the document nests deeper than `limit`. Mirrors how
-// the framework's parser finds start tags: comments and processing
-// instructions are skipped wherever white space may stand (inside tags too),
-// a quoted string counts only as an attribute value after '=', and a tag is
-// empty only when it ends in "/>". Any doubt errs towards counting deeper.
-bool nestsWithin(std::string_view s, int limit)
-{
-    constexpr auto npos = std::string_view::npos;
-    const auto skipPast = [&s](std::string_view end, size_t from)
-    {
-        const auto at = s.find(end, from);
-        return at == npos ? s.size() : at + end.size();
-    };
-
-    int depth = 0;
-    size_t i = 0;
-    while ((i = s.find('<', i)) != npos)
-    {
-        const auto rest = s.substr(i);
-        if (rest.starts_with("<!--"))
-        {
-            i = skipPast("-->", i + 4);
-            continue;
-        }
-        if (rest.starts_with("<![CDATA["))
-        {
-            i = skipPast("]]>", i + 9);
-            continue;
-        }
-        if (rest.starts_with("<?"))
-        {
-            i = skipPast("?>", i + 2);
-            continue;
-        }
-        if (rest.starts_with("</"))
-        {
-            depth = std::max(0, depth - 1);
-            i += 2;
-            continue;
-        }
-        if (rest.starts_with("<!"))
-        {
-            i += 2;
-            continue;
-        }
-
-        size_t j = i + 1;
-        bool afterEquals = false;
-        while (j < s.size() && s[j] != '>')
-        {
-            const char c = s[j];
-            if (c == '<' && s.substr(j).starts_with("<!--"))
-            {
-                j = skipPast("-->", j + 4);
-                continue;
-            }
-            if (c == '<' && s.substr(j).starts_with("<?"))
-            {
-                j = skipPast("?>", j + 2);
-                continue;
-            }
-            if ((c == '"' || c == '\'') && afterEquals)
-            {
-                const auto close = s.find(c, j + 1);
-                j = close == npos ? s.size() : close + 1;
-                afterEquals = false;
-                continue;
-            }
-            if (c == '=')
-                afterEquals = true;
-            else if (!juce::CharacterFunctions::isWhitespace(c))
-                afterEquals = false;
-            ++j;
-        }
-        if (j >= s.size()) break;
-        if (s[j - 1] != '/' && ++depth > limit) return false;
-        i = j + 1;
-    }
-    return true;
-}
 
 juce::String categoryNameFor(int category)
 {
@@ -129,20 +39,6 @@ float toFloatOrNaN(double value)
     if (!std::isfinite(value) || std::abs(value) > (double)std::numeric_limits<float>::max())
         return std::numeric_limits<float>::quiet_NaN();
     return (float)value;
-}
-
-bool writeWholeFile(const juce::File& file, const void* data, size_t size)
-{
-    bool ok = false;
-    {
-        juce::FileOutputStream out(file);
-        if (!out.openedOk()) return false;
-        // The stream appends to an existing file; start from nothing.
-        ok = out.setPosition(0) && out.truncate().wasOk() && out.write(data, size);
-        out.flush(); // also forces the data to the disk
-        ok = ok && out.getStatus().wasOk();
-    }
-    return ok && file.getSize() == (juce::int64)size;
 }
 
 } // namespace
@@ -228,12 +124,7 @@ juce::MemoryBlock patchFileBytes(const Patch& patch)
 
 bool patchFromText(const juce::String& text, Patch& out)
 {
-    if (text.containsIgnoreCase("<!DOCTYPE")) return false;
-    const auto* utf8 = text.toRawUTF8();
-    if (!nestsWithin(std::string_view(utf8, text.getNumBytesAsUTF8()), kMaxNesting)) return false;
-
-    juce::XmlDocument document(text);
-    const auto root = document.getDocumentElement();
+    const auto root = parseXmlGuarded(text);
     return root != nullptr && patchFromXml(*root, out);
 }
 
@@ -261,28 +152,7 @@ bool readPatchFile(const juce::File& file, Patch& out)
 bool writePatchFile(const Patch& patch, const juce::File& file)
 {
     const auto bytes = patchFileBytes(patch);
-    const auto temp = file.getSiblingFile(file.getFileName() + ".tmp");
-
-    // A stale temporary file (or a link planted under its name) must not
-    // be written through: start it afresh.
-    if (!temp.deleteFile()) return false;
-    if (!writeWholeFile(temp, bytes.getData(), bytes.getSize()))
-    {
-        temp.deleteFile();
-        return false;
-    }
-
-    // One rename replaces the old file atomically. The framework's move
-    // deletes the target first, which would lose the patch if the rename
-    // then failed.
-    std::error_code error;
-    std::filesystem::rename(toPath(temp), toPath(file), error);
-    if (error)
-    {
-        temp.deleteFile();
-        return false;
-    }
-    return true;
+    return replaceFileAtomically(file, bytes.getData(), bytes.getSize());
 }
 
 } // namespace pl

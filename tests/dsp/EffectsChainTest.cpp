@@ -419,7 +419,7 @@ TEST(Effects, EngineSleepClearsTheChainAndWakesFromSilence)
     player.noteOn(player.position() + 10, 64);
     const auto out = player.render(4096);
     EXPECT_FALSE(engine.effectsAsleep());
-    const int onset = 10 + engine.effectsLatency();
+    const int onset = 10 + engine.latencySamples();
     EXPECT_EQ(pl::test::peak(out.left.data(), onset), 0.0f);
     EXPECT_EQ(pl::test::peak(out.right.data(), onset), 0.0f);
     EXPECT_NE(out.left[(size_t)onset], 0.0f);

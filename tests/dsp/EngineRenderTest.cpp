@@ -32,7 +32,7 @@ TEST(EngineRender, ANoteStartsOnItsSample)
         player.noteOn(17, 60);
         const auto out = player.render(512);
         // Everything leaves through the limiter's look-ahead, a fixed delay.
-        const int latency = player.engine().effectsLatency();
+        const int latency = player.engine().latencySamples();
         EXPECT_EQ(firstNonZero(out.left), 17 + latency) << "block " << block;
         EXPECT_EQ(firstNonZero(out.right), 17 + latency) << "block " << block;
     }
@@ -118,7 +118,7 @@ TEST(EngineRender, PanicSilencesWithin3ms)
     const auto out = player.render(4800);
     // Requests are taken at the start of a block; 3 ms is 144 samples, heard
     // after the limiter's look-ahead.
-    const int silentFrom = 150 + player.engine().effectsLatency();
+    const int silentFrom = 150 + player.engine().latencySamples();
     EXPECT_LT(pl::test::peak(out.left.data() + silentFrom, 4800 - silentFrom), 1e-6f);
     EXPECT_EQ(player.engine().activeVoiceCount(), 0);
 }
@@ -156,7 +156,7 @@ TEST(EngineRender, SleepsAfterSilenceAndWakesOnANote)
     player.noteOn(player.position() + 10, 64);
     const auto out = player.render(512);
     EXPECT_FALSE(player.engine().effectsAsleep());
-    EXPECT_EQ(firstNonZero(out.left), 10 + player.engine().effectsLatency());
+    EXPECT_EQ(firstNonZero(out.left), 10 + player.engine().latencySamples());
 }
 
 TEST(EngineRender, PublishesDisplayValuesAndTheScope)

@@ -7,7 +7,7 @@
 
 #include "ChildProcess.h"
 #include "PatchFixtures.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "support/Signal.h"
 
+#include "support/Measure.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -29,29 +31,20 @@ std::pair<std::size_t, std::size_t> binRange(const std::vector<float>& mags, dou
 
 } // namespace
 
+// The range forms of the level measures; the measuring itself lives in Measure.
 double rms(const std::vector<float>& x, std::size_t begin, std::size_t end)
 {
     end = clipEnd(x, end);
-    if (begin >= end) return 0.0;
-    double sum = 0.0;
-    for (std::size_t i = begin; i < end; ++i)
-        sum += (double)x[i] * (double)x[i];
-    return std::sqrt(sum / (double)(end - begin));
+    return begin >= end ? 0.0 : pl::test::rms(x.data() + begin, (int)(end - begin));
 }
 
 double peak(const std::vector<float>& x, std::size_t begin, std::size_t end)
 {
     end = clipEnd(x, end);
-    double p = 0.0;
-    for (std::size_t i = begin; i < end; ++i)
-        p = std::max(p, (double)std::abs(x[i]));
-    return p;
+    return begin >= end ? 0.0 : (double)pl::test::peak(x.data() + begin, (int)(end - begin));
 }
 
-bool allFinite(const std::vector<float>& x)
-{
-    return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
-}
+bool allFinite(const std::vector<float>& x) { return pl::test::allFinite(x.data(), (int)x.size()); }
 
 std::vector<float> spectrum(const std::vector<float>& x, int order, std::size_t start, bool rectangular)
 {

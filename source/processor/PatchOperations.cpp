@@ -1,0 +1,284 @@
+// The processor's operations on the current sound: load, step, init, mutate,
+// save, follow the library, compare. They run on the message thread and keep
+// the current identity, the stored values and the patch counter consistent.
+
+#include "processor/PluginProcessor.h"
+
+#include "patches/Categories.h"
+
+#include <cmath>
+
+namespace pl
+{
+namespace
+{
+
+constexpr int kMaxNameLength = 40;
+constexpr int kMaxStepAttempts = 600;
+constexpr float kUnchanged = 0.0000001f;
+
+// A uniform draw in [0, 1) that never reaches 1.
+float draw(juce::Random& random)
+{
+    return std::min(random.nextFloat(), 0.9999999f);
+}
+
+} // namespace
+
+void PumicelightProcessor::apply(int index, float plainValue)
+{
+    auto* param = paramObjects[(size_t)index];
+    param->setValueNotifyingHost(param->convertTo0to1(sanitise(params()[(size_t)index], plainValue)));
+}
+
+std::array<float, kNumParams> PumicelightProcessor::currentValues() const
+{
+    std::array<float, kNumParams> values{};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = rawValues[i]->load();
+    return values;
+}
+
+int PumicelightProcessor::patchCount(int category) const
+{
+    if (category == kUserCategory)
+    {
+        const juce::ScopedLock lock(library.getLock());
+        return library.count(kUserCategory);
+    }
+    return juce::isPositiveAndBelow(category, kNumFactoryCategories) ? library.count(category) : 0;
+}
+
+void PumicelightProcessor::loadPatchData(const Patch& patch, int category, int index)
+{
+    loading = true;
+    undoManager.beginNewTransaction("Patch");
+    const auto& table = params();
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        auto* param = paramObjects[i];
+        const float t = param->convertTo0to1(sanitise(table[i], patch.values[i]));
+        if (std::abs(param->getValue() - t) > kUnchanged) param->setValueNotifyingHost(t);
+    }
+    for (size_t i = 0; i < table.size(); ++i)
+        storedValues[i] = sanitise(table[i], patch.values[i]);
+    loading = false;
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock(currentLock);
+        currentPatch.name = patch.name;
+        currentPatch.category = category;
+        currentPatch.index = index;
+        currentPatch.macroNames = patch.macroNames;
+        currentPatch.userFile = patch.userFile;
+    }
+    modified = false;
+    comparing = false;
+    ++patchCounter;
+    undoManager.beginNewTransaction();
+}
+
+void PumicelightProcessor::loadPatch(int category, int index)
+{
+    const int count = patchCount(category);
+    if (count <= 0) return;
+    index = juce::jlimit(0, count - 1, index);
+    loadPatchData(library.copy(category, index), category, index);
+
+    if (category != kUserCategory)
+    {
+        const auto& positions = library.factoryIndex(category);
+        if (juce::isPositiveAndBelow(index, (int)positions.size())) currentProgram = positions[(size_t)index];
+    }
+}
+
+void PumicelightProcessor::stepPatch(int delta)
+{
+    const auto start = current();
+    int c = juce::jlimit(0, kNumCategories - 1, start.category);
+    int i = std::max(start.index, -1);
+    for (int attempt = 0; attempt < kMaxStepAttempts; ++attempt)
+    {
+        const int n = patchCount(c);
+        i += delta;
+        if (i >= n)
+        {
+            c = (c + 1) % kNumCategories;
+            i = 0;
+        }
+        else if (i < 0)
+        {
+            c = (c + kNumCategories - 1) % kNumCategories;
+            i = patchCount(c) - 1;
+        }
+        if (patchCount(c) > 0 && i >= 0)
+        {
+            loadPatch(c, i);
+            return;
+        }
+    }
+}
+
+void PumicelightProcessor::initPatch()
+{
+    auto patch = Patch::init();
+    patch.name = "INIT";
+    loadPatchData(patch, 0, -1);
+}
+
+void PumicelightProcessor::mutate(float amount)
+{
+    undoManager.beginNewTransaction("Mutate");
+    juce::Random random;
+    random.setSeedRandomly();
+    const float pChoice = 0.35f * amount;
+    const float pInteger = 0.4f * amount;
+    constexpr float spread = 1.15f;
+
+    const auto& table = params();
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& info = table[i];
+        if (!info.randomizable || info.kind == Kind::Toggle) continue;
+        const float m = rawValues[i]->load();
+        switch (info.kind)
+        {
+            case Kind::Integer:
+                if (draw(random) < pInteger) apply((int)i, m + (random.nextBool() ? 1.0f : -1.0f));
+                break;
+            case Kind::Choice:
+                if (draw(random) < pChoice) apply((int)i, (float)random.nextInt(info.choices.size()));
+                break;
+            case Kind::Continuous:
+            {
+                const float u = draw(random) + draw(random) + draw(random);
+                const float g =
+                    juce::jlimit(0.0f, 1.0f, toNormalised(info, m) + 0.5f * amount * spread * (u - 1.5f));
+                apply((int)i, fromNormalised(info, g));
+                break;
+            }
+            case Kind::Toggle:
+                break;
+        }
+    }
+    undoManager.beginNewTransaction();
+}
+
+bool PumicelightProcessor::saveCurrentAsUser(const juce::String& name, bool overwrite)
+{
+    const auto identity = current();
+    Patch patch;
+    patch.category = identity.category;
+    patch.macroNames = identity.macroNames;
+    patch.userFile = identity.userFile;
+    patch.values = currentValues();
+
+    const auto trimmed = name.trim();
+    patch.name = trimmed.isNotEmpty() ? trimmed.substring(0, kMaxNameLength) : juce::String("Untitled");
+
+    // Overwrite only a file that really is one of the library's user patches:
+    // the path may have come from a host's saved project, written by anyone.
+    const juce::File file(identity.userFile);
+    juce::File target;
+    if (overwrite && identity.category == kUserCategory && identity.userFile.isNotEmpty() &&
+        file.existsAsFile() && library.userIndexOfFile(file) >= 0)
+        target = file;
+    else
+    {
+        const juce::ScopedLock lock(library.getLock());
+        auto taken = [this](const juce::String& candidate)
+        {
+            for (int k = 0; k < library.count(kUserCategory); ++k)
+                if (library.name(kUserCategory, k).equalsIgnoreCase(candidate)) return true;
+            return false;
+        };
+        if (taken(patch.name))
+            for (int n = 2; n <= 999; ++n)
+                if (const auto candidate = patch.name + " " + juce::String(n); !taken(candidate))
+                {
+                    patch.name = candidate;
+                    break;
+                }
+    }
+
+    const int saved = library.saveUser(patch, target);
+    if (saved < 0) return false;
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock(currentLock);
+        currentPatch.name = patch.name;
+        currentPatch.category = kUserCategory;
+        currentPatch.index = saved;
+        currentPatch.userFile = library.copy(kUserCategory, saved).userFile;
+    }
+    storedValues = currentValues();
+    modified = false;
+    ++patchCounter;
+    return true;
+}
+
+void PumicelightProcessor::refreshCurrentFromLibrary()
+{
+    const std::lock_guard<std::recursive_mutex> lock(currentLock);
+    if (currentPatch.category != kUserCategory || currentPatch.userFile.isEmpty()) return;
+    const int k = library.userIndexOfFile(juce::File(currentPatch.userFile));
+    if (k < 0)
+    {
+        currentPatch.index = -1;
+        currentPatch.userFile = {};
+    }
+    else
+    {
+        currentPatch.index = k;
+        const juce::ScopedLock libraryLock(library.getLock());
+        currentPatch.name = library.name(kUserCategory, k);
+    }
+    ++patchCounter;
+}
+
+void PumicelightProcessor::setCompare(bool on)
+{
+    if (on == comparing) return;
+    loading = true;
+    if (on)
+    {
+        editValues = currentValues();
+        for (int i = 0; i < kNumParams; ++i)
+            apply(i, storedValues[(size_t)i]);
+    }
+    else
+        for (int i = 0; i < kNumParams; ++i)
+            apply(i, editValues[(size_t)i]);
+    loading = false;
+    comparing = on;
+}
+
+int PumicelightProcessor::getNumPrograms()
+{
+    return std::max(1, (int)library.factoryPatches().size());
+}
+
+const juce::String PumicelightProcessor::getProgramName(int index)
+{
+    const auto& factory = library.factoryPatches();
+    if (factory.empty()) return current().name;
+    const auto& patch = factory[(size_t)juce::jlimit(0, (int)factory.size() - 1, index)];
+    return juce::String(kCategoryShort[(size_t)juce::jlimit(0, kNumCategories - 1, patch.category)]) + " - " +
+           patch.name;
+}
+
+void PumicelightProcessor::setCurrentProgram(int index)
+{
+    const auto& factory = library.factoryPatches();
+    if (!juce::isPositiveAndBelow(index, (int)factory.size())) return;
+    currentProgram = index;
+    const auto& patch = factory[(size_t)index];
+    const int category = juce::jlimit(0, kNumFactoryCategories - 1, patch.category);
+    const auto& positions = library.factoryIndex(category);
+    int position = 0;
+    for (size_t b = 0; b < positions.size(); ++b)
+        if (positions[b] == index) position = (int)b;
+    loadPatchData(patch, category, position);
+}
+
+} // namespace pl

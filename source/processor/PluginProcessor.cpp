@@ -1,0 +1,229 @@
+#include "processor/PluginProcessor.h"
+
+#include "patches/Patch.h"
+#include "processor/ControllerMessages.h"
+#include "processor/Settings.h"
+
+#include <cmath>
+
+namespace pl
+{
+namespace
+{
+
+constexpr int kMidiReserveBytes = 8192;
+constexpr int kMinBlock = 16;
+constexpr int kTimerMs = 50;
+constexpr juce::int64 kUndoGroupMs = 600; // edits closer than this undo together
+
+juce::int64 wallClockMs()
+{
+    return juce::Time::currentTimeMillis();
+}
+
+} // namespace
+
+PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, &undoManager, "PARAMS", createLayout()), library(patchLibrary), clock(wallClockMs)
+{
+    const auto& table = params();
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        rawValues[i] = parameters.getRawParameterValue(table[i].id);
+        paramObjects[i] = parameters.getParameter(table[i].id);
+        jassert(rawValues[i] != nullptr && paramObjects[i] != nullptr);
+        parameters.addParameterListener(table[i].id, this);
+        storedValues[i] = editValues[i] = table[i].defaultValue;
+    }
+
+    highQuality = settingAsBool(*readSettings(settingsFile()), "highQuality", true);
+
+    const auto init = Patch::init();
+    currentPatch.macroNames = init.macroNames;
+
+    // Hosts ask for the latency before they prepare us; answer for the usual rate.
+    setLatencySamples(dsp::Engine::latencyFor(sampleRate, highQuality));
+
+    loadPatch(0, 0);
+
+    startTimer(kTimerMs);
+}
+
+PumicelightProcessor::~PumicelightProcessor()
+{
+    stopTimer();
+    for (const auto& info : params())
+        parameters.removeParameterListener(info.id, this);
+}
+
+bool PumicelightProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+void PumicelightProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    blockSize = std::max(samplesPerBlock, kMinBlock);
+    engine.prepare(sampleRate, blockSize, highQuality);
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize) scratch.setSize(2, blockSize);
+    hostMidi.ensureSize(kMidiReserveBytes);
+    chunkMidi.ensureSize(kMidiReserveBytes);
+    updateLatency();
+}
+
+void PumicelightProcessor::updateLatency()
+{
+    setLatencySamples(engine.latencySamples());
+}
+
+void PumicelightProcessor::setHighQuality(bool on)
+{
+    if (highQuality.exchange(on) == on) return;
+    suspendProcessing(true);
+    engine.prepare(sampleRate, blockSize, on);
+    updateLatency();
+    suspendProcessing(false);
+    writeSetting(settingsFile(), "highQuality", on ? "1" : "0");
+}
+
+void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto t0 = juce::Time::getHighResolutionTicks();
+    const int numSamples = buffer.getNumSamples();
+
+    if (scratch.getNumSamples() == 0)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        snapshot.values[i] = rawValues[i]->load(std::memory_order_relaxed);
+
+    dsp::HostInfo host;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+        {
+            if (const auto bpm = position->getBpm()) host.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition()) host.ppqPosition = *ppq;
+            host.isPlaying = position->getIsPlaying();
+        }
+
+    keyboardState.processNextMidiBuffer(midi, 0, numSamples, true);
+
+    // The controller's own messages drive its surface, never the synth.
+    hostMidi.clear();
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (!isControllerMessage(message)) hostMidi.addEvent(message, metadata.samplePosition);
+    }
+    midi.clear();
+
+    const int channels = buffer.getNumChannels();
+    float* left = scratch.getWritePointer(0);
+    float* right = scratch.getWritePointer(1);
+    const int chunkMax = std::min(scratch.getNumSamples(), blockSize);
+    for (int pos = 0; pos < numSamples;)
+    {
+        const int n = std::min(numSamples - pos, chunkMax);
+        chunkMidi.clear();
+        for (const auto metadata : hostMidi)
+            if (metadata.samplePosition >= pos && metadata.samplePosition < pos + n)
+                chunkMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition - pos);
+
+        engine.process(left, right, n, chunkMidi, snapshot, host);
+
+        if (channels >= 2)
+        {
+            buffer.copyFrom(0, pos, left, n);
+            buffer.copyFrom(1, pos, right, n);
+        }
+        else if (channels == 1)
+        {
+            auto* out = buffer.getWritePointer(0, pos);
+            for (int i = 0; i < n; ++i)
+                out[i] = 0.5f * left[i] + 0.5f * right[i];
+        }
+        // The same tempo the engine keeps time with (120 when the host gives none).
+        host.ppqPosition += n / std::max(60.0 * sampleRate / host.tempo(), 1.0);
+        pos += n;
+    }
+    for (int ch = 2; ch < channels; ++ch)
+        buffer.clear(ch, 0, numSamples);
+
+    const double elapsedMs =
+        juce::Time::highResolutionTicksToSeconds(juce::Time::getHighResolutionTicks() - t0) * 1000.0;
+    const double blockMs = numSamples * 1000.0 / std::max(sampleRate, 1.0);
+    const double load =
+        0.9 * cpuLoad.load(std::memory_order_relaxed) + 0.1 * (elapsedMs / std::max(blockMs, 1e-9));
+    cpuLoad.store((float)load, std::memory_order_relaxed);
+    engine.setMaxVoices(governor.update(load, engine.display.activeVoices.load(std::memory_order_relaxed),
+                                        blockMs, isNonRealtime()));
+}
+
+void PumicelightProcessor::setValue(int index, float plainValue, bool)
+{
+    if (!juce::isPositiveAndBelow(index, kNumParams)) return;
+    auto* param = paramObjects[(size_t)index];
+    const float value = sanitise(params()[(size_t)index], plainValue);
+    param->beginChangeGesture();
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+    param->endChangeGesture();
+}
+
+void PumicelightProcessor::setNormalised(int index, float position, bool gesture)
+{
+    if (!juce::isPositiveAndBelow(index, kNumParams)) return;
+    const auto& info = params()[(size_t)index];
+    const float t = std::isfinite(position) ? juce::jlimit(0.0f, 1.0f, position) : 0.0f;
+    const float value = sanitise(info, fromNormalised(info, t));
+    auto* param = paramObjects[(size_t)index];
+    if (gesture) param->beginChangeGesture();
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+    if (gesture) param->endChangeGesture();
+}
+
+void PumicelightProcessor::parameterChanged(const juce::String&, float)
+{
+    if (!loading) lastEditMs = clock();
+}
+
+void PumicelightProcessor::timerCallback()
+{
+    const auto lastEdit = lastEditMs.load();
+    if (lastEdit != lastSeenEditMs)
+    {
+        if (lastEdit - lastSeenEditMs > kUndoGroupMs) undoManager.beginNewTransaction();
+        lastSeenEditMs = lastEdit;
+    }
+
+    const auto& table = params();
+    bool differs = false;
+    for (size_t i = 0; i < table.size() && !differs; ++i)
+    {
+        const float tolerance = std::max(std::abs(table[i].maxValue - table[i].minValue), 1.0f) * 0.0001f;
+        differs = std::abs(rawValues[i]->load() - storedValues[i]) > tolerance;
+    }
+    if (differs && comparing)
+        comparing = false; // an edit made while comparing ends compare and keeps the edit
+    modified = differs;
+}
+
+PumicelightProcessor::Current PumicelightProcessor::current() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(currentLock);
+    return currentPatch;
+}
+
+juce::AudioProcessorEditor* PumicelightProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+} // namespace pl

@@ -1,0 +1,120 @@
+// The plug-in state: what a host saves with a project and hands back.
+
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace pid = pl::pid;
+
+namespace
+{
+struct StateFixture : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+juce::MemoryBlock stateOf(pl::PumicelightProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+} // namespace
+
+TEST_F(StateFixture, RoundTripRestoresValuesIdentityAndView)
+{
+    pl::PumicelightProcessor source;
+    source.setValue(pid::f1_cutoff, 1234.5f);
+    source.setValue(pid::a_wave, 7.0f);
+    source.setValue(pid::m3_dst, 20.0f);
+    source.surfacePage = 12;
+    source.surfaceBank = 1;
+    const auto blob = stateOf(source);
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "PumicelightState");
+    EXPECT_EQ(xml->getStringAttribute("surface"), "page=12;fe=1");
+    EXPECT_EQ(xml->getAttributeName(0), "version");
+    EXPECT_EQ(xml->getAttributeName(1), "patchName");
+
+    pl::PumicelightProcessor restored;
+    restored.setStateInformation(blob.getData(), (int)blob.getSize());
+    for (int i = 0; i < pl::kNumParams; ++i)
+        EXPECT_FLOAT_EQ(restored.getValue(i), source.getValue(i)) << pl::params()[(size_t)i].id;
+    EXPECT_EQ(restored.current().name, "INIT");
+    EXPECT_EQ(restored.current().macroNames, source.current().macroNames);
+    EXPECT_EQ(restored.surfacePage.load(), 12);
+    EXPECT_EQ(restored.surfaceBank.load(), 1);
+    restored.timerCallback();
+    EXPECT_FALSE(restored.isModified()) << "a restored unsaved sound is its own reference";
+}
+
+TEST_F(StateFixture, ForeignOrBrokenBlobsChangeNothing)
+{
+    pl::PumicelightProcessor p;
+    p.setValue(pid::f1_cutoff, 777.0f);
+    auto good = stateOf(p);
+
+    juce::MemoryBlock wrongRoot;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("SomethingElse"), wrongRoot);
+    juce::MemoryBlock truncated(good.getData(), 8);
+    juce::MemoryBlock noMagic(good);
+    static_cast<char*>(noMagic.getData())[0] = 'X';
+    const std::string text = "<PumicelightState patchName=\"X\"/>";
+
+    pl::PumicelightProcessor target;
+    target.setValue(pid::f1_cutoff, 555.0f);
+    for (const auto& blob : {wrongRoot, truncated, noMagic, juce::MemoryBlock(text.data(), text.size())})
+    {
+        target.setStateInformation(blob.getData(), (int)blob.getSize());
+        EXPECT_FLOAT_EQ(target.getValue(pid::f1_cutoff), 555.0f);
+        EXPECT_EQ(target.current().name, "INIT");
+    }
+    target.setStateInformation(nullptr, 0);
+    target.setStateInformation(good.getData(), -5);
+    EXPECT_FLOAT_EQ(target.getValue(pid::f1_cutoff), 555.0f);
+}
+
+TEST_F(StateFixture, SurfaceAndIdentityValuesAreClampedOrDefaulted)
+{
+    juce::XmlElement root("pumicelightstate");
+    root.setAttribute("category", 99);
+    root.setAttribute("surface", "page=400;fe=-3;bogus=1;noequals");
+    root.setAttribute("userFile", "relative/path.plpatch");
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(root, blob);
+
+    pl::PumicelightProcessor p;
+    p.setValue(pid::f1_cutoff, 900.0f);
+    p.setStateInformation(blob.getData(), (int)blob.getSize());
+    EXPECT_EQ(p.current().category, 16);
+    EXPECT_EQ(p.current().index, -1);
+    EXPECT_EQ(p.current().name, "INIT");
+    EXPECT_TRUE(p.current().userFile.isEmpty());
+    EXPECT_EQ(p.surfacePage.load(), 27);
+    EXPECT_EQ(p.surfaceBank.load(), 0);
+    EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 900.0f) << "no PARAMS child: parameters keep their values";
+}
+
+TEST_F(StateFixture, APartialParameterListResetsWhatItDoesNotMention)
+{
+    pl::PumicelightProcessor p;
+    p.setValue(pid::f1_cutoff, 900.0f);
+    p.setValue(pid::a_morph, 0.9f);
+
+    juce::XmlElement root("PumicelightState");
+    root.setAttribute("patchName", "Partial");
+    auto* paramsXml = root.createNewChildElement("params"); // the tag is compared ignoring case
+    auto* one = paramsXml->createNewChildElement("PARAM");
+    one->setAttribute("id", "a_morph");
+    one->setAttribute("value", 0.25);
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(root, blob);
+
+    p.setStateInformation(blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ(p.getValue(pid::a_morph), 0.25f);
+    EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 12000.0f) << "unmentioned parameters return to their defaults";
+    EXPECT_EQ(p.current().name, "Partial");
+    EXPECT_FALSE(p.undoManager.canUndo());
+}

@@ -1,0 +1,321 @@
+// The processor as a host drives it: chunked rendering, output layouts,
+// controller-message filtering, quality, latency, undo grouping and the
+// audio thread's allocation discipline.
+
+#include "processor/ControllerMessages.h"
+#include "processor/PluginProcessor.h"
+#include "processor/Settings.h"
+#include "processor/VoiceGovernor.h"
+#include "support/AllocationCounter.h"
+#include "support/Measure.h"
+
+#include <gtest/gtest.h>
+
+namespace pid = pl::pid;
+
+namespace
+{
+
+class Processor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pl::settingsFile().deleteFile();
+        processor = std::make_unique<pl::PumicelightProcessor>();
+        // Most tests look at the dry voice: no reverb tail, no oversampling filter.
+        processor->setValue(pid::rv_on, 0.0f);
+        processor->setHighQuality(false);
+    }
+
+    // Renders one block with the given MIDI into a buffer of `channels` channels.
+    juce::AudioBuffer<float> render(int samples, juce::MidiBuffer midi = {}, int channels = 2)
+    {
+        juce::AudioBuffer<float> buffer(channels, samples);
+        buffer.clear();
+        processor->processBlock(buffer, midi);
+        return buffer;
+    }
+
+    static int firstNonZero(const juce::AudioBuffer<float>& buffer, int channel = 0)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample(channel, i) != 0.0f) return i;
+        return -1;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<pl::PumicelightProcessor> processor;
+};
+
+juce::MidiBuffer noteAt(int sample, int note = 60)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)100), sample);
+    return midi;
+}
+
+} // namespace
+
+TEST_F(Processor, LongBlocksRenderInChunksWithEventsOnTheirSample)
+{
+    processor->prepareToPlay(48000, 256);
+    const auto out = render(1024, noteAt(700));
+    // The output trails the events by the reported latency (the limiter's look-ahead).
+    const int heard = 700 + processor->getLatencySamples();
+    EXPECT_EQ(firstNonZero(out, 0), heard);
+    EXPECT_EQ(firstNonZero(out, 1), heard);
+    EXPECT_GT(pl::test::peak(out.getReadPointer(0, heard), 1024 - heard), 0.01f);
+}
+
+TEST_F(Processor, TinyBlockSizesArePreparedAsSixteen)
+{
+    processor->prepareToPlay(44100, 8);
+    EXPECT_EQ(processor->getPreparedBlockSize(), 16);
+    const int latency = processor->getLatencySamples();
+    const auto out = render(40 + latency, noteAt(33));
+    EXPECT_EQ(firstNonZero(out), 33 + latency);
+}
+
+TEST_F(Processor, UnpreparedProcessorIsSilentAndSwallowsMidi)
+{
+    juce::AudioBuffer<float> buffer(2, 64);
+    buffer.applyGain(0.0f);
+    buffer.setSample(0, 3, 1.0f);
+    auto midi = noteAt(0);
+    processor->processBlock(buffer, midi);
+    EXPECT_EQ(buffer.getMagnitude(0, 64), 0.0f);
+    EXPECT_TRUE(midi.isEmpty());
+}
+
+TEST_F(Processor, MonoGetsTheMidAndExtraChannelsAreSilent)
+{
+    processor->prepareToPlay(48000, 512);
+    const auto stereo = render(2048, noteAt(10, 64));
+
+    pl::PumicelightProcessor other;
+    other.setValue(pid::rv_on, 0.0f);
+    other.setHighQuality(false);
+    other.prepareToPlay(48000, 512);
+    juce::AudioBuffer<float> mono(1, 2048);
+    auto midi = noteAt(10, 64);
+    other.processBlock(mono, midi);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_FLOAT_EQ(mono.getSample(0, i), 0.5f * stereo.getSample(0, i) + 0.5f * stereo.getSample(1, i))
+            << i;
+
+    processor->prepareToPlay(48000, 512);
+    const auto quad = render(2048, noteAt(10, 64), 4);
+    EXPECT_GT(quad.getMagnitude(0, 0, 2048), 0.01f);
+    EXPECT_EQ(quad.getMagnitude(2, 0, 2048), 0.0f);
+    EXPECT_EQ(quad.getMagnitude(3, 0, 2048), 0.0f);
+}
+
+TEST_F(Processor, BusLayoutsAreStereoOrMono)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    for (auto [set, ok] : {std::pair{juce::AudioChannelSet::stereo(), true},
+                           {juce::AudioChannelSet::mono(), true},
+                           {juce::AudioChannelSet::quadraphonic(), false},
+                           {juce::AudioChannelSet::disabled(), false}})
+    {
+        layout.outputBuses = {set};
+        EXPECT_EQ(processor->isBusesLayoutSupported(layout), ok) << set.getDescription();
+    }
+}
+
+TEST(ControllerMessages, OnlyTheControllersOwnTrafficIsRecognised)
+{
+    const juce::uint8 ours[] = {0x7D, 0x51, 0x56, 0x01};
+    const juce::uint8 foreign[] = {0x7D, 0x51, 0x57, 0x01};
+    const juce::uint8 tooShort[] = {0x7D, 0x51, 0x56};
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool controller;
+    };
+    const Case cases[] = {
+        {juce::MidiMessage::createSysExMessage(ours, 4), true},
+        {juce::MidiMessage::createSysExMessage(foreign, 4), false},
+        {juce::MidiMessage::createSysExMessage(tooShort, 3), false}, // five bytes in all
+        {juce::MidiMessage::controllerEvent(15, 2, 10), true},
+        {juce::MidiMessage::controllerEvent(15, 26, 10), true},
+        {juce::MidiMessage::controllerEvent(15, 27, 10), false},
+        {juce::MidiMessage::controllerEvent(15, 70, 10), true},
+        {juce::MidiMessage::controllerEvent(15, 99, 10), true},
+        {juce::MidiMessage::controllerEvent(15, 1, 10), false},
+        {juce::MidiMessage::controllerEvent(14, 70, 10), false},
+        {juce::MidiMessage::noteOn(15, 60, (juce::uint8)100), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pl::isControllerMessage(c.message), c.controller) << c.message.getDescription();
+}
+
+TEST_F(Processor, ControllerMessagesNeverReachTheEngine)
+{
+    processor->prepareToPlay(48000, 256);
+    juce::MidiBuffer midi;
+    const juce::uint8 sysex[] = {0x7D, 0x51, 0x56, 0x10, 0x00};
+    midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, 5), 0);
+    for (int cc = 70; cc < 100; ++cc)
+        midi.addEvent(juce::MidiMessage::controllerEvent(15, cc, 127), 1);
+    midi.addEvent(juce::MidiMessage::controllerEvent(15, 1, 127),
+                  2); // the mod wheel on that channel is a keyboard's
+    const auto out = render(256, midi);
+    EXPECT_EQ(out.getMagnitude(0, 256), 0.0f);
+    EXPECT_EQ(processor->engine.activeVoiceCount(), 0);
+}
+
+TEST_F(Processor, QualityChangesReprepareAndPersistOnlyWhenTheyChange)
+{
+    processor->prepareToPlay(48000, 256);
+    pl::settingsFile().deleteFile();
+    EXPECT_EQ(processor->getLatencySamples(), 58); // the limiter's look-ahead at 48 kHz
+
+    render(256, noteAt(0));
+    processor->setHighQuality(false); // already off: nothing happens
+    EXPECT_EQ(processor->engine.activeVoiceCount(), 1) << "the engine was prepared again";
+    EXPECT_FALSE(pl::settingsFile().exists()) << "the settings file was written";
+
+    processor->setHighQuality(true);
+    EXPECT_EQ(processor->engine.getOversampling(), 2);
+    EXPECT_EQ(processor->engine.activeVoiceCount(), 0);
+    EXPECT_EQ(processor->getLatencySamples(), 19 + 58); // and the decimator's delay
+    EXPECT_TRUE(pl::settingAsBool(*pl::readSettings(pl::settingsFile()), "highQuality", false));
+
+    // Other keys survive the read-modify-write, and a new instance reads the choice.
+    ASSERT_TRUE(pl::writeSetting(pl::settingsFile(), "takeover", "2"));
+    processor->setHighQuality(false);
+    const auto settings = pl::readSettings(pl::settingsFile());
+    EXPECT_EQ(settings->getStringAttribute("takeover"), "2");
+    EXPECT_FALSE(pl::settingAsBool(*settings, "highQuality", true));
+    EXPECT_FALSE(pl::PumicelightProcessor().isHighQuality());
+}
+
+TEST(Settings, BrokenOrForeignFilesReadAsEmpty)
+{
+    const auto file = juce::File::createTempFile(".xml");
+    for (const char* text :
+         {"", "not xml", "<Other highQuality=\"0\"/>", "<!DOCTYPE x [<!ENTITY a \"a\">]><x/>"})
+    {
+        ASSERT_TRUE(file.replaceWithText(text));
+        const auto root = pl::readSettings(file);
+        EXPECT_TRUE(root->hasTagName("PumicelightSettings")) << text;
+        EXPECT_EQ(root->getNumAttributes(), 0) << text;
+    }
+    struct Case
+    {
+        const char* value;
+        bool yes;
+    };
+    for (auto [value, yes] :
+         {Case{"1", true}, {" yes", true}, {"True", true}, {"0", false}, {"no", false}, {"", false}})
+    {
+        juce::XmlElement root("PumicelightSettings");
+        root.setAttribute("highQuality", value);
+        EXPECT_EQ(pl::settingAsBool(root, "highQuality", !yes), yes) << value;
+    }
+    file.deleteFile();
+}
+
+TEST_F(Processor, SettersSanitise)
+{
+    processor->setValue(pid::a_semi, 7.6f);
+    EXPECT_EQ(processor->getValue(pid::a_semi), 8.0f);
+    processor->setValue(pid::a_morph, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(processor->getValue(pid::a_morph), 0.4f);
+    processor->setNormalised(pid::f1_cutoff, 0.5f, true);
+    EXPECT_NEAR(processor->getValue(pid::f1_cutoff), 632.46f, 0.05f);
+    processor->setNormalised(pid::f1_cutoff, 7.0f, false);
+    EXPECT_FLOAT_EQ(processor->getValue(pid::f1_cutoff), 20000.0f);
+    processor->setValue(-1, 1.0f); // out of the table: ignored
+    processor->setValue(pl::kNumParams, 1.0f);
+}
+
+TEST_F(Processor, EditsCloserThan600msUndoTogether)
+{
+    juce::int64 now = 100000;
+    processor->setClock([&now] { return now; });
+    auto edit = [&](float cutoff)
+    {
+        processor->setValue(pid::f1_cutoff, cutoff);
+        processor->timerCallback();
+        processor->parameters.copyState(); // the parameter tree records its undo step when it syncs
+    };
+    processor->undoManager.clearUndoHistory();
+
+    edit(1000.0f);
+    now += 300;
+    edit(2000.0f);
+    now += 700;
+    edit(3000.0f);
+
+    processor->undoManager.undo();
+    processor->parameters.copyState();
+    EXPECT_FLOAT_EQ(processor->getValue(pid::f1_cutoff), 2000.0f);
+    processor->undoManager.undo();
+    processor->parameters.copyState();
+    EXPECT_FLOAT_EQ(processor->getValue(pid::f1_cutoff), 12000.0f) << "the two close edits form one step";
+}
+
+TEST_F(Processor, ModifiedFollowsTheStoredValues)
+{
+    processor->timerCallback();
+    EXPECT_TRUE(processor->isModified()) << "reverb was switched off in SetUp";
+    processor->setValue(pid::rv_on, 1.0f);
+    processor->timerCallback();
+    EXPECT_FALSE(processor->isModified());
+}
+
+TEST_F(Processor, SteadyStateProcessingAllocatesNothing)
+{
+    processor->setHighQuality(true);
+    processor->prepareToPlay(48000, 512);
+    juce::AudioBuffer<float> buffer(2, 2048);
+    std::vector<juce::MidiBuffer> blocks(4);
+    for (int n = 0; n < 8; ++n)
+        blocks[0].addEvent(juce::MidiMessage::noteOn(1, 50 + 3 * n, (juce::uint8)90), 100 * n);
+    blocks[1].addEvent(juce::MidiMessage::controllerEvent(1, 1, 100), 5);
+    blocks[1].addEvent(juce::MidiMessage::controllerEvent(15, 70, 100), 6);
+    for (int n = 0; n < 8; ++n)
+        blocks[2].addEvent(juce::MidiMessage::noteOff(1, 50 + 3 * n), 200 * n);
+    for (auto& block : blocks)
+        block.ensureSize(8192);
+    auto scratch = blocks;
+    processor->processBlock(buffer, scratch[0]); // first use
+    processor->keyboardState.noteOn(1, 72, 0.7f);
+
+    pl::test::AllocationCounter allocations;
+    for (int round = 0; round < 3; ++round)
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            scratch[b].clear();
+            scratch[b].addEvents(blocks[b], 0, -1, 0);
+            processor->processBlock(buffer, scratch[b]);
+        }
+    EXPECT_EQ(allocations.count(), 0);
+}
+
+TEST(VoiceGovernor, CapsUnderLoadAndGrowsBackSlowly)
+{
+    pl::VoiceGovernor governor;
+    EXPECT_EQ(governor.update(0.8, 5, 10.0, false), 5);
+    EXPECT_EQ(governor.update(0.8, 9, 10.0, false), 5) << "never raised under load";
+    EXPECT_EQ(governor.update(0.8, 1, 10.0, false), 2) << "never below two";
+    EXPECT_EQ(governor.update(0.6, 1, 10.0, false), 2) << "between the thresholds nothing changes";
+
+    int limit = 2;
+    int blocks = 0;
+    while (limit < 3)
+    {
+        limit = governor.update(0.3, 1, 10.0, false);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 11) << "one voice back per 100 ms of audio";
+    for (int i = 0; i < 10000; ++i)
+        limit = governor.update(0.1, 1, 10.0, false);
+    EXPECT_EQ(limit, 32);
+
+    governor.update(0.9, 3, 10.0, false);
+    EXPECT_EQ(governor.update(0.99, 3, 10.0, true), 32) << "offline rendering has no budget";
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// What a render plays: MIDI events timed in seconds from the start of the
+// render, read from a standard MIDI file or written as a short note list.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace pl::render
+{
+
+struct Score
+{
+    juce::MidiMessageSequence events; // time stamps in seconds, in time order, no meta events
+    double endSeconds = 0.0;          // where the music ends and the release tail begins
+};
+
+// Reads every track of a standard MIDI file, following its tempo map. The
+// file's end is its last event, meta events included, so an end-of-track
+// marker placed after the last note keeps the silence before it.
+bool readMidiScore(const juce::File& file, Score& out, juce::String& error);
+
+// Reads a note list: comma-separated notes "note:start:length[:velocity]",
+// note 0-127, start and length in seconds, velocity 1-127 (default 100). The
+// end is the last note's release.
+bool parseNoteList(const juce::String& text, Score& out, juce::String& error);
+
+} // namespace pl::render
