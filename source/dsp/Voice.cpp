@@ -466,6 +466,10 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
         freshOutput = false;
     }
 
+    // The whole step's envelope in one call: a call per sample costs as much
+    // as the multiplies around it.
+    ampEnv.process(ampOut.data(), n);
+
     const float inv = n > 0 ? 1.0f / (float)n : 0.0f;
     const float gainStep = (newGain - gain) * inv, leftStep = (pan.left - panL) * inv,
                 rightStep = (pan.right - panR) * inv;
@@ -475,7 +479,7 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
         g += gainStep;
         gl += leftStep;
         gr += rightStep;
-        const float env = ampEnv.process() * g;
+        const float env = ampOut[(size_t)i] * g;
         mixL[i] += left[(size_t)i] * env * gl;
         mixR[i] += right[(size_t)i] * env * gr;
     }

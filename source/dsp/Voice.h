@@ -123,7 +123,8 @@ private:
     float displayMorphA = 0.0f, displayMorphB = 0.0f, displayCutoff1 = 0.0f;
 
     // One control step of work buffers.
-    std::array<float, kMaxStep> left{}, right{}, monoA{}, monoB{}, subOut{}, parallelL{}, parallelR{};
+    std::array<float, kMaxStep> left{}, right{}, monoA{}, monoB{}, subOut{}, parallelL{}, parallelR{},
+        ampOut{};
 };
 
 } // namespace pl::dsp
