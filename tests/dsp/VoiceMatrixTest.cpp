@@ -2,8 +2,10 @@
 // drives by the stated amount, heard in the output wherever that is
 // reasonable; every source reads the value it names, as source and as via.
 
+#include "dsp/FilterTheory.h"
 #include "dsp/Rng.h"
 #include "dsp/Voice.h"
+#include "dsp/VoiceProbe.h"
 #include "support/Measure.h"
 #include "support/Signal.h"
 #include "support/VoiceRig.h"
@@ -26,7 +28,7 @@ using pl::test::Stereo;
 using pl::test::VoiceRig;
 
 constexpr float kRate = 48000.0f;
-constexpr double kSettle = 0.05; // past the attack and the first steps' ramps
+constexpr double kSettle = pl::test::kProbeSettle;
 constexpr double kPi = std::numbers::pi;
 
 double semitonesOf(double hz)
@@ -100,11 +102,9 @@ double levelHeard(VoiceRig r)
 }
 
 // Level of one component of the left channel in dB.
-double componentHeard(VoiceRig r, int note, double hz)
+double componentHeard(const VoiceRig& r, int note, double hz)
 {
-    const auto out = r.play(note, kSettle + 0.25);
-    const int from = r.samples(kSettle);
-    return dB(pl::test::toneAmplitude(out.left.data() + from, (int)out.left.size() - from, hz, kRate));
+    return dB(pl::test::toneOfNote(r, note, hz).left);
 }
 
 // Spacing in cents of the two unison voices of an oscillator playing a sine.
@@ -196,33 +196,19 @@ double springToneHeard(VoiceRig r)
 
 constexpr int kProbeNote = 81; // 880 Hz
 
-// The probe's gain through the voice's filters, against the same voice with
-// both filters off.
-double probeGain(const VoiceRig& r)
-{
-    VoiceRig open = r;
-    open.set(pid::f1_on, 0.0f);
-    open.set(pid::f2_on, 0.0f);
-    VoiceRig filtered = r;
-    return std::pow(10.0, (componentHeard(filtered, kProbeNote, sig::noteHz(kProbeNote)) -
-                           componentHeard(open, kProbeNote, sig::noteHz(kProbeNote))) /
-                              20.0);
-}
-
-// Cutoff in octaves (log2 Hz) of a state-variable low-pass with damping 2,
-// from the probe's gain: |H| = 1/(1 + (Ω/Ωc)²) with prewarped frequencies.
+// Cutoff in octaves (log2 Hz) of a state-variable low-pass without
+// resonance, from the probe's gain.
 double cutoffHeard(VoiceRig r)
 {
-    const double gain = probeGain(r);
-    const double warped = std::tan(kPi * sig::noteHz(kProbeNote) / kRate) / std::sqrt(1.0 / gain - 1.0);
-    return std::log2(std::atan(warped) * kRate / kPi);
+    return std::log2(
+        pl::test::lowPassCutoffFor(pl::test::filterGain(r, kProbeNote).left, sig::noteHz(kProbeNote), kRate));
 }
 
 // Resonance of a state-variable low-pass tuned to the probe: the gain at the
 // cutoff is 1/k, and k = 2 − slope·resonance.
 double resonanceHeard(VoiceRig r, double slope)
 {
-    return (2.0 - 1.0 / probeGain(r)) / slope;
+    return (2.0 - 1.0 / pl::test::filterGain(r, kProbeNote).left) / slope;
 }
 
 // Filter 1's drive as heard at a small level, where the saturator is
@@ -232,20 +218,18 @@ double driveHeard(VoiceRig r)
     VoiceRig clean = r;
     unmodulated(clean);
     clean.set(pid::f1_drive, 0.0f);
-    const double g = std::pow(
-        10.0, (componentHeard(r, 45, sig::noteHz(45)) - componentHeard(clean, 45, sig::noteHz(45))) / 20.0);
+    const double g = pl::test::toneOfNote(r, 45, sig::noteHz(45)).left /
+                     pl::test::toneOfNote(clean, 45, sig::noteHz(45)).left;
     // 11.2·d² − 1.6·g·d + (1.6 − g) = 0
     return (1.6 * g + std::sqrt(2.56 * g * g - 44.8 * (1.6 - g))) / 22.4;
 }
 
-// Pan position from the channel balance: the pan law puts the right/left
-// ratio at tan((p + 1)·π/4).
 double panHeard(VoiceRig r)
 {
     r.voice.setSpread(0.5f);
     const auto out = r.play(60, kSettle + 0.2);
     const auto from = (size_t)r.samples(kSettle);
-    return std::atan2(sig::rms(out.right, from), sig::rms(out.left, from)) * 4.0 / kPi - 1.0;
+    return pl::test::panOf(out, from);
 }
 
 // An LFO's rate in octaves (log2 Hz), from the zero crossings of its value.

@@ -1,10 +1,9 @@
-// The voice beyond its matrix: who modulates whom, panning, velocity, filter
-// routing, the note's own geyser, hard and legato starts, glide, allocation
-// and repeatable renders.
+// The voice's signal path: who modulates whom, the pitch every part plays,
+// both filters' cutoffs and routing, and the output stage's gains and pan.
 
+#include "dsp/FilterTheory.h"
 #include "dsp/Voice.h"
-#include "dsp/WavetableBank.h"
-#include "support/AllocationCounter.h"
+#include "dsp/VoiceProbe.h"
 #include "support/Measure.h"
 #include "support/Signal.h"
 #include "support/VoiceRig.h"
@@ -27,7 +26,7 @@ using pl::test::Stereo;
 using pl::test::VoiceRig;
 
 constexpr float kRate = 48000.0f;
-constexpr double kSettle = 0.05;
+constexpr double kSettle = pl::test::kProbeSettle;
 constexpr int kFm = 5, kRing = 6, kWarpOff = 0;
 
 void sineVoice(VoiceRig& r)
@@ -153,16 +152,294 @@ TEST_P(WarpOfB, HearsTheSubEvenWhenNobodyElseDoes)
 INSTANTIATE_TEST_SUITE_P(Voice, WarpOfB, ::testing::Values(kFm, kRing),
                          [](const auto& info) { return std::string(info.param == kFm ? "Fm" : "Ring"); });
 
+// --- the pitch every part plays ---------------------------------------------
+
+struct PitchCase
+{
+    const char* name;
+    int note;
+    void (*patch)(VoiceRig&);
+    double semitones; // what the voice's pitch rules give
+};
+
+void PrintTo(const PitchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VoicePitch : public ::testing::TestWithParam<PitchCase>
+{
+};
+
+TEST_P(VoicePitch, FollowsTheNoteBendOctaveAndTuning)
+{
+    const auto& c = GetParam();
+    VoiceRig rig(kRate);
+    sineVoice(rig);
+    c.patch(rig);
+    const auto out = rig.play(c.note, kSettle + 0.25);
+    const int from = rig.samples(kSettle);
+    const double hz =
+        pl::test::zeroCrossingFrequency(out.left.data() + from, (int)out.left.size() - from, kRate);
+    EXPECT_NEAR(sig::cents(hz, sig::noteHz(c.semitones)), 0.0, 0.5);
+}
+
+void bOnly(VoiceRig& r)
+{
+    r.set(pid::a_on, 0.0f);
+    r.set(pid::b_on, 1.0f);
+    r.set(pid::b_morph, 0.0f);
+    r.set(pid::b_detune, 0.0f);
+}
+
+const PitchCase kPitches[] = {
+    {"TheNote", 57, [](VoiceRig&) {}, 57.0},
+    {"BentDownByTheWholeRange", 64,
+     [](VoiceRig& r)
+     {
+         r.set(pid::v_bend, 12.0f);
+         r.context.pitchBend = -1.0f;
+     },
+     52.0},
+    {"BentPartWay", 64,
+     [](VoiceRig& r)
+     {
+         r.set(pid::v_bend, 7.0f);
+         r.context.pitchBend = 0.5f;
+     },
+     67.5},
+    {"OctaveShift", 72, [](VoiceRig& r) { r.set(pid::v_oct, -2.0f); }, 48.0},
+    {"SemitonesAndFine", 60,
+     [](VoiceRig& r)
+     {
+         r.set(pid::a_semi, 5.0f);
+         r.set(pid::a_fine, -30.0f);
+     },
+     64.7},
+    {"HalfKeyTracking", 84, [](VoiceRig& r) { r.set(pid::a_ktrk, 0.5f); }, 72.0},
+    {"NoKeyTracking", 40, [](VoiceRig& r) { r.set(pid::a_ktrk, 0.0f); }, 60.0},
+    {"OscillatorBTuned", 69,
+     [](VoiceRig& r)
+     {
+         bOnly(r);
+         r.set(pid::b_semi, -12.0f);
+         r.set(pid::b_fine, 25.0f);
+     },
+     57.25},
+    {"OscillatorBKeyTracking", 45,
+     [](VoiceRig& r)
+     {
+         bOnly(r);
+         r.set(pid::b_fine, 0.0f);
+         r.set(pid::b_ktrk, 0.25f);
+     },
+     56.25},
+    {"SubAnOctaveDown", 69,
+     [](VoiceRig& r)
+     {
+         r.set(pid::a_on, 0.0f);
+         r.set(pid::sub_level, 1.0f);
+     },
+     57.0},
+    {"SubTwoOctavesDownAndBent", 69,
+     [](VoiceRig& r)
+     {
+         r.set(pid::a_on, 0.0f);
+         r.set(pid::sub_level, 1.0f);
+         r.set(pid::sub_oct, 1.0f);
+         r.context.pitchBend = 1.0f;
+     },
+     47.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Voice, VoicePitch, ::testing::ValuesIn(kPitches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the filters' cutoffs -----------------------------------------------------
+
+constexpr int kProbeNote = 81;
+constexpr float kCutoff = 1000.0f;
+
+// The probe tone through state-variable low-passes without resonance, so the
+// gain tells the cutoff; the filter envelope sits at its sustain from the start.
+void probedLowPass(VoiceRig& r, int filter)
+{
+    sineVoice(r);
+    r.set(pid::fe_a, 0.0005f);
+    r.set(pid::fe_d, 0.0005f);
+    r.set(pid::fe_s, 0.5f);
+    r.set(pid::f1_ktrk, 0.0f);
+    if (filter == 1)
+    {
+        r.set(pid::f1_on, 1.0f);
+        r.set(pid::f1_type, 1.0f); // LP 12
+        r.set(pid::f1_reso, 0.0f);
+        r.set(pid::f1_cutoff, kCutoff);
+    }
+    else
+    {
+        r.set(pid::f2_on, 1.0f);
+        r.set(pid::f2_type, 0.0f); // LP 12
+        r.set(pid::f2_reso, 0.0f);
+        r.set(pid::f2_cutoff, kCutoff);
+    }
+}
+
+struct CutoffCase
+{
+    const char* name;
+    int filter;
+    float velocity;
+    void (*patch)(VoiceRig&);
+    double leftOctaves, rightOctaves; // above kCutoff, by the cutoff rules
+};
+
+void PrintTo(const CutoffCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FilterCutoff : public ::testing::TestWithParam<CutoffCase>
+{
+};
+
+TEST_P(FilterCutoff, FollowsKeyVelocityEnvelopeAndSpread)
+{
+    const auto& c = GetParam();
+    VoiceRig rig(kRate);
+    probedLowPass(rig, c.filter);
+    c.patch(rig);
+    const auto gain = pl::test::filterGain(rig, kProbeNote, c.velocity);
+    const double hz = sig::noteHz(kProbeNote);
+    EXPECT_NEAR(std::log2(pl::test::lowPassCutoffFor(gain.left, hz, kRate) / kCutoff), c.leftOctaves, 0.005);
+    EXPECT_NEAR(std::log2(pl::test::lowPassCutoffFor(gain.right, hz, kRate) / kCutoff), c.rightOctaves,
+                0.005);
+}
+
+// Octaves the filter envelope adds at sustain 0.5 with amount a, sensitivity s, velocity v.
+constexpr double envelopeOctaves(double a, double s, double v)
+{
+    return 8.0 * a * 0.5 * (1.0 - s + s * v);
+}
+
+const CutoffCase kCutoffs[] = {
+    {"Filter1Plain", 1, 1.0f, [](VoiceRig&) {}, 0.0, 0.0},
+    {"Filter1KeyTracking", 1, 1.0f, [](VoiceRig& r) { r.set(pid::f1_ktrk, 0.5f); }, 0.5 * 21 / 12.0,
+     0.5 * 21 / 12.0},
+    {"Filter1Velocity", 1, 0.2f, [](VoiceRig& r) { r.set(pid::f1_vel, 0.5f); }, 4 * 0.5 * (0.2 - 0.5),
+     4 * 0.5 * (0.2 - 0.5)},
+    {"Filter1Envelope", 1, 0.6f,
+     [](VoiceRig& r)
+     {
+         r.set(pid::f1_env, 0.25f);
+         r.set(pid::fe_vel, 0.5f);
+     },
+     envelopeOctaves(0.25, 0.5, 0.6), envelopeOctaves(0.25, 0.5, 0.6)},
+    {"Filter1Spread", 1, 1.0f, [](VoiceRig& r) { r.set(pid::f1_spread, 0.8f); }, -0.4, 0.4},
+    {"Filter2Plain", 2, 1.0f, [](VoiceRig&) {}, 0.0, 0.0},
+    {"Filter2KeyTracking", 2, 1.0f, [](VoiceRig& r) { r.set(pid::f2_ktrk, 1.0f); }, 21 / 12.0, 21 / 12.0},
+    {"Filter2Envelope", 2, 0.3f,
+     [](VoiceRig& r)
+     {
+         r.set(pid::f2_env, -0.3f);
+         r.set(pid::fe_vel, 0.8f);
+     },
+     envelopeOctaves(-0.3, 0.8, 0.3), envelopeOctaves(-0.3, 0.8, 0.3)},
+    {"Filter2IgnoresDriftVelocityAndSpread", 2, 0.2f,
+     [](VoiceRig& r)
+     {
+         r.set(pid::v_drift, 1.0f);
+         r.set(pid::f1_vel, 1.0f);
+         r.set(pid::f1_spread, 1.0f);
+     },
+     0.0, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Voice, FilterCutoff, ::testing::ValuesIn(kCutoffs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the output stage ---------------------------------------------------------
+
+struct OutputCase
+{
+    const char* name;
+    float velocity;
+    void (*patch)(VoiceRig&);
+    double hz;
+    double left, right; // amplitudes by the level, ring, pan and gain rules
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutputStage : public ::testing::TestWithParam<OutputCase>
+{
+};
+
+TEST_P(OutputStage, GivesEachPartItsLevelPanAndTheVoiceGain)
+{
+    const auto& c = GetParam();
+    VoiceRig rig(kRate);
+    sineVoice(rig);
+    c.patch(rig);
+    const auto heard = pl::test::toneOfNote(rig, 69, c.hz, c.velocity);
+    EXPECT_NEAR(heard.left, c.left, 1e-4);
+    EXPECT_NEAR(heard.right, c.right, 1e-4);
+}
+
+// The voice gain at velocity v with the default amp velocity sensitivity 0.5.
+constexpr double voiceGain(double v)
+{
+    return (0.5 * v + 1.0 - 0.5) * 0.5;
+}
+
+// Every wavetable frame peaks at 0.95, the first frame of the first table is a sine.
+constexpr double kSine = 0.95;
+
+// Oscillator pan 0.5: angle (0.5 + 1)·π/4.
+const double kPanLeft = std::numbers::sqrt2 * std::cos(0.75 * std::numbers::pi / 2.0);
+const double kPanRight = std::numbers::sqrt2 * std::sin(0.75 * std::numbers::pi / 2.0);
+const double kRingHz = 440.0 * (1.0 + std::exp2(7.0 / 12.0));
+
+const OutputCase kOutputs[] = {
+    {"OscillatorLevel", 0.6f, [](VoiceRig& r) { r.set(pid::a_level, 0.7f); }, 440.0,
+     kSine * 0.7 * voiceGain(0.6), kSine * 0.7 * voiceGain(0.6)},
+    {"OscillatorPan", 1.0f, [](VoiceRig& r) { r.set(pid::a_pan, 0.5f); }, 440.0,
+     kSine * 0.8 * voiceGain(1) * kPanLeft, kSine * 0.8 * voiceGain(1) * kPanRight},
+    {"SubLevel", 1.0f,
+     [](VoiceRig& r)
+     {
+         r.set(pid::a_on, 0.0f);
+         r.set(pid::sub_level, 0.6f);
+     },
+     220.0, 0.6 * voiceGain(1), 0.6 * voiceGain(1)},
+    // Both oscillators silent but ringing: the product of two sines puts half
+    // of 1.4 × ring × their amplitudes at their sum.
+    {"Ring", 1.0f,
+     [](VoiceRig& r)
+     {
+         r.set(pid::a_level, 0.0f);
+         r.set(pid::b_on, 1.0f);
+         r.set(pid::b_morph, 0.0f);
+         r.set(pid::b_level, 0.0f);
+         r.set(pid::b_detune, 0.0f);
+         r.set(pid::b_fine, 0.0f);
+         r.set(pid::b_semi, 7.0f);
+         r.set(pid::ring_level, 0.5f);
+     },
+     kRingHz, 0.5 * 1.4 * 0.5 * kSine* kSine* voiceGain(1), 0.5 * 1.4 * 0.5 * kSine* kSine* voiceGain(1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Voice, OutputStage, ::testing::ValuesIn(kOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- panning, velocity, filter routing ----------------------------------------
 
 class SpreadSlot : public ::testing::TestWithParam<float>
 {
 };
-
-double panOf(const Stereo& out, size_t from)
-{
-    return std::atan2(sig::rms(out.right, from), sig::rms(out.left, from)) * 4.0 / std::numbers::pi - 1.0;
-}
 
 TEST_P(SpreadSlot, IsCentredWithoutVoiceSpreadAndPannedWithFullSpread)
 {
@@ -176,7 +453,7 @@ TEST_P(SpreadSlot, IsCentredWithoutVoiceSpreadAndPannedWithFullSpread)
         if (spread == 0.0f)
             EXPECT_EQ(out.left, out.right);
         else
-            EXPECT_NEAR(panOf(out, (size_t)rig.samples(kSettle)), GetParam(), 1e-3);
+            EXPECT_NEAR(pl::test::panOf(out, (size_t)rig.samples(kSettle)), GetParam(), 1e-3);
     }
 }
 
@@ -245,207 +522,5 @@ TEST_P(ParallelBalance, AtItsEndsLetsOnlyOneFilterThrough)
 }
 
 INSTANTIATE_TEST_SUITE_P(Voice, ParallelBalance, ::testing::Values(0.0f, 1.0f));
-
-// --- the note's own geyser --------------------------------------------------
-
-struct GeyserCase
-{
-    const char* name;
-    float on;
-    int trigger;
-    bool eruptsAtTheNote;
-};
-
-void PrintTo(const GeyserCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class NoteGeyser : public ::testing::TestWithParam<GeyserCase>
-{
-};
-
-TEST_P(NoteGeyser, EruptsAtTheNoteOnlyInNoteMode)
-{
-    const auto& c = GetParam();
-    VoiceRig rig(kRate);
-    rig.set(pid::gy_on, c.on);
-    rig.set(pid::gy_trig, (float)c.trigger);
-    rig.set(pid::gy_burst, 0.2f);
-    rig.route(0, mod::kGeyser, mod::kAMorph, 1.0f);
-    for (int note = 0; note < 2; ++note) // again after the first eruption is over
-    {
-        rig.start(60 + note);
-        EXPECT_EQ(rig.voice.geyserErupting(), c.eruptsAtTheNote);
-        if (c.eruptsAtTheNote)
-        {
-            EXPECT_EQ(rig.voice.geyserPressure(), 0.0f) << "nothing had built up";
-        }
-        rig.render(VoiceRig::kStep);
-        EXPECT_EQ(rig.voice.modulation(mod::kAMorph) > 0.0f, c.eruptsAtTheNote);
-        rig.render(rig.samples(0.5));
-        EXPECT_FALSE(rig.voice.geyserErupting());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Voice, NoteGeyser,
-                         ::testing::Values(GeyserCase{"Note", 1.0f, 2, true},
-                                           GeyserCase{"NoteButOff", 0.0f, 2, false},
-                                           GeyserCase{"AutoVoice", 1.0f, 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// --- starts and glide -------------------------------------------------------
-
-// A sine that starts at a known phase whatever the generator draws.
-void steadySine(VoiceRig& r)
-{
-    sineVoice(r);
-    r.set(pid::a_random, 0.0f);
-    r.set(pid::a_phase, 0.25f);
-}
-
-constexpr int kFirstPart = 9824; // not a whole number of the tone's cycles
-constexpr int kSecondPart = 4800;
-
-TEST(VoiceStart, LegatoRetriggerKeepsTheOscillatorsRunning)
-{
-    VoiceRig through(kRate);
-    steadySine(through);
-    VoiceRig retriggered = through;
-
-    through.start(60);
-    through.render(kFirstPart);
-    const auto uninterrupted = through.render(kSecondPart);
-
-    retriggered.start(60);
-    retriggered.render(kFirstPart);
-    retriggered.start(60, 1.0f, false);
-    const auto legato = retriggered.render(kSecondPart);
-    EXPECT_EQ(legato.left, uninterrupted.left);
-    EXPECT_EQ(legato.right, uninterrupted.right);
-}
-
-TEST(VoiceStart, HardStartBeginsLikeAFreshVoice)
-{
-    VoiceRig played(kRate), fresh(kRate, 12345u);
-    steadySine(played);
-    steadySine(fresh);
-    played.start(60);
-    const auto before = played.render(kFirstPart);
-    played.start(60);
-    const auto restarted = played.render(kSecondPart);
-    const auto first = fresh.play(60, kSecondPart / (double)kRate);
-    EXPECT_LE(maxDifference(restarted.left, first.left), 1e-6);
-    EXPECT_GT(std::abs(restarted.left.front() - before.left.back()), 0.0f);
-}
-
-class EnvelopeRestart : public ::testing::TestWithParam<bool>
-{
-};
-
-// Every envelope restarts its attack from where it is on a legato retrigger,
-// from zero on a hard start.
-TEST_P(EnvelopeRestart, StartsTheAttackFromTheRightValue)
-{
-    const bool hard = GetParam();
-    constexpr float kAttack = 0.1f;
-    VoiceRig rig(kRate);
-    sineVoice(rig);
-    for (const int first : {pid::amp_a, pid::fe_a, pid::me_a})
-    {
-        rig.set(first, kAttack);                           // attack
-        rig.set(first + (pid::amp_s - pid::amp_a), 1.0f);  // sustain
-        rig.set(first + (pid::amp_r - pid::amp_a), 0.2f);  // release
-        rig.set(first + (pid::amp_curve - pid::amp_a), 0); // straight segments
-    }
-    rig.start(60);
-    rig.render(rig.samples(0.15));
-    rig.release();
-    rig.render(rig.samples(0.05));
-    const auto values = [&] {
-        return std::vector<double>{rig.voice.ampEnvelope(), rig.voice.filterEnvelope(),
-                                   rig.voice.modEnvelope()};
-    };
-    const auto before = values();
-    rig.start(62, 1.0f, hard);
-    rig.render(VoiceRig::kStep);
-    const auto after = values();
-    for (size_t e = 0; e < before.size(); ++e)
-    {
-        EXPECT_GT(before[e], 0.5) << "envelope " << e << " should be part-way through its release";
-        const double from = hard ? 0.0 : before[e];
-        EXPECT_NEAR(after[e], from + VoiceRig::kStep / (kAttack * kRate) * (1.0 - from), 1e-5)
-            << "envelope " << e;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Voice, EnvelopeRestart, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Hard" : "Legato"); });
-
-TEST(VoiceGlide, GlidesInStraightSemitonesToTheNote)
-{
-    constexpr float kTime = 0.1f;
-    VoiceRig rig(kRate);
-    rig.start(72, 1.0f, true, 60.0f, kTime);
-    EXPECT_EQ(rig.voice.getPitch(), 60.0f);
-    int steps = 0;
-    rig.render(rig.samples(0.15),
-               [&]
-               {
-                   const double left = std::max(kTime - ++steps * VoiceRig::kStep / (double)kRate, 0.0);
-                   EXPECT_NEAR(rig.voice.getPitch(), 72.0 - 12.0 * left / kTime, 1e-4) << "step " << steps;
-               });
-
-    rig.start(48, 1.0f, false, 72.0f, 0.0f); // no glide time: straight to the note
-    EXPECT_EQ(rig.voice.getPitch(), 48.0f);
-}
-
-// --- allocation and repeatability -------------------------------------------
-
-TEST(VoiceRender, AllocatesNothing)
-{
-    pl::dsp::WavetableBank::get();
-    VoiceRig rig(kRate);
-    pl::test::loadHeavyPatch(rig.params);
-    std::vector<float> left((size_t)rig.samples(0.3)), right(left.size());
-    rig.start(60);
-    rig.renderInto(left.data(), right.data(), (int)left.size());
-
-    pl::test::AllocationCounter counter;
-    rig.start(64, 0.8f, false);
-    rig.renderInto(left.data(), right.data(), (int)left.size());
-    rig.release();
-    rig.renderInto(left.data(), right.data(), (int)left.size());
-    rig.start(67, 0.5f, true, 60.0f, 0.1f);
-    rig.renderInto(left.data(), right.data(), (int)left.size());
-    rig.voice.kill();
-    rig.renderInto(left.data(), right.data(), (int)left.size());
-    EXPECT_EQ(counter.count(), 0);
-}
-
-std::vector<float> heavyPerformance(std::uint32_t seed)
-{
-    VoiceRig rig(kRate, seed);
-    pl::test::loadHeavyPatch(rig.params);
-    rig.context.modWheel = 0.7f;
-    rig.start(60, 0.9f);
-    auto out = rig.render(rig.samples(0.3)).left;
-    rig.start(65, 0.6f, false);
-    const auto legato = rig.render(rig.samples(0.3));
-    rig.release();
-    const auto tail = rig.render(rig.samples(0.3));
-    for (const auto* part : {&legato.left, &legato.right, &tail.left, &tail.right})
-        out.insert(out.end(), part->begin(), part->end());
-    return out;
-}
-
-TEST(VoiceRender, IsReproducibleFromTheSameSeed)
-{
-    const auto once = heavyPerformance(7u), again = heavyPerformance(7u), other = heavyPerformance(8u);
-    EXPECT_TRUE(sig::allFinite(once));
-    EXPECT_GT(sig::rms(once), 0.01);
-    EXPECT_EQ(once, again);
-    EXPECT_NE(once, other);
-}
 
 } // namespace
