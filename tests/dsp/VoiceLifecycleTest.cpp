@@ -22,23 +22,11 @@ namespace
 namespace mod = pl::dsp::mod;
 namespace pid = pl::pid;
 namespace sig = pl::test::sig;
+using pl::test::loadPlainSine;
 using pl::test::Stereo;
 using pl::test::VoiceRig;
 
 constexpr float kRate = 48000.0f;
-
-void sineVoice(VoiceRig& r)
-{
-    pl::test::loadPlainSine(r.params);
-}
-
-double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    double d = 0.0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        d = std::max(d, (double)std::abs(a[i] - b[i]));
-    return d;
-}
 
 // --- the note's own geyser --------------------------------------------------
 
@@ -118,7 +106,7 @@ struct Wander
 Wander wander(float drift, std::uint32_t seed)
 {
     VoiceRig rig(kRate, seed);
-    sineVoice(rig);
+    loadPlainSine(rig);
     rig.set(pid::v_drift, drift);
     rig.set(pid::f1_on, 1.0f);
     rig.set(pid::f1_type, 1.0f);
@@ -213,7 +201,7 @@ TEST(VoiceLfo, NoteModeRestartsAtItsPhaseAndFreeModeRunsOn)
 // A sine that starts at a known phase whatever the generator draws.
 void steadySine(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_random, 0.0f);
     r.set(pid::a_phase, 0.25f);
 }
@@ -249,7 +237,7 @@ TEST(VoiceStart, HardStartBeginsLikeAFreshVoice)
     played.start(60);
     const auto restarted = played.render(kSecondPart);
     const auto first = fresh.play(60, kSecondPart / (double)kRate);
-    EXPECT_LE(maxDifference(restarted.left, first.left), 1e-6);
+    EXPECT_LE(sig::maxDifference(restarted.left, first.left), 1e-6);
     EXPECT_GT(std::abs(restarted.left.front() - before.left.back()), 0.0f);
 }
 
@@ -264,7 +252,7 @@ TEST_P(EnvelopeRestart, StartsTheAttackFromTheRightValue)
     const bool hard = GetParam();
     constexpr float kAttack = 0.1f;
     VoiceRig rig(kRate);
-    sineVoice(rig);
+    loadPlainSine(rig);
     for (const int first : {pid::amp_a, pid::fe_a, pid::me_a})
     {
         rig.set(first, kAttack);                           // attack
@@ -295,6 +283,72 @@ TEST_P(EnvelopeRestart, StartsTheAttackFromTheRightValue)
 
 INSTANTIATE_TEST_SUITE_P(Voice, EnvelopeRestart, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Hard" : "Legato"); });
+
+// A long-ringing Spring struck by a burst of noise and left ringing with
+// nothing else sounding.
+VoiceRig ringingSpring()
+{
+    VoiceRig rig(kRate);
+    loadPlainSine(rig);
+    rig.set(pid::a_on, 0.0f);
+    rig.set(pid::st_on, 1.0f);
+    rig.set(pid::sp_on, 1.0f);
+    rig.set(pid::sp_model, 7.0f); // HARMONIC
+    rig.set(pid::sp_decay, 0.9f);
+    rig.set(pid::sp_mix, 1.0f);
+    rig.start(57);
+    rig.render(rig.samples(0.1));
+    rig.set(pid::st_on, 0.0f);
+    rig.render(rig.samples(0.1));
+    return rig;
+}
+
+// A hard start begins from silence: the Spring's ringing stops; a legato
+// retrigger lets it ring on.
+TEST(VoiceStart, OnlyAHardStartSilencesTheSpring)
+{
+    for (const bool hard : {false, true})
+    {
+        VoiceRig rig = ringingSpring();
+        const double before = sig::rms(rig.render(rig.samples(0.05)).left);
+        rig.start(57, 1.0f, hard);
+        const auto after = rig.render(rig.samples(0.05));
+        ASSERT_GT(before, 1e-3);
+        if (hard)
+            EXPECT_EQ(sig::peak(after.left), 0.0);
+        else
+            EXPECT_GT(sig::rms(after.left), 0.5 * before);
+    }
+}
+
+// The end of a note: a release runs its time and a kill (stealing, panic)
+// fades in 3 ms; the voice is free at the end of the step where its amp
+// envelope falls idle.
+TEST(VoiceEnd, ReleaseAndKillFreeTheVoiceInTheirTime)
+{
+    constexpr int kReleaseSamples = 2400; // 50 ms, a whole number of steps
+    constexpr int kKillSamples = 144;     // 3 ms
+    VoiceRig rig(kRate);
+    loadPlainSine(rig);
+    rig.set(pid::amp_r, kReleaseSamples / kRate);
+    for (const bool kill : {false, true})
+    {
+        rig.start(60);
+        rig.render(rig.samples(0.1));
+        if (kill)
+            rig.voice.kill();
+        else
+            rig.release();
+        EXPECT_EQ(rig.voice.isKilled(), kill);
+        EXPECT_EQ(rig.voice.isReleasing(), !kill);
+        const int length = kill ? kKillSamples : kReleaseSamples;
+        const int lastStep = (length + VoiceRig::kStep - 1) / VoiceRig::kStep * VoiceRig::kStep;
+        rig.render(lastStep - VoiceRig::kStep);
+        EXPECT_TRUE(rig.voice.isActive()) << (kill ? "kill" : "release");
+        rig.render(VoiceRig::kStep);
+        EXPECT_FALSE(rig.voice.isActive()) << (kill ? "kill" : "release");
+    }
+}
 
 TEST(VoiceGlide, GlidesInStraightSemitonesToTheNote)
 {

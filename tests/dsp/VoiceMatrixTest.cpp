@@ -24,6 +24,7 @@ namespace
 namespace mod = pl::dsp::mod;
 namespace pid = pl::pid;
 namespace sig = pl::test::sig;
+using pl::test::loadPlainSine;
 using pl::test::Stereo;
 using pl::test::VoiceRig;
 
@@ -57,15 +58,10 @@ void unmodulated(VoiceRig& r)
         r.set(pid::modSlotAmount(s), 0.0f);
 }
 
-void sineVoice(VoiceRig& r)
-{
-    pl::test::loadPlainSine(r.params);
-}
-
 // Oscillator B alone as the sine, in tune with the note.
 void sineVoiceB(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_on, 0.0f);
     r.set(pid::b_on, 1.0f);
     r.set(pid::b_morph, 0.0f);
@@ -76,7 +72,7 @@ void sineVoiceB(VoiceRig& r)
 // Steam's white noise alone.
 void noiseVoice(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_on, 0.0f);
     r.set(pid::st_on, 1.0f);
     r.set(pid::st_color, 0.5f);
@@ -260,7 +256,7 @@ double crossing(const std::vector<double>& track, size_t from, double level, dou
 // follows the amplitude without ripple.
 void stepPeriodicSine(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_fine, (float)(1200.0 * std::log2(1500.0 / sig::noteHz(78))));
 }
 
@@ -358,7 +354,7 @@ constexpr float kWarp = 0.2f;
 
 void ringWarpA(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_wmode, 6.0f); // RING, with no oscillator B to ring against
     r.set(pid::a_warp, kWarp);
 }
@@ -372,7 +368,7 @@ void ringWarpB(VoiceRig& r)
 }
 void unisonA(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_voices, 2.0f);
     r.set(pid::a_detune, 0.5f);
 }
@@ -384,7 +380,7 @@ void unisonB(VoiceRig& r)
 }
 void subAlone(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_on, 0.0f);
     r.set(pid::sub_level, 0.5f);
 }
@@ -437,7 +433,7 @@ void toneBody(VoiceRig& r)
 // The probe through filter 1 as a plain state-variable low-pass.
 void lowPass1(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::f1_on, 1.0f);
     r.set(pid::f1_type, 1.0f); // LP 12
     r.set(pid::f1_reso, 0.0f);
@@ -459,7 +455,7 @@ void driven1(VoiceRig& r)
 }
 void lowPass2(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::f2_on, 1.0f);
     r.set(pid::f2_type, 0.0f); // LP 12
     r.set(pid::f2_reso, 0.0f);
@@ -473,13 +469,13 @@ void resonant2(VoiceRig& r)
 }
 void keyTracked(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::f1_on, 1.0f);
     r.set(pid::f1_ktrk, 1.0f);
 }
 void lfos(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::a_on, 0.0f);
     r.set(pid::l1_rate, 2.0f);
     r.set(pid::l2_rate, 1.0f);
@@ -496,7 +492,7 @@ void ampRelease(VoiceRig& r)
 }
 void envelopes(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::fe_a, 0.05f);
     r.set(pid::fe_r, 0.1f);
     r.set(pid::fe_s, 1.0f);
@@ -508,7 +504,7 @@ void envelopes(VoiceRig& r)
 }
 void noteGeyser(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::gy_on, 1.0f);
     r.set(pid::gy_trig, 2.0f); // NOTE: erupts at the start, then builds from empty
     r.set(pid::gy_burst, 0.05f);
@@ -517,7 +513,7 @@ void noteGeyser(VoiceRig& r)
 }
 void spreadVoice(VoiceRig& r)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::v_spread, 0.2f);
 }
 void defaults(VoiceRig&) {}
@@ -567,13 +563,13 @@ double unit(double v)
 
 // The per-voice part of the matrix table, with the measure that hears each use.
 const DestinationCase kDestinations[] = {
-    {"PitchMovesTheOscillators", mod::kPitch, 0.25, sineVoice, pitchHeard,
+    {"PitchMovesTheOscillators", mod::kPitch, 0.25, loadPlainSine, pitchHeard,
      [](double b, double x) { return plusSemitones(b, 12.0 * x); }, 0.01},
     {"PitchMovesTheSub", mod::kPitch, -0.2, subAlone, pitchHeard,
      [](double b, double x) { return plusSemitones(b, 12.0 * x); }, 0.01},
     {"PitchMovesTheKeyTrackedCutoff", mod::kPitch, 0.25, keyTracked, cutoff1Shown,
      [](double b, double x) { return b + 12.0 * x / 12.0; }, 1e-4},
-    {"APitch", mod::kAPitch, 0.25, sineVoice, pitchHeard,
+    {"APitch", mod::kAPitch, 0.25, loadPlainSine, pitchHeard,
      [](double b, double x) { return plusSemitones(b, 24.0 * x); }, 0.01},
     {"BPitch", mod::kBPitch, -0.3, sineVoiceB, pitchHeard,
      [](double b, double x) { return plusSemitones(b, 24.0 * x); }, 0.01},
@@ -588,9 +584,9 @@ const DestinationCase kDestinations[] = {
      [](double b, double x) { return levelTo(b, 1.0 - kWarp, 1.0 - kWarp - x); }, 0.01},
     {"BWarp", mod::kBWarp, 0.4, ringWarpB, [](VoiceRig r) { return componentHeard(r, 69, 440.0); },
      [](double b, double x) { return levelTo(b, 1.0 - kWarp, 1.0 - kWarp - x); }, 0.01},
-    {"ALevel", mod::kALevel, 0.3, sineVoice, levelHeard,
+    {"ALevel", mod::kALevel, 0.3, loadPlainSine, levelHeard,
      [](double b, double x) { return levelTo(b, kLevelA, kLevelA + x); }, 0.01},
-    {"ALevelClampsAtOneAndAHalf", mod::kALevel, 1.0, sineVoice, levelHeard,
+    {"ALevelClampsAtOneAndAHalf", mod::kALevel, 1.0, loadPlainSine, levelHeard,
      [](double b, double) { return levelTo(b, kLevelA, 1.5); }, 0.01},
     {"BLevel", mod::kBLevel, -0.3, sineVoiceB, levelHeard,
      [](double b, double x) { return levelTo(b, kLevelB, kLevelB + x); }, 0.01},
@@ -639,9 +635,9 @@ const DestinationCase kDestinations[] = {
      0.01},
     {"Reso2", mod::kReso2, 0.5, resonant2, [](VoiceRig r) { return resonanceHeard(r, 1.94); },
      [](double b, double x) { return unit(b + x); }, 0.005},
-    {"Amp", mod::kAmp, 0.5, sineVoice, levelHeard,
+    {"Amp", mod::kAmp, 0.5, loadPlainSine, levelHeard,
      [](double b, double x) { return b + dB(std::clamp(1.0 + x, 0.0, 2.0)); }, 0.01},
-    {"AmpClampsAtTwice", mod::kAmp, 1.5, sineVoice, levelHeard,
+    {"AmpClampsAtTwice", mod::kAmp, 1.5, loadPlainSine, levelHeard,
      [](double b, double x) { return b + dB(std::clamp(1.0 + x, 0.0, 2.0)); }, 0.01},
     {"Pan", mod::kPan, 0.4, spreadVoice, panHeard,
      [](double b, double x) { return std::clamp(b + x, -1.0, 1.0); }, 0.002},
@@ -702,7 +698,7 @@ TEST(MatrixDestinations, AmpAtMinusOneOrBelowSilencesTheVoice)
     for (const double x : {-1.0, -1.5})
     {
         VoiceRig rig(kRate);
-        sineVoice(rig);
+        loadPlainSine(rig);
         modulate(rig, mod::kAmp, x);
         const auto out = rig.play(60, 0.1);
         EXPECT_EQ(sig::peak(out.left), 0.0) << x;

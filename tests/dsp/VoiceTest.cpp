@@ -22,25 +22,13 @@ namespace
 namespace mod = pl::dsp::mod;
 namespace pid = pl::pid;
 namespace sig = pl::test::sig;
+using pl::test::loadPlainSine;
 using pl::test::Stereo;
 using pl::test::VoiceRig;
 
 constexpr float kRate = 48000.0f;
 constexpr double kSettle = pl::test::kProbeSettle;
 constexpr int kFm = 5, kRing = 6, kWarpOff = 0;
-
-void sineVoice(VoiceRig& r)
-{
-    pl::test::loadPlainSine(r.params);
-}
-
-double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    double d = 0.0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        d = std::max(d, (double)std::abs(a[i] - b[i]));
-    return d;
-}
 
 // A steady tone's line at `hz` and the share of its power elsewhere.
 struct Purity
@@ -81,7 +69,7 @@ TEST_P(WarpOfA, GetsNoModulatorWithoutOscillatorB)
 {
     const auto& c = GetParam();
     VoiceRig plain(kRate);
-    sineVoice(plain);
+    loadPlainSine(plain);
     plain.set(pid::b_wave, 5.0f);
     plain.set(pid::b_semi, 7.0f);
     VoiceRig warped = plain;
@@ -118,7 +106,7 @@ class WarpOfB : public ::testing::TestWithParam<int>
 TEST_P(WarpOfB, HearsTheSubEvenWhenNobodyElseDoes)
 {
     VoiceRig rig(kRate);
-    sineVoice(rig);
+    loadPlainSine(rig);
     rig.set(pid::a_on, 0.0f);
     rig.set(pid::b_on, 1.0f);
     rig.set(pid::b_morph, 0.0f);
@@ -175,7 +163,7 @@ TEST_P(VoicePitch, FollowsTheNoteBendOctaveAndTuning)
 {
     const auto& c = GetParam();
     VoiceRig rig(kRate);
-    sineVoice(rig);
+    loadPlainSine(rig);
     c.patch(rig);
     const auto out = rig.play(c.note, kSettle + 0.25);
     const int from = rig.samples(kSettle);
@@ -264,7 +252,7 @@ constexpr float kCutoff = 1000.0f;
 // gain tells the cutoff; the filter envelope sits at its sustain from the start.
 void probedLowPass(VoiceRig& r, int filter)
 {
-    sineVoice(r);
+    loadPlainSine(r);
     r.set(pid::fe_a, 0.0005f);
     r.set(pid::fe_d, 0.0005f);
     r.set(pid::fe_s, 0.5f);
@@ -382,7 +370,7 @@ TEST_P(OutputStage, GivesEachPartItsLevelPanAndTheVoiceGain)
 {
     const auto& c = GetParam();
     VoiceRig rig(kRate);
-    sineVoice(rig);
+    loadPlainSine(rig);
     c.patch(rig);
     const auto heard = pl::test::toneOfNote(rig, 69, c.hz, c.velocity);
     EXPECT_NEAR(heard.left, c.left, 1e-4);
@@ -446,7 +434,7 @@ TEST_P(SpreadSlot, IsCentredWithoutVoiceSpreadAndPannedWithFullSpread)
     for (const float spread : {0.0f, 1.0f})
     {
         VoiceRig rig(kRate);
-        sineVoice(rig);
+        loadPlainSine(rig);
         rig.set(pid::v_spread, spread);
         rig.voice.setSpread(GetParam());
         const auto out = rig.play(60, 0.1);
@@ -475,8 +463,8 @@ TEST_P(AmpVelocity, ScalesTheVoice)
 {
     const auto [sensitivity, velocity] = GetParam();
     VoiceRig rig(kRate), full(kRate);
-    sineVoice(rig);
-    sineVoice(full);
+    loadPlainSine(rig);
+    loadPlainSine(full);
     rig.set(pid::amp_vel, sensitivity);
     full.set(pid::amp_vel, 0.0f);
     const auto out = rig.play(60, 0.1, velocity), reference = full.play(60, 0.1, 1.0f);
@@ -516,9 +504,9 @@ TEST_P(ParallelBalance, AtItsEndsLetsOnlyOneFilterThrough)
     const auto& expected = GetParam() == 0.0f ? onlyFirst : onlySecond;
     const auto& other = GetParam() == 0.0f ? onlySecond : onlyFirst;
     const double scale = sig::peak(expected.left);
-    EXPECT_LE(maxDifference(out.left, expected.left), 1e-5 * scale);
-    EXPECT_LE(maxDifference(out.right, expected.right), 1e-5 * scale);
-    EXPECT_GT(maxDifference(out.left, other.left), 0.1 * scale);
+    EXPECT_LE(sig::maxDifference(out.left, expected.left), 1e-5 * scale);
+    EXPECT_LE(sig::maxDifference(out.right, expected.right), 1e-5 * scale);
+    EXPECT_GT(sig::maxDifference(out.left, other.left), 0.1 * scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Voice, ParallelBalance, ::testing::Values(0.0f, 1.0f));

@@ -53,6 +53,14 @@ bool allFinite(const std::vector<float>& x)
     return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
 }
 
+double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double d = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        d = std::max(d, (double)std::abs(a[i] - b[i]));
+    return d;
+}
+
 std::vector<float> spectrum(const std::vector<float>& x, int order, std::size_t start, bool rectangular)
 {
     const std::size_t size = (std::size_t)1 << order;

@@ -13,6 +13,8 @@ namespace pl::test::sig
 double rms(const std::vector<float>& x, std::size_t begin = 0, std::size_t end = (std::size_t)-1);
 double peak(const std::vector<float>& x, std::size_t begin = 0, std::size_t end = (std::size_t)-1);
 bool allFinite(const std::vector<float>& x);
+// Largest magnitude of a[i] − b[i] over the shorter of the two.
+double maxDifference(const std::vector<float>& a, const std::vector<float>& b);
 
 // Magnitudes of bins 0..N/2 of the N = 2^order point FFT of x[start, start + N)
 // (zero-padded past the end). A Hann window unless `rectangular` (for

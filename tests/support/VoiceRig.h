@@ -88,6 +88,10 @@ private:
 // plain tone: no drift, unison detune or filter, full sustain and straight
 // envelope segments.
 void loadPlainSine(Snapshot& params);
+inline void loadPlainSine(VoiceRig& rig)
+{
+    loadPlainSine(rig.params);
+}
 
 // A patch that puts every part of the voice to work: both oscillators at 8
 // unison voices with warps, sub, ring, Steam with crackle and bubbles, a
