@@ -423,6 +423,69 @@ const OutputCase kOutputs[] = {
 INSTANTIATE_TEST_SUITE_P(Voice, OutputStage, ::testing::ValuesIn(kOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct GlideCase
+{
+    const char* name;
+    int destination;
+    void (*patch)(VoiceRig&); // only the part under test is heard, at the level kFrom
+};
+
+void PrintTo(const GlideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LevelGlide : public ::testing::TestWithParam<GlideCase>
+{
+};
+
+constexpr float kFrom = 0.2f, kTo = 1.0f;
+
+// A level that the matrix moves between two steps glides across the next
+// step, as the oscillators' levels do, instead of jumping at the step rate.
+TEST_P(LevelGlide, MovesAcrossTheStepInAStraightLine)
+{
+    const auto& c = GetParam();
+    VoiceRig rig(kRate);
+    loadPlainSine(rig);
+    c.patch(rig);
+    rig.route(0, mod::kMacro1, c.destination, kTo - kFrom);
+    rig.start(69);
+    rig.render(rig.samples(kSettle));
+
+    VoiceRig steady = rig;
+    rig.set(pid::macro1, 1.0f);
+    const auto moved = rig.render(VoiceRig::kStep), held = steady.render(VoiceRig::kStep);
+    int checked = 0;
+    for (int i = 0; i < VoiceRig::kStep; ++i)
+    {
+        if (std::abs(held.left[(size_t)i]) < 1e-3f) continue;
+        const double level = kFrom * moved.left[(size_t)i] / held.left[(size_t)i];
+        EXPECT_NEAR(level, kFrom + (kTo - kFrom) * (i + 1) / VoiceRig::kStep, 1e-4) << "sample " << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, VoiceRig::kStep / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voice, LevelGlide,
+                         ::testing::Values(GlideCase{"Sub", mod::kSubLevel,
+                                                     [](VoiceRig& r)
+                                                     {
+                                                         r.set(pid::a_on, 0.0f);
+                                                         r.set(pid::sub_level, kFrom);
+                                                     }},
+                                           GlideCase{"Ring", mod::kRingLevel,
+                                                     [](VoiceRig& r)
+                                                     {
+                                                         r.set(pid::a_level, 0.0f);
+                                                         r.set(pid::b_on, 1.0f);
+                                                         r.set(pid::b_morph, 0.0f);
+                                                         r.set(pid::b_level, 0.0f);
+                                                         r.set(pid::b_semi, 7.0f);
+                                                         r.set(pid::ring_level, kFrom);
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- panning, velocity, filter routing ----------------------------------------
 
 class SpreadSlot : public ::testing::TestWithParam<float>
