@@ -49,6 +49,7 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     mixR.assign((size_t)(maxBlock * factor + kMixMargin), 0.0f);
     decimatorL.reset();
     decimatorR.reset();
+    effects.prepare(sampleRate, maxBlock);
 
     globalLfo1.reset();
     globalLfo2.reset();
@@ -155,7 +156,9 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
         std::copy_n(mixL.data(), n, outL);
         std::copy_n(mixR.data(), n, outR);
     }
-    // The effects and master stage join here, at the host rate, while awake.
+    // Effects and master run at the host rate; asleep, the chain is skipped.
+    if (!asleep) effects.process(snapshot, Effects::modulation(ctx), host.tempo(), outL, outR, n);
+    display.limiterReduction.store(asleep ? 0.0f : effects.limiterReduction(), std::memory_order_relaxed);
 
     std::fill(outL + n, outL + std::max(numSamples, n), 0.0f);
     std::fill(outR + n, outR + std::max(numSamples, n), 0.0f);
@@ -167,7 +170,15 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
         silentSamples = 0;
     else
         silentSamples += n;
-    if (!anyActive && silentSamples > (std::int64_t)(kSleepAfterSeconds * sampleRate)) asleep = true;
+    if (!anyActive && !asleep && silentSamples > (std::int64_t)(kSleepAfterSeconds * sampleRate))
+    {
+        // Whatever is left in the lines is far below hearing: clear it now,
+        // so that the next note wakes a chain that starts from silence.
+        asleep = true;
+        effects.reset();
+        decimatorL.reset();
+        decimatorR.reset();
+    }
 
     publish(outL, outR, n);
 }

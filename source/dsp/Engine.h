@@ -7,6 +7,7 @@
 
 #include "dsp/Arpeggiator.h"
 #include "dsp/Decimator.h"
+#include "dsp/Effects.h"
 #include "dsp/EngineDisplay.h"
 #include "dsp/Geyser.h"
 #include "dsp/HostInfo.h"
@@ -57,10 +58,11 @@ public:
     int getMaxVoices() const noexcept { return maxVoices; }
 
     // How far the output trails the input events, in host samples: the
-    // decimator's delay in high quality.
+    // decimator's delay in high quality, then the limiter's look-ahead.
     static int latencyFor(double sampleRate, bool highQuality) noexcept
     {
-        return oversamplingFor(sampleRate, highQuality) == 2 ? Decimator::kLatencyInputSamples / 2 : 0;
+        return (oversamplingFor(sampleRate, highQuality) == 2 ? Decimator::kLatencyInputSamples / 2 : 0) +
+               Master::lookaheadFor(sampleRate);
     }
     int latencySamples() const noexcept { return latencyFor(sampleRate, factor == 2); }
 
@@ -75,6 +77,7 @@ public:
     double getInternalRate() const noexcept { return internalRate; }
     double getBeatPosition() const noexcept { return beatPosition; }
     bool effectsAsleep() const noexcept { return asleep; }
+    const Effects& getEffects() const noexcept { return effects; }
     int activeVoiceCount() const noexcept;
     const Voice& voice(int index) const noexcept { return voices[(size_t)index]; }
     const Arpeggiator& arpeggiator() const noexcept { return arp; }
@@ -132,6 +135,7 @@ private:
     int maxBlock = 16;
     std::vector<float> mixL, mixR;
     Decimator decimatorL, decimatorR;
+    Effects effects;
 
     std::array<Voice, kNumVoices> voices;
     StepContext ctx;

@@ -337,18 +337,32 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
     const bool bOn = on(p[pid::b_on]);
     const int bMode = whole(p[pid::b_wmode]);
 
-    // The sub is B's modulator, so B in FM or RING needs it even when it is not heard.
+    // The sub and ring levels glide across the step from the last step's, as
+    // the oscillators' levels do: stepped, a fast modulation of them would
+    // buzz at the step rate. A hard start begins on the new values (the
+    // output's fresh flag is still set here; the output stage clears it).
     const float subLevel = std::clamp(p[pid::sub_level] + dest[mod::kSubLevel], 0.0f, 1.5f);
-    const bool subRuns =
-        subLevel > kSilent || (bOn && (bMode == (int)WarpMode::Fm || bMode == (int)WarpMode::Ring));
+    const float ringLevel = std::clamp(p[pid::ring_level] + dest[mod::kRingLevel], 0.0f, 1.5f);
+    if (freshOutput)
+    {
+        subGain = subLevel;
+        ringGain = ringLevel;
+    }
+
+    // The sub is B's modulator, so B in FM or RING needs it even when it is not
+    // heard; while heard it is skipped only once its level has come down.
+    const bool subHeard = subLevel > kSilent || subGain > kSilent;
+    const bool subRuns = subHeard || (bOn && (bMode == (int)WarpMode::Fm || bMode == (int)WarpMode::Ring));
     if (subRuns)
     {
         SubOscillator::Params s;
         s.frequency = SubOscillator::frequencyFor(P, whole(p[pid::sub_oct]));
         s.wave = whole(p[pid::sub_wave]);
-        s.level = subLevel;
+        s.level = 0.0f; // only the raw signal: the level is ramped below
         sub.process(s, subOut.data(), left.data(), right.data(), n);
+        if (subHeard) addRamped([this](int i) { return subOut[(size_t)i]; }, subGain, subLevel, n);
     }
+    subGain = subLevel;
 
     // Both oscillators read their parameters at the same offsets from their first row.
     auto target = [&](int first, int pitchDest)
@@ -388,16 +402,22 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
         oscA.render(t, n, left.data(), right.data(), monoA.data(), bOn ? monoB.data() : nullptr);
     }
 
-    const float ring = std::clamp(p[pid::ring_level] + dest[mod::kRingLevel], 0.0f, 1.5f);
-    if (ring > kSilent && aOn && bOn)
+    if ((ringLevel > kSilent || ringGain > kSilent) && aOn && bOn)
+        addRamped([this](int i) { return kRingGain * monoA[(size_t)i] * monoB[(size_t)i]; }, ringGain,
+                  ringLevel, n);
+    ringGain = ringLevel;
+}
+
+template <typename Signal> void Voice::addRamped(Signal&& signal, float from, float to, int n) noexcept
+{
+    const float step = n > 0 ? (to - from) / (float)n : 0.0f;
+    float g = from;
+    for (int i = 0; i < n; ++i)
     {
-        const float g = kRingGain * ring;
-        for (int i = 0; i < n; ++i)
-        {
-            const float r = g * monoA[(size_t)i] * monoB[(size_t)i];
-            left[(size_t)i] += r;
-            right[(size_t)i] += r;
-        }
+        g += step;
+        const float x = g * signal(i);
+        left[(size_t)i] += x;
+        right[(size_t)i] += x;
     }
 }
 
@@ -466,6 +486,10 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
         freshOutput = false;
     }
 
+    // The whole step's envelope in one call: a call per sample costs as much
+    // as the multiplies around it.
+    ampEnv.process(ampOut.data(), n);
+
     const float inv = n > 0 ? 1.0f / (float)n : 0.0f;
     const float gainStep = (newGain - gain) * inv, leftStep = (pan.left - panL) * inv,
                 rightStep = (pan.right - panR) * inv;
@@ -475,7 +499,7 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
         g += gainStep;
         gl += leftStep;
         gr += rightStep;
-        const float env = ampEnv.process() * g;
+        const float env = ampOut[(size_t)i] * g;
         mixL[i] += left[(size_t)i] * env * gl;
         mixR[i] += right[(size_t)i] * env * gr;
     }

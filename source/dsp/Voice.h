@@ -81,6 +81,8 @@ private:
     void loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept;
     float voicePitch(const StepContext& ctx) const noexcept;
     void renderOscillators(const Snapshot& p, float P, int n) noexcept;
+    // Adds gain × signal(i) to both work channels, the gain moving in a straight line across the step.
+    template <typename Signal> void addRamped(Signal&& signal, float from, float to, int n) noexcept;
     void renderFilters(const Snapshot& p, float P, int n) noexcept;
     void renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noexcept;
 
@@ -114,8 +116,9 @@ private:
     bool lfoInitialised = false;
     Geyser geyser;
 
-    // Output gain and pan, ramped across each step from the previous step's values.
+    // Output gain and pan, sub and ring levels: ramped across each step from the previous step's values.
     float gain = 0.0f, panL = 1.0f, panR = 1.0f;
+    float subGain = 0.0f, ringGain = 0.0f;
     bool freshOutput = true;
 
     std::array<float, mod::kNumVoiceDestinations> dest{};
@@ -123,7 +126,8 @@ private:
     float displayMorphA = 0.0f, displayMorphB = 0.0f, displayCutoff1 = 0.0f;
 
     // One control step of work buffers.
-    std::array<float, kMaxStep> left{}, right{}, monoA{}, monoB{}, subOut{}, parallelL{}, parallelR{};
+    std::array<float, kMaxStep> left{}, right{}, monoA{}, monoB{}, subOut{}, parallelL{}, parallelR{},
+        ampOut{};
 };
 
 } // namespace pl::dsp

@@ -147,12 +147,14 @@ public:
     }
 
     // First sample where the two renders differ, -1 when they are the same
-    // (and not silent: an arpeggio that plays nothing proves nothing).
-    std::int64_t firstDifference() const
+    // (and not silent: an arpeggio that plays nothing proves nothing). It is
+    // counted on the events' timeline, which the output trails by the
+    // engine's latency.
+    std::int64_t firstDifference()
     {
         EXPECT_GT(*std::max_element(referenceOut.begin(), referenceOut.end()), 0.0f) << "nothing was heard";
         for (size_t i = 0; i < arpOut.size(); ++i)
-            if (arpOut[i] != referenceOut[i]) return (std::int64_t)i / 2;
+            if (arpOut[i] != referenceOut[i]) return (std::int64_t)i / 2 - arp.engine().latencySamples();
         return -1;
     }
 

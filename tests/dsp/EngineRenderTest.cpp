@@ -31,8 +31,10 @@ TEST(EngineRender, ANoteStartsOnItsSample)
         EnginePlayer player(48000.0, block);
         player.noteOn(17, 60);
         const auto out = player.render(512);
-        EXPECT_EQ(firstNonZero(out.left), 17) << "block " << block;
-        EXPECT_EQ(firstNonZero(out.right), 17) << "block " << block;
+        // Everything leaves through the limiter's look-ahead, a fixed delay.
+        const int latency = player.engine().latencySamples();
+        EXPECT_EQ(firstNonZero(out.left), 17 + latency) << "block " << block;
+        EXPECT_EQ(firstNonZero(out.right), 17 + latency) << "block " << block;
     }
 }
 
@@ -59,6 +61,7 @@ TEST(EngineRender, HighQualityDelaysByTheDecimatorAndKeepsThePitch)
     EnginePlayer normal(48000.0, 256, false), high(48000.0, 256, true);
     for (auto* p : {&normal, &high})
     {
+        p->snapshot[pid::rv_on] = 0.0f; // the voice alone
         p->snapshot[pid::v_drift] = 0.0f;
         p->snapshot[pid::a_random] = 0.0f;
         p->noteOn(17, 69);
@@ -107,13 +110,16 @@ TEST(EngineRender, RendersAreRepeatable)
 TEST(EngineRender, PanicSilencesWithin3ms)
 {
     EnginePlayer player(48000.0, 64);
+    player.snapshot[pid::rv_on] = 0.0f; // a panic leaves effect tails running
     for (int note : {48, 55, 60, 64, 67})
         player.noteOn(0, note);
     player.render(4800);
     player.engine().panic = true;
     const auto out = player.render(4800);
-    // Requests are taken at the start of a block; 3 ms is 144 samples.
-    EXPECT_LT(pl::test::peak(out.left.data() + 150, 4650), 1e-6f);
+    // Requests are taken at the start of a block; 3 ms is 144 samples, heard
+    // after the limiter's look-ahead.
+    const int silentFrom = 150 + player.engine().latencySamples();
+    EXPECT_LT(pl::test::peak(out.left.data() + silentFrom, 4800 - silentFrom), 1e-6f);
     EXPECT_EQ(player.engine().activeVoiceCount(), 0);
 }
 
@@ -139,6 +145,7 @@ TEST(EngineRender, SleepsAfterSilenceAndWakesOnANote)
 {
     EnginePlayer player(48000.0, 512);
     player.snapshot[pid::amp_r] = 0.01f;
+    player.snapshot[pid::rv_on] = 0.0f; // no tail to wait for
     player.noteOn(0, 60);
     player.noteOff(2400, 60);
     player.render(24000);
@@ -149,12 +156,13 @@ TEST(EngineRender, SleepsAfterSilenceAndWakesOnANote)
     player.noteOn(player.position() + 10, 64);
     const auto out = player.render(512);
     EXPECT_FALSE(player.engine().effectsAsleep());
-    EXPECT_EQ(firstNonZero(out.left), 10);
+    EXPECT_EQ(firstNonZero(out.left), 10 + player.engine().latencySamples());
 }
 
 TEST(EngineRender, PublishesDisplayValuesAndTheScope)
 {
     EnginePlayer player(48000.0, 256);
+    player.snapshot[pid::rv_on] = 0.0f; // the peaks below fall only once the output is silent
     auto& engine = player.engine();
     player.noteOn(0, 60);
     player.noteOn(0, 67);
@@ -188,6 +196,9 @@ TEST(EngineRender, SteadyStateAllocatesNothing)
     player.snapshot[pid::st_on] = 1.0f;
     player.snapshot[pid::sp_on] = 1.0f;
     player.snapshot[pid::f2_on] = 1.0f;
+    for (int effect : {pid::dr_on, pid::ch_on, pid::dl_on, pid::rv_on})
+        player.snapshot[effect] = 1.0f;
+    player.snapshot[pid::mst_glue] = 0.5f;
     player.render(2048); // first use of everything
     auto& engine = player.engine();
 

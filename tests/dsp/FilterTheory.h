@@ -17,6 +17,14 @@ inline double prewarpedRatio(double freq, double cutoff, double sampleRate)
     return std::tan(std::numbers::pi * freq / sampleRate) / std::tan(std::numbers::pi * cutoff / sampleRate);
 }
 
+// The cutoff at which a state-variable low-pass without resonance (k = 2)
+// passes `freq` with `gain` (0 < gain < 1): there |H| = 1/(1 + Ω²).
+inline double lowPassCutoffFor(double gain, double freq, double sampleRate)
+{
+    const double warped = std::tan(std::numbers::pi * freq / sampleRate) / std::sqrt(1.0 / gain - 1.0);
+    return std::atan(warped) * sampleRate / std::numbers::pi;
+}
+
 enum class SvfOut
 {
     Low,

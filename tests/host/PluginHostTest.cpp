@@ -156,7 +156,7 @@ TEST_P(PluginHost, PlaysInTuneAndReportsItsLatency)
     ASSERT_NE(plugin, nullptr);
     prepare(*plugin);
     const auto out = process(*plugin, 69, 40);
-    EXPECT_EQ(plugin->getLatencySamples(), 19) << "high quality at 48 kHz";
+    EXPECT_EQ(plugin->getLatencySamples(), 19 + 58) << "high quality at 48 kHz, and the limiter's look-ahead";
     const float* left = out.getReadPointer(0);
     const double level = pl::test::rms(left + 4800, 9600);
     EXPECT_GT(level, 0.01);

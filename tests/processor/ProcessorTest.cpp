@@ -63,17 +63,20 @@ TEST_F(Processor, LongBlocksRenderInChunksWithEventsOnTheirSample)
 {
     processor->prepareToPlay(48000, 256);
     const auto out = render(1024, noteAt(700));
-    EXPECT_EQ(firstNonZero(out, 0), 700);
-    EXPECT_EQ(firstNonZero(out, 1), 700);
-    EXPECT_GT(pl::test::peak(out.getReadPointer(0, 700), 324), 0.01f);
+    // The output trails the events by the reported latency (the limiter's look-ahead).
+    const int heard = 700 + processor->getLatencySamples();
+    EXPECT_EQ(firstNonZero(out, 0), heard);
+    EXPECT_EQ(firstNonZero(out, 1), heard);
+    EXPECT_GT(pl::test::peak(out.getReadPointer(0, heard), 1024 - heard), 0.01f);
 }
 
 TEST_F(Processor, TinyBlockSizesArePreparedAsSixteen)
 {
     processor->prepareToPlay(44100, 8);
     EXPECT_EQ(processor->getPreparedBlockSize(), 16);
-    const auto out = render(40, noteAt(33));
-    EXPECT_EQ(firstNonZero(out), 33);
+    const int latency = processor->getLatencySamples();
+    const auto out = render(40 + latency, noteAt(33));
+    EXPECT_EQ(firstNonZero(out), 33 + latency);
 }
 
 TEST_F(Processor, UnpreparedProcessorIsSilentAndSwallowsMidi)
@@ -170,7 +173,7 @@ TEST_F(Processor, QualityChangesReprepareAndPersistOnlyWhenTheyChange)
 {
     processor->prepareToPlay(48000, 256);
     pl::settingsFile().deleteFile();
-    EXPECT_EQ(processor->getLatencySamples(), 0);
+    EXPECT_EQ(processor->getLatencySamples(), 58); // the limiter's look-ahead at 48 kHz
 
     render(256, noteAt(0));
     processor->setHighQuality(false); // already off: nothing happens
@@ -180,7 +183,7 @@ TEST_F(Processor, QualityChangesReprepareAndPersistOnlyWhenTheyChange)
     processor->setHighQuality(true);
     EXPECT_EQ(processor->engine.getOversampling(), 2);
     EXPECT_EQ(processor->engine.activeVoiceCount(), 0);
-    EXPECT_EQ(processor->getLatencySamples(), 19);
+    EXPECT_EQ(processor->getLatencySamples(), 19 + 58); // and the decimator's delay
     EXPECT_TRUE(pl::settingAsBool(*pl::readSettings(pl::settingsFile()), "highQuality", false));
 
     // Other keys survive the read-modify-write, and a new instance reads the choice.

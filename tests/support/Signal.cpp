@@ -46,6 +46,14 @@ double peak(const std::vector<float>& x, std::size_t begin, std::size_t end)
 
 bool allFinite(const std::vector<float>& x) { return pl::test::allFinite(x.data(), (int)x.size()); }
 
+double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double d = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        d = std::max(d, (double)std::abs(a[i] - b[i]));
+    return d;
+}
+
 std::vector<float> spectrum(const std::vector<float>& x, int order, std::size_t start, bool rectangular)
 {
     const std::size_t size = (std::size_t)1 << order;
@@ -60,6 +68,23 @@ std::vector<float> spectrum(const std::vector<float>& x, int order, std::size_t 
     fft.performFrequencyOnlyForwardTransform(data.data(), true);
     data.resize(size / 2 + 1);
     return data;
+}
+
+std::vector<float> averagedSpectrum(const std::vector<float>& x, int order, std::size_t start)
+{
+    const std::size_t size = (std::size_t)1 << order;
+    std::vector<double> power(size / 2 + 1, 0.0);
+    int frames = 0;
+    for (std::size_t at = start; at + size <= x.size(); at += size / 2, ++frames)
+    {
+        const auto mags = spectrum(x, order, at);
+        for (std::size_t i = 0; i < power.size(); ++i)
+            power[i] += (double)mags[i] * (double)mags[i];
+    }
+    std::vector<float> out(power.size(), 0.0f);
+    for (std::size_t i = 0; i < out.size() && frames > 0; ++i)
+        out[i] = (float)std::sqrt(power[i] / frames);
+    return out;
 }
 
 double binHz(std::size_t bin, std::size_t spectrumSize, double sampleRate)
@@ -139,6 +164,11 @@ double decayTime60(const std::vector<float>& x, double sampleRate, double fromSe
     }
     const double slope = (n * stdb - st * sd) / (n * stt - st * st); // dB per second
     return slope < 0.0 ? -60.0 / slope : std::numeric_limits<double>::infinity();
+}
+
+double noteHz(double note)
+{
+    return 440.0 * std::exp2((note - 69.0) / 12.0);
 }
 
 double cents(double hz, double referenceHz)

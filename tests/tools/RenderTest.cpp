@@ -125,6 +125,7 @@ TEST_P(RenderNoteList, WritesTheFormatAndSoundsTheNoteWhereItIs)
     request.highQuality = c.highQuality;
     request.tailSeconds = tail;
     request.blockSize = c.blockSize;
+    request.settings.add("rv_on=0"); // the voice alone: pitch and release, no reverb tail
 
     const auto result = renderToFile(request);
     ASSERT_TRUE(result.ok) << result.error;
@@ -188,6 +189,7 @@ TEST(RenderMidiFile, FollowsTheTempoMapAndReleasesHeldNotesForTheTail)
     request.output = folder.child("song.wav");
     request.midiFile = midiPath;
     request.tailSeconds = 1.0;
+    request.settings.add("rv_on=0"); // the voice alone: pitch and release, no reverb tail
     const auto result = renderToFile(request);
     ASSERT_TRUE(result.ok) << result.error;
 
@@ -256,6 +258,7 @@ TEST_P(RenderSound, PatchAndSettingsReachTheSound)
     request.output = folder.child("sound.wav");
     request.noteList = juce::String(note) + ":0:0.5";
     request.tailSeconds = 0.0;
+    request.settings.add("rv_on=0"); // the voice's pitch, without the reverb's
     request.settings.addTokens(c.settings, " ", {});
     request.settings.removeEmptyStrings();
     if (c.patchSemitones != 0)

@@ -1,0 +1,87 @@
+#pragma once
+
+// Drive: the first effect of the chain. Three waveshapers run at twice the
+// host rate through JUCE's polyphase IIR oversampler; CRUSH reduces bits and
+// rate at the host rate. A tone tilt around 900 Hz and a gliding mix follow.
+
+#include "dsp/FadeMix.h"
+
+#include <memory>
+#include <vector>
+
+namespace juce::dsp
+{
+template <typename SampleType> class Oversampling;
+}
+
+namespace pl::dsp
+{
+
+class Drive
+{
+public:
+    enum Type : int
+    {
+        kTube = 0,
+        kTape,
+        kFold,
+        kCrush,
+        kNumTypes
+    };
+
+    // One block's settings, modulation already added.
+    struct Params
+    {
+        bool on = false;
+        int type = kTube;
+        float amount = 0.3f; // 0..1: 0 to 32 dB of pre-gain
+        float tone = 0.5f;   // 0 warm, 0.5 flat, 1 bright
+        float bias = 0.2f;   // asymmetry (even harmonics)
+        float mix = 1.0f;
+    };
+
+    // CRUSH's grid and sample hold at an amount: 2^(16 − 12a) levels per
+    // unit and a hold of 1 + 24a² samples.
+    static float crushLevels(float amount) noexcept;
+    static float crushHold(float amount) noexcept;
+
+    Drive();
+    ~Drive();
+    Drive(Drive&&) noexcept;
+    Drive& operator=(Drive&&) noexcept;
+
+    // Sizes the oversampler and the dry copy (allocates) and clears everything.
+    void prepare(double sampleRate, int maxBlock);
+    void reset() noexcept;
+    void jumpToTargets() noexcept { fade.jumpToTarget(); }
+
+    // In place; blocks longer than the prepared size are taken in pieces.
+    void process(const Params& p, float* left, float* right, int n) noexcept;
+
+    bool isRunning() const noexcept { return running; }
+    float mix() const noexcept { return fade.current(); }
+
+private:
+    void processBlock(const Params& p, float* left, float* right, int n) noexcept;
+    void crush(float amount, float* left, float* right, int n) noexcept;
+
+    double sampleRate = 48000.0;
+    int maxBlock = 0;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::vector<float> dryL, dryR;
+    FadeMix fade;
+    bool running = false;
+    int lastType = -1;
+
+    // The shaper's settings of the last block, which the next one glides from.
+    float preGain = 1.0f, outGain = 1.0f, biasNow = 0.0f, offsetNow = 0.0f;
+    bool gainsValid = false;
+
+    float toneCoeff = 0.0f;
+    float toneL = 0.0f, toneR = 0.0f;
+
+    float holdCounter = 0.0f;
+    float heldL = 0.0f, heldR = 0.0f;
+};
+
+} // namespace pl::dsp

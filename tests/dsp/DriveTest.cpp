@@ -1,0 +1,153 @@
+// Drive: the dry path at mix 0, CRUSH's grid and hold, and the tone tilt.
+
+#include "dsp/Drive.h"
+#include "params/Choices.h"
+
+#include "dsp/EffectRun.h"
+#include "support/Measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace
+{
+
+using pl::dsp::Drive;
+using pl::test::Stereo;
+
+constexpr double kRate = 48000.0;
+
+Stereo noise(int n, float amplitude)
+{
+    return {pl::test::whiteNoise(n, amplitude, 7u), pl::test::whiteNoise(n, amplitude, 11u)};
+}
+
+Drive prepared()
+{
+    return pl::test::preparedEffect<Drive>(kRate, pl::test::kEffectBlock);
+}
+
+class DriveTypes : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(DriveTypes, MixZeroGivesTheDrySignal)
+{
+    auto drive = prepared();
+    const Drive::Params p{
+        .on = true, .type = GetParam(), .amount = 1.0f, .tone = 0.9f, .bias = 1.0f, .mix = 0.0f};
+    const auto input = noise(4800, 0.8f);
+    const auto out = pl::test::processed(drive, p, input);
+    EXPECT_TRUE(drive.isRunning());
+    EXPECT_EQ(out.left, input.left);
+    EXPECT_EQ(out.right, input.right);
+}
+
+TEST_P(DriveTypes, FullMixShapesTheSignal)
+{
+    auto drive = prepared();
+    const Drive::Params p{
+        .on = true, .type = GetParam(), .amount = 0.8f, .tone = 0.5f, .bias = 0.2f, .mix = 1.0f};
+    const auto input = noise(4800, 0.8f);
+    const auto out = pl::test::processed(drive, p, input);
+    EXPECT_TRUE(pl::test::allFinite(out.left.data(), out.size()));
+    double difference = 0.0;
+    for (int i = 0; i < out.size(); ++i)
+        difference += std::abs(out.left[(size_t)i] - input.left[(size_t)i]);
+    EXPECT_GT(difference / out.size(), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, DriveTypes,
+                         ::testing::Values(Drive::kTube, Drive::kTape, Drive::kFold, Drive::kCrush),
+                         [](const auto& info)
+                         { return std::string(pl::choice::kDriveTypes[(size_t)info.param]); });
+
+struct CrushCase
+{
+    float amount;
+    int levels; // grid steps per unit
+    int hold;   // samples
+};
+
+class CrushGrid : public ::testing::TestWithParam<CrushCase>
+{
+};
+
+TEST_P(CrushGrid, QuantisesToTheGridAndHolds)
+{
+    const auto [amount, levels, hold] = GetParam();
+    EXPECT_FLOAT_EQ(Drive::crushLevels(amount), (float)levels);
+    EXPECT_FLOAT_EQ(Drive::crushHold(amount), (float)hold);
+
+    auto drive = prepared();
+    const Drive::Params p{
+        .on = true, .type = Drive::kCrush, .amount = amount, .tone = 0.5f, .bias = 0.0f, .mix = 1.0f};
+    const auto input = noise(9600, 1.0f);
+    const auto out = pl::test::processed(drive, p, input);
+
+    // Every output lies on the grid, and neighbouring steps of it occur: the
+    // grid is neither finer nor coarser than it should be.
+    std::set<long> steps;
+    for (float y : out.left)
+    {
+        const double scaled = (double)y * levels;
+        ASSERT_NEAR(scaled, std::round(scaled), 0.01 + 2e-6 * levels) << y;
+        steps.insert(std::lround(scaled));
+    }
+    long smallestGap = 2L * levels;
+    for (auto it = std::next(steps.begin()); it != steps.end(); ++it)
+        smallestGap = std::min(smallestGap, *it - *std::prev(it));
+    EXPECT_EQ(smallestGap, 1);
+
+    // New values are taken every `hold` samples, both channels at once.
+    int changes = 0;
+    for (int i = 1; i < out.size(); ++i)
+    {
+        const bool changedL = std::abs(out.left[(size_t)i] - out.left[(size_t)i - 1]) > 1e-4f;
+        const bool changedR = std::abs(out.right[(size_t)i] - out.right[(size_t)i - 1]) > 1e-4f;
+        if (changedL || changedR)
+        {
+            ASSERT_EQ(i % hold, 0) << "sample " << i;
+            ++changes;
+        }
+    }
+    EXPECT_GT(changes, out.size() / hold * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, CrushGrid,
+                         ::testing::Values(CrushCase{1.0f, 16, 25}, CrushCase{0.5f, 1024, 7},
+                                           CrushCase{0.0f, 65536, 1}),
+                         [](const auto& info)
+                         { return "amount" + std::to_string((int)(info.param.amount * 100)); });
+
+TEST(Drive, ToneTiltsAroundItsMiddle)
+{
+    // At amount 0 and a small level the tube is nearly linear, so the tone
+    // stage's tilt shows in the gains at a low and a high frequency.
+    auto tilt = [](float tone)
+    {
+        auto gainAt = [tone](double hz)
+        {
+            auto drive = prepared();
+            const Drive::Params p{
+                .on = true, .type = Drive::kTube, .amount = 0.0f, .tone = tone, .bias = 0.0f, .mix = 1.0f};
+            std::vector<float> right;
+            auto process = [&](float* x, int n)
+            {
+                right.assign(x, x + n);
+                drive.process(p, x, right.data(), n);
+            };
+            return pl::test::sineGain(process, hz, kRate);
+        };
+        return gainAt(100.0) / gainAt(6000.0);
+    };
+    EXPECT_GT(tilt(0.0f), 3.0);
+    EXPECT_NEAR(tilt(0.5f), 1.0, 0.05);
+    EXPECT_LT(tilt(1.0f), 1.0 / 3.0);
+}
+
+} // namespace
