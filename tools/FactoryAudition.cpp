@@ -36,7 +36,7 @@ constexpr int kBands = 16;
 
 struct Report
 {
-    double lufs = 0.0, peak = 0.0, rise = 0.0, fall = 0.0, lowShare = 0.0, centroid = 0.0;
+    double lufs = 0.0, peak = 0.0, rise = 0.0, fall = 0.0, lowShare = 0.0, centroid = 0.0, offset = 0.0;
     int onsets = 0;
     bool finite = true;
     std::vector<float> print; // band levels over time, for likeness
@@ -80,6 +80,13 @@ Report measure(const juce::AudioBuffer<float>& b, const pl::tools::Phrase& phras
         }
     }
     rep.lufs = pl::tools::integratedLoudness(b, kRate);
+
+    // A steady offset wastes headroom and thumps when the sound stops.
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            sum += b.getSample(ch, i);
+    rep.offset = sum / (2.0 * std::max(n, 1));
 
     // Rise and fall of the first note: frames until within 3 dB of its loudest
     // point, and from there until 20 dB below it (or the next note).
@@ -217,8 +224,8 @@ int main(int argc, char** argv)
 
     std::vector<pl::Patch> bank;
     pl::buildFactoryPatches(bank);
-    std::printf("%4s %-22s %7s %6s %6s %6s %5s %6s %3s\n", "n", "name", "LUFS", "peak", "rise", "fall", "low",
-                "centr", "on");
+    std::printf("%4s %-22s %7s %6s %6s %6s %5s %6s %3s %6s\n", "n", "name", "LUFS", "peak", "rise", "fall",
+                "low", "centr", "on", "dc");
     std::vector<Report> reports(bank.size());
     for (int n = std::max(0, from); n <= std::min(to, (int)bank.size() - 1); ++n)
     {
@@ -229,8 +236,8 @@ int main(int argc, char** argv)
         const auto audio = pl::tools::renderPatch(patch, phrase);
         reports[(size_t)n] = measure(audio, phrase);
         const auto& r = reports[(size_t)n];
-        std::printf("%4d %-22s %7.1f %6.3f %6.2f %6.2f %5.2f %6.0f %3d%s\n", n, patch.name.toRawUTF8(),
-                    r.lufs, r.peak, r.rise, r.fall, r.lowShare, r.centroid, r.onsets,
+        std::printf("%4d %-22s %7.1f %6.3f %6.2f %6.2f %5.2f %6.0f %3d %6.3f%s\n", n, patch.name.toRawUTF8(),
+                    r.lufs, r.peak, r.rise, r.fall, r.lowShare, r.centroid, r.onsets, r.offset,
                     r.finite ? "" : "  NOT FINITE");
         std::fflush(stdout);
         if (wavFolder != juce::File())

@@ -54,7 +54,8 @@ double db(double x)
 }
 
 // Every patch, briefly: a chord (one hit for percussion) held for half a
-// second, then its release.
+// second, then its release. It sounds, stays finite, never reaches full
+// scale, and carries no steady offset.
 TEST(FactorySound, EveryPatchSoundsWithoutClipping)
 {
     for (std::size_t n = 0; n < bank().size(); ++n)
@@ -75,6 +76,10 @@ TEST(FactorySound, EveryPatchSoundsWithoutClipping)
         const double peak = std::max(sig::peak(out.left), sig::peak(out.right));
         EXPECT_LT(peak, 1.0);
         EXPECT_GT(peak, 1.0e-3) << "silent";
+        double sum = 0.0;
+        for (std::size_t i = 0; i < out.left.size(); ++i)
+            sum += 0.5 * (out.left[i] + out.right[i]);
+        EXPECT_LT(std::abs(sum / (double)out.left.size()), 0.03) << "a steady offset eats the headroom";
     }
 }
 

@@ -59,6 +59,7 @@ void padAnalogStrings(B& b, int v)
     const bool lamar = v < 2;
     oscA(b, lamar ? wave::LAMAR : wave::BASALT, lamar ? 0.3f : 0.4f, 0.75f, 5, 0.22f, 0.85f, 0.7f);
     warpA(b, warp::PWM, 0.2f + 0.1f * v);
+    blockOffset(b);
     b.oscB(wave::THERMAL, 0.2f, 0.4f, -12.0f, 4.0f)
         .f1(ft::LP24, 2200.0f + 500.0f * v, 0.12f, 0.15f, 0.4f, 0.05f, 0.15f)
         .fenv(0.6f, 1.5f, 0.6f, 1.5f, 0.5f, 0.2f)

@@ -34,6 +34,7 @@ void pluckString(B& b, int v)
         .f1(ft::LP12, 8000.0f, 0.05f, 0.0f, 0.4f, 0.0f, 0.3f)
         .amp(0.0005f, 1.0f, 1.0f, 0.3f, 0.5f, 0.5f)
         .reverb(0.2f, 2.0f, 0.6f, 0.5f, 0.0f, 0.015f);
+    blockOffset(b);
     volume(b, -2.0f);
 }
 

@@ -102,6 +102,14 @@ inline B& strike(B& b, float click, float noise, float noiseColor, float noiseTo
     return b;
 }
 
+// Filter 2 as a gentle high-pass far below the notes. The PWM warp and a
+// saturating waveguide leave a steady offset in the voice, which would
+// otherwise reach the output and eat its headroom.
+inline B& blockOffset(B& b)
+{
+    return b.f2(ft2::HP12, 25.0f, false);
+}
+
 // The matrix amount stops at 1 (12 semitones on PITCH); deeper sweeps stack
 // the same source in several slots, which the matrix sums.
 inline B& pitchSweep(B& b, int source, float amount)

@@ -10,6 +10,7 @@ void stabRave(B& b, int)
 {
     oscA(b, wave::BASALT, 0.4f, 0.75f, 7, 0.35f, 0.9f, 0.75f);
     warpA(b, warp::PWM, 0.3f);
+    blockOffset(b);
     b.oscB(wave::BASALT, 0.4f, 0.35f, 12.0f, 6.0f)
         .f1(ft::LP24, 2500.0f, 0.2f, 0.3f, 0.4f, 0.1f, 0.3f)
         .fenv(0.0005f, 0.35f, 0.3f, 0.25f, 0.6f, 0.4f)

@@ -49,6 +49,7 @@ void strSolo(B& b, int v)
         .f1(ft::LP24, 2200.0f + 300.0f * v, 0.15f, 0.1f, 0.4f, 0.05f, 0.3f)
         .amp(0.12f, 0.8f, 0.9f, 0.4f, 0.5f, 0.5f);
     vibrato(b, 5.5f, 0.4f, 0.005f);
+    blockOffset(b);
     legatoLine(b, 0.08f);
     if (v == 0) b.set(pid::v_oct, -1.0f);
     room(b, 0.25f);
@@ -98,6 +99,7 @@ void strBowed(B& b, int v)
         .lfo(2, shape::SINE, lfomode::FREE, 0.3f, 0.0f, 0.0f)
         .mod(src::LFO2, dst::SPRG_TONE, 0.15f)
         .amp(0.3f, 1.2f, 0.9f, 0.8f, 0.5f, 0.4f);
+    blockOffset(b);
     room(b, 0.3f);
     volume(b, -4.0f);
 }
