@@ -300,7 +300,7 @@ TEST(EngineRender, SysExAmongNotesAllocatesNothingAndLosesNoNote)
     engine.process(left.data(), right.data(), 256, midi, player.snapshot, player.host);
     EXPECT_EQ(allocations.count(), 0);
     EXPECT_EQ(engine.activeVoiceCount(), 2);
-    EXPECT_EQ(firstNonZero(left), 20);
+    EXPECT_EQ(firstNonZero(left), 20 + engine.latencySamples());
 }
 
 TEST(EngineRender, UnpreparedEngineIsSilent)

@@ -90,6 +90,14 @@ protected:
         return result;
     }
 
+    // The init sound: every one of our parameters back to its default, as a
+    // host would set them. A fresh instance starts on the first factory patch.
+    static void loadInitSound(juce::AudioPluginInstance& p)
+    {
+        for (auto* param : ours(p))
+            param->setValueNotifyingHost(param->getDefaultValue());
+    }
+
     static void prepare(juce::AudioPluginInstance& p)
     {
         p.enableAllBuses();
@@ -179,6 +187,8 @@ TEST_P(PluginHost, PlaysInTuneAndReportsItsLatency)
     auto plugin = load();
     ASSERT_NE(plugin, nullptr);
     prepare(*plugin);
+    loadInitSound(*plugin);
+    process(*plugin, -1, 1); // a host delivers parameter changes with the audio
     const auto out = process(*plugin, 69, 40);
     EXPECT_EQ(plugin->getLatencySamples(), 19 + 58) << "high quality at 48 kHz, and the limiter's look-ahead";
     const float* left = out.getReadPointer(0);

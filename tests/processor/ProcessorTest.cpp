@@ -335,7 +335,7 @@ TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
         if (b == 0) firstSound = firstNonZero(buffer);
     }
     EXPECT_EQ(allocations.count(), 0);
-    EXPECT_EQ(firstSound, 50);
+    EXPECT_EQ(firstSound, 50 + processor->getLatencySamples());
 }
 
 TEST(VoiceGovernor, CapsUnderLoadAndGrowsBackSlowly)
