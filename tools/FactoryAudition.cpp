@@ -4,8 +4,12 @@
 // which two recipes come closest to sounding alike. Optionally writes the
 // renders as WAV files to listen to.
 //
-//   pumicelight-audition [--from N] [--to N] [--wav DIR] [--similar]
+//   pumicelight-audition [--from N] [--to N] [--set ID=VALUE]... [--wav DIR] [--similar]
+//
+// --set changes one parameter of every patch played (a plain value), to try
+// a recipe's constants before writing them down.
 
+#include "params/Params.h"
 #include "patches/Categories.h"
 #include "patches/FactoryPatches.h"
 #include "support/Loudness.h"
@@ -178,6 +182,7 @@ int main(int argc, char** argv)
     int from = 0, to = 511;
     juce::File wavFolder;
     bool similar = false;
+    std::vector<std::pair<int, float>> overrides;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
@@ -187,11 +192,24 @@ int main(int argc, char** argv)
             to = juce::String(argv[++i]).getIntValue();
         else if (arg == "--wav" && i + 1 < argc)
             wavFolder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+        else if (arg == "--set" && i + 1 < argc && juce::String(argv[i + 1]).contains("="))
+        {
+            const juce::String setting(argv[++i]);
+            const int id = pl::indexOfParam(setting.upToFirstOccurrenceOf("=", false, false));
+            if (id < 0)
+            {
+                std::fprintf(stderr, "no parameter in %s\n", setting.toRawUTF8());
+                return 2;
+            }
+            overrides.emplace_back(id, setting.fromFirstOccurrenceOf("=", false, false).getFloatValue());
+        }
         else if (arg == "--similar")
             similar = true;
         else
         {
-            std::fprintf(stderr, "usage: %s [--from N] [--to N] [--wav DIR] [--similar]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--from N] [--to N] [--set ID=VALUE]... [--wav DIR] [--similar]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -204,7 +222,9 @@ int main(int argc, char** argv)
     std::vector<Report> reports(bank.size());
     for (int n = std::max(0, from); n <= std::min(to, (int)bank.size() - 1); ++n)
     {
-        const auto& patch = bank[(size_t)n];
+        auto& patch = bank[(size_t)n];
+        for (const auto& [id, value] : overrides)
+            patch.values[(size_t)id] = pl::sanitise(pl::params()[(size_t)id], value);
         const auto phrase = pl::tools::phraseForCategory(patch.category);
         const auto audio = pl::tools::renderPatch(patch, phrase);
         reports[(size_t)n] = measure(audio, phrase);

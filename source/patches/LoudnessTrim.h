@@ -14,4 +14,8 @@ namespace pl::factory
 
 extern const std::array<float, kBankSize> kLoudnessTrim;
 
+// The bank positions whose trims are set by hand (the first four pads and the
+// four hi-hats); the trim tool keeps them and measures the rest against them.
+inline constexpr std::array<int, 8> kFixedTrimPositions{0, 1, 2, 3, 424, 425, 426, 427};
+
 } // namespace pl::factory

@@ -64,7 +64,7 @@ void bassFm(B& b, int v)
     warpA(b, warp::FM, 0.2f + 0.08f * v);
     b.oscB(wave::BASALT, 0.0f, 0.2f, -12.0f, 0.0f)
         .menv(0.0005f, 0.25f, 0.1f, 0.15f, 0.5f)
-        .mod(src::MOD_ENV, dst::A_WARP, 0.35f)
+        .mod(src::MOD_ENV, dst::A_WARP, 0.5f)
         .f1(ft::LP24, 1200.0f, 0.1f, 0.1f, 0.4f, 0.1f, 0.3f)
         .amp(0.002f, 0.5f, 0.8f, 0.15f, 0.5f, 0.4f);
     voicing(b, voicemode::MONO, 0.04f, glidemode::LEGATO, 1);
@@ -93,7 +93,8 @@ void bassPluck(B& b, int v)
 {
     oscA(b, wave::BASALT, 0.4f, 0.0f);
     subOsc(b, sub::SINE, sub::OCT_1, 0.3f);
-    strike(b, 0.04f, 1.0f, 0.5f, 1500.0f, 1.0f).mod(src::MOD_ENV, dst::A_LEVEL, 0.5f);
+    strike(b, 0.04f, 1.0f, 0.5f, 1500.0f, 1.5f);
+    b.set(pid::a_level, 0.3f); // the saw under the string carries the note
     // Plucked near the middle of the string: the pick-up comb then favours
     // the fundamental instead of thinning it out.
     b.spring(model::STRING, 0.7f, 0.3f + 0.05f * v, 0.6f, 0.5f, 0.6f, 0.0f, 0.3f)

@@ -43,7 +43,10 @@ void percHat(B& b, int v)
 {
     oscAOff(b);
     const bool open = v == 2;
-    b.steam(1.0f, 0.72f + 0.04f * v, 8000.0f, 0.3f, 0.0f, v == 3 ? 0.35f : 0.0f, 0.0f, 0.5f, 0.6f)
+    // Their loudness trims are fixed and so large that each one takes the
+    // volume to the top of its range; the Steam level evens the four out.
+    constexpr float level[] = {1.0f, 0.81f, 0.555f, 0.69f};
+    b.steam(level[v], 0.72f + 0.04f * v, 8000.0f, 0.3f, 0.0f, v == 3 ? 0.35f : 0.0f, 0.0f, 0.5f, 0.6f)
         .f1(ft::HP12, 3800.0f + 800.0f * v, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f)
         .spring(model::PLATE, 0.2f, 0.2f, 0.8f, 0.5f, 0.3f, 24.0f, 0.6f)
         .drive(drivetype::TAPE, 0.3f, 0.5f, 0.7f)

@@ -29,7 +29,7 @@ void pluckSaw(B& b, int v)
 void pluckString(B& b, int v)
 {
     oscA(b, wave::BASALT, 0.4f, 0.0f);
-    strike(b, 0.012f + 0.004f * v, 1.0f, 0.6f, 4000.0f, 1.0f);
+    strike(b, 0.012f + 0.004f * v, 1.0f, 0.6f, 4000.0f, 1.5f);
     b.spring(model::STRING, 0.9f, 0.4f + 0.08f * v, 0.5f + 0.08f * v, 0.5f, 0.12f + 0.05f * v, 0.0f, 0.4f)
         .f1(ft::LP12, 8000.0f, 0.05f, 0.0f, 0.4f, 0.0f, 0.3f)
         .amp(0.0005f, 1.0f, 1.0f, 0.3f, 0.5f, 0.5f)
@@ -101,7 +101,7 @@ void pluckPipe(B& b, int v)
 void pluckDigital(B& b, int v)
 {
     const bool even = v % 2 == 0;
-    oscA(b, even ? wave::STEAMBOAT : wave::AURORA, 0.3f + 0.2f * v, 0.7f);
+    oscA(b, even ? wave::STEAMBOAT : wave::AURORA, 0.3f + 0.2f * v, 1.0f);
     b.f1(even ? ft::COMB_PLUS : ft::COMB_MINUS, 600.0f, 0.6f, 0.2f, 1.0f, 0.0f, 0.2f)
         .fenv(0.0005f, 0.2f, 0.0f, 0.2f, 0.6f, 0.3f)
         .amp(0.0008f, 0.5f, 0.0f, 0.25f, 0.6f, 0.5f);

@@ -89,14 +89,16 @@ inline B& vibrato(B& b, float rate, float delay, float depth)
 // The struck-Spring exciter: Steam and osc A sit at level 0 and a click of the
 // mod envelope (instant attack, `click` seconds of decay, nothing sustained)
 // lets a burst of noise and tone into the resonator on every note. The noise
-// band follows the keys halfway so high notes are struck brighter.
+// band follows the keys halfway so high notes are struck brighter. A tone
+// above 1 (osc A's level goes to 1.5) takes a second slot.
 inline B& strike(B& b, float click, float noise, float noiseColor, float noiseTone, float tone)
 {
     b.set(pid::a_level, 0.0f);
     b.steam(0.0f, noiseColor, noiseTone, 0.1f, 0.5f, 0.0f, 0.0f, 0.5f, 0.5f);
     b.menv(0.0005f, click, 0.0f, std::min(0.01f, click), 0.5f);
     b.mod(src::MOD_ENV, dst::STEAM_LVL, noise);
-    if (tone > 0.0f) b.mod(src::MOD_ENV, dst::A_LEVEL, tone);
+    if (tone > 1.0f) b.mod(src::MOD_ENV, dst::A_LEVEL, 1.0f);
+    if (tone > 0.0f) b.mod(src::MOD_ENV, dst::A_LEVEL, tone > 1.0f ? tone - 1.0f : tone);
     return b;
 }
 

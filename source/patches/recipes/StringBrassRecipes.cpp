@@ -91,9 +91,9 @@ void brassFanfare(B& b, int v)
 
 void strBowed(B& b, int v)
 {
-    oscA(b, wave::LAMAR, 0.4f, 0.45f);
-    b.steam(0.3f, 0.55f, 1200.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.4f)
-        .spring(v % 2 == 0 ? model::BOWL : model::STRING, 0.7f, 0.6f, 0.5f, 0.5f, 0.2f, 0.0f, 0.5f)
+    oscA(b, wave::LAMAR, 0.4f, 0.3f);
+    b.steam(0.2f, 0.55f, 1200.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.4f)
+        .spring(v % 2 == 0 ? model::BOWL : model::STRING, 0.55f, 0.6f, 0.5f, 0.5f, 0.2f, 0.0f, 0.5f)
         .f1(ft::LP12, 5000.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.2f)
         .lfo(2, shape::SINE, lfomode::FREE, 0.3f, 0.0f, 0.0f)
         .mod(src::LFO2, dst::SPRG_TONE, 0.15f)
