@@ -126,6 +126,10 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
     int cursor = 0;
     for (const auto metadata : midi)
     {
+        // Every message the engine acts on fits in three bytes. Longer ones
+        // (SysEx) mean nothing here, and reading one as a juce::MidiMessage
+        // would put it on the heap.
+        if (metadata.numBytes > 3) continue;
         const int position = std::clamp(metadata.samplePosition, 0, n);
         renderRange(cursor, position, snapshot);
         cursor = position;

@@ -4,6 +4,7 @@
 #include "params/ValueFormat.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pl
 {
@@ -331,6 +332,13 @@ float sanitise(const ParamInfo& info, float value)
     if (!std::isfinite(value)) value = info.defaultValue;
     value = juce::jlimit(info.minValue, info.maxValue, value);
     return info.kind == Kind::Continuous ? value : roundHalfAway(value);
+}
+
+float sanitiseParsed(const ParamInfo& info, double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > (double)std::numeric_limits<float>::max())
+        return sanitise(info, std::numeric_limits<float>::quiet_NaN());
+    return sanitise(info, (float)value);
 }
 
 float toNormalised(const ParamInfo& info, float value)

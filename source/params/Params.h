@@ -77,6 +77,10 @@ Snapshot defaultSnapshot();
 // a whole number with halves away from zero.
 float sanitise(const ParamInfo& info, float value);
 
+// The same for a value read from text as a double: one that no float can
+// hold counts as non-finite, since converting it would be undefined.
+float sanitiseParsed(const ParamInfo& info, double value);
+
 // The position 0..1 of a plain value along the row's range (logarithmic for
 // log rows); the inverse maps a position back to a plain value.
 float toNormalised(const ParamInfo& info, float value);

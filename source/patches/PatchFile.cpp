@@ -5,9 +5,7 @@
 #include "params/Params.h"
 #include "patches/Categories.h"
 
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <map>
 
 namespace pl
@@ -29,16 +27,6 @@ int categoryFromName(const juce::String& name)
     for (int c = 0; c < kNumCategories; ++c)
         if (name.equalsIgnoreCase(kCategoryNames[(size_t)c])) return c;
     return kUserCategory;
-}
-
-// A double that no float can hold (infinite, NaN or beyond the float range)
-// becomes NaN, which the sanitising rule turns into the default. Converting
-// such a double directly would be undefined behaviour.
-float toFloatOrNaN(double value)
-{
-    if (!std::isfinite(value) || std::abs(value) > (double)std::numeric_limits<float>::max())
-        return std::numeric_limits<float>::quiet_NaN();
-    return (float)value;
 }
 
 } // namespace
@@ -75,8 +63,8 @@ bool patchFromXml(const juce::XmlElement& root, Patch& out)
         {
             const int i = indexOfPatchParam(child->getStringAttribute("id"));
             if (i < 0) continue;
-            const auto value = toFloatOrNaN(child->getDoubleAttribute("value", 0.0));
-            patch.values[(size_t)i] = sanitise(table[(size_t)i], value);
+            patch.values[(size_t)i] =
+                sanitiseParsed(table[(size_t)i], child->getDoubleAttribute("value", 0.0));
         }
         else if (tag.equalsIgnoreCase("Macro"))
         {

@@ -92,7 +92,6 @@ bool nestsWithin(std::string_view s, int limit)
     return true;
 }
 
-
 bool writeWholeFile(const juce::File& file, const void* data, size_t size)
 {
     bool ok = false;
@@ -100,7 +99,9 @@ bool writeWholeFile(const juce::File& file, const void* data, size_t size)
         juce::FileOutputStream out(file);
         if (!out.openedOk()) return false;
         // The stream appends to an existing file; start from nothing.
-        ok = out.setPosition(0) && out.truncate().wasOk() && out.write(data, size);
+        // The stream must not be handed a null pointer, which an empty
+        // buffer may well have.
+        ok = out.setPosition(0) && out.truncate().wasOk() && (size == 0 || out.write(data, size));
         out.flush(); // also forces the data to the disk
         ok = ok && out.getStatus().wasOk();
     }

@@ -114,16 +114,17 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             host.isPlaying = position->getIsPlaying();
         }
 
-    keyboardState.processNextMidiBuffer(midi, 0, numSamples, true);
-
-    // The controller's own messages drive its surface, never the synth.
+    // The controller's own messages drive its surface, never the synth, and
+    // SysEx means nothing to the engine. Both are dropped before anything
+    // reads a message as a juce::MidiMessage, which puts one longer than
+    // eight bytes on the heap; the on-screen keyboard's bookkeeping does that
+    // to every message it is given, so it sees only what is left.
     hostMidi.clear();
     for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-        if (!isControllerMessage(message)) hostMidi.addEvent(message, metadata.samplePosition);
-    }
+        if (metadata.numBytes <= 3 && !isControllerMessage(metadata.getMessage()))
+            hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
     midi.clear();
+    keyboardState.processNextMidiBuffer(hostMidi, 0, numSamples, true);
 
     const int channels = buffer.getNumChannels();
     float* left = scratch.getWritePointer(0);

@@ -5,6 +5,7 @@
 
 #include "params/Pages.h"
 #include "patches/Categories.h"
+#include "patches/PatchFile.h"
 #include "patches/PatchLibrary.h"
 #include "patches/SafeFile.h"
 
@@ -59,6 +60,17 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
     for (auto* child : root->getChildIterator())
         if (child->getTagName().equalsIgnoreCase(paramsType))
         {
+            // A project's values follow the rule of every value from
+            // outside, as a patch file's do. Left to the framework, "nan"
+            // would restore as the bottom of the range (a 20 Hz cutoff, one
+            // voice) and a value beyond the float range would go through an
+            // undefined conversion.
+            const auto& table = params();
+            for (auto* param : child->getChildIterator())
+                if (const int i = indexOfPatchParam(param->getStringAttribute("id"));
+                    i >= 0 && param->hasAttribute("value"))
+                    param->setAttribute("value", (double)sanitiseParsed(table[(size_t)i],
+                                                                        param->getDoubleAttribute("value")));
             loading = true;
             parameters.replaceState(juce::ValueTree::fromXml(*child));
             loading = false;

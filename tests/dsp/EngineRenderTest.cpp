@@ -275,6 +275,34 @@ TEST(EngineRender, BadInputBreaksNothing)
     EXPECT_LE(engine.activeVoiceCount(), pl::dsp::Engine::kNumVoices);
 }
 
+TEST(EngineRender, SysExAmongNotesAllocatesNothingAndLosesNoNote)
+{
+    // Hosts pass SysEx through with the notes (a controller's display
+    // traffic, a sound module's dumps). The framework stores any message
+    // longer than eight bytes on the heap as soon as it is read as a
+    // juce::MidiMessage, which the audio thread must never cause.
+    EnginePlayer player(48000.0, 256);
+    auto& engine = player.engine();
+    player.render(256); // first use
+
+    std::vector<juce::uint8> dump(300);
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = (juce::uint8)(i % 128);
+    const juce::uint8 shortSysEx[] = {0x7D, 0x51, 0x56, 0x01, 0x02, 0x03, 0x04, 0x05};
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::createSysExMessage(dump.data(), (int)dump.size()), 10);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 20);
+    midi.addEvent(juce::MidiMessage::createSysExMessage(shortSysEx, (int)sizeof(shortSysEx)), 30);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 67, (juce::uint8)100), 40);
+
+    std::vector<float> left(256), right(256);
+    pl::test::AllocationCounter allocations;
+    engine.process(left.data(), right.data(), 256, midi, player.snapshot, player.host);
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(engine.activeVoiceCount(), 2);
+    EXPECT_EQ(firstNonZero(left), 20 + engine.latencySamples());
+}
+
 TEST(EngineRender, UnpreparedEngineIsSilent)
 {
     pl::dsp::Engine engine;

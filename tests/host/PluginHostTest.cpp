@@ -90,6 +90,14 @@ protected:
         return result;
     }
 
+    // The init sound: every one of our parameters back to its default, as a
+    // host would set them. A fresh instance starts on the first factory patch.
+    static void loadInitSound(juce::AudioPluginInstance& p)
+    {
+        for (auto* param : ours(p))
+            param->setValueNotifyingHost(param->getDefaultValue());
+    }
+
     static void prepare(juce::AudioPluginInstance& p)
     {
         p.enableAllBuses();
@@ -111,6 +119,30 @@ protected:
                 out.copyFrom(ch, b * kBlock, block, ch, 0, kBlock);
         }
         return out;
+    }
+
+    // Changes the sound of a prepared instance as a host does and saves it.
+    static juce::MemoryBlock changeAndSave(juce::AudioPluginInstance& p)
+    {
+        auto params = ours(p);
+        params[pl::pid::a_wave]->setValueNotifyingHost(3.0f / 23.0f);
+        params[pl::pid::f1_cutoff]->setValueNotifyingHost(0.2f);
+        process(p, -1, 1); // a host delivers parameter changes with the audio
+        juce::MemoryBlock saved;
+        p.getStateInformation(saved);
+        return saved;
+    }
+
+    // What a fresh instance plays after restoring `state`: `blocks` blocks
+    // after a note-on. Empty when the plug-in does not load.
+    juce::AudioBuffer<float> playRestored(const juce::MemoryBlock& state, int note, int blocks)
+    {
+        auto fresh = load();
+        if (fresh == nullptr) return {};
+        fresh->setStateInformation(state.getData(), (int)state.getSize());
+        prepare(*fresh);
+        process(*fresh, -1, 1);
+        return process(*fresh, note, blocks);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -155,6 +187,8 @@ TEST_P(PluginHost, PlaysInTuneAndReportsItsLatency)
     auto plugin = load();
     ASSERT_NE(plugin, nullptr);
     prepare(*plugin);
+    loadInitSound(*plugin);
+    process(*plugin, -1, 1); // a host delivers parameter changes with the audio
     const auto out = process(*plugin, 69, 40);
     EXPECT_EQ(plugin->getLatencySamples(), 19 + 58) << "high quality at 48 kHz, and the limiter's look-ahead";
     const float* left = out.getReadPointer(0);
@@ -171,20 +205,10 @@ TEST_P(PluginHost, AFreshInstanceRestoresTheSavedSound)
     auto plugin = load();
     ASSERT_NE(plugin, nullptr);
     prepare(*plugin);
-    auto params = ours(*plugin);
-    params[pl::pid::a_wave]->setValueNotifyingHost(3.0f / 23.0f);
-    params[pl::pid::f1_cutoff]->setValueNotifyingHost(0.2f);
-    process(*plugin, -1, 1); // a host delivers parameter changes with the audio
-    juce::MemoryBlock saved;
-    plugin->getStateInformation(saved);
+    const auto saved = changeAndSave(*plugin);
     const auto first = process(*plugin, 57, 20);
-
-    auto fresh = load();
-    ASSERT_NE(fresh, nullptr);
-    fresh->setStateInformation(saved.getData(), (int)saved.getSize());
-    prepare(*fresh);
-    process(*fresh, -1, 1);
-    const auto second = process(*fresh, 57, 20);
+    const auto second = playRestored(saved, 57, 20);
+    ASSERT_EQ(second.getNumSamples(), first.getNumSamples());
 
     auto untouched = load();
     ASSERT_NE(untouched, nullptr);
@@ -199,6 +223,70 @@ TEST_P(PluginHost, AFreshInstanceRestoresTheSavedSound)
         difference = std::max(difference, (double)std::abs(first.getSample(0, i) - plain.getSample(0, i)));
     }
     EXPECT_GT(difference, 0.01) << "the restored sound is not the default sound";
+}
+
+namespace
+{
+
+// The state a host saved, damaged where the framework's wrapper reads a
+// size: in a VST3 state the 64-bit length before the "JUCEPrivateData"
+// trailer of the component's state, in an LV2 state the byte count before
+// the base64 text. Empty when the state is not laid out as expected.
+juce::MemoryBlock withALyingSize(const juce::MemoryBlock& saved, bool lv2)
+{
+    if (lv2)
+    {
+        // A turtle document; our state is the literal after the "…StateString" key.
+        auto text = saved.toString();
+        const int key = text.indexOf("StateString");
+        const int quote = key < 0 ? -1 : text.indexOf(key, "\"");
+        const int dot = quote < 0 ? -1 : text.indexOf(quote, ".");
+        if (dot < 0 || !text.substring(quote + 1, dot).containsOnly("0123456789")) return {};
+        text = text.replaceSection(quote + 1, dot - quote - 1, "-1");
+        return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    // The host's own XML around the component's state, which ends
+    // [our state][8 zero bytes][private data][64-bit length]["JUCEPrivateData"].
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock bytes;
+    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText())) return {};
+    const juce::String trailer = "JUCEPrivateData";
+    const size_t tail = (size_t)trailer.length() + sizeof(juce::uint64);
+    if (bytes.getSize() < tail + sizeof(juce::uint64) ||
+        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()) + bytes.getSize() -
+                                   (size_t)trailer.length(),
+                               trailer.length()) != trailer)
+        return {};
+    const juce::uint64 lie = juce::ByteOrder::swapIfBigEndian((juce::uint64)0x00ffffffffffff00ull);
+    bytes.copyFrom(&lie, (int)(bytes.getSize() - tail), sizeof(lie));
+    component->deleteAllTextElements();
+    component->addTextElement(bytes.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary(*xml, out);
+    return out;
+}
+
+} // namespace
+
+TEST_P(PluginHost, AProjectDamagedWhereTheWrapperReadsASizeStillRestoresTheSound)
+{
+    // Unmended, the VST3 wrapper reads far outside the state and the LV2
+    // wrapper throws std::bad_alloc out of the host's callback: the whole
+    // session is lost. Mended, the sound comes back whole.
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    prepare(*plugin);
+    const auto saved = changeAndSave(*plugin);
+    const auto first = process(*plugin, 52, 20);
+
+    const auto damaged = withALyingSize(saved, isLv2());
+    ASSERT_GT(damaged.getSize(), 0u) << "the saved state is not laid out as this test expects";
+    const auto second = playRestored(damaged, 52, 20);
+    ASSERT_EQ(second.getNumSamples(), first.getNumSamples());
+    for (int i = 0; i < first.getNumSamples(); ++i)
+        ASSERT_NEAR(first.getSample(0, i), second.getSample(0, i), 1e-5f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHost,

@@ -200,6 +200,18 @@ TEST(ParamTable, SanitisingFollowsTheKind)
     }
 }
 
+TEST(ParamTable, ParsedValuesNoFloatCanHoldCountAsNonFinite)
+{
+    const auto& morph = row(pl::pid::a_morph);
+    const double huge = 1e39; // beyond the float range, so not even convertible
+    EXPECT_FLOAT_EQ(pl::sanitiseParsed(morph, huge), morph.defaultValue);
+    EXPECT_FLOAT_EQ(pl::sanitiseParsed(morph, -huge), morph.defaultValue);
+    EXPECT_FLOAT_EQ(pl::sanitiseParsed(morph, std::numeric_limits<double>::quiet_NaN()), morph.defaultValue);
+    EXPECT_FLOAT_EQ(pl::sanitiseParsed(morph, 3.0e38), 1.0f) << "a float, merely out of range: clamped";
+    EXPECT_FLOAT_EQ(pl::sanitiseParsed(morph, 0.25), 0.25f);
+    EXPECT_FLOAT_EQ(pl::sanitiseParsed(row(pl::pid::a_wave), 2.5), 3.0f);
+}
+
 TEST(ParamTable, NormalisedPositionAndItsInverse)
 {
     const auto& cutoff = row(pl::pid::f1_cutoff);

@@ -34,7 +34,11 @@ void writeBytes(const juce::File& file, const juce::MemoryBlock& bytes)
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());
     ASSERT_TRUE(out.setPosition(0) && out.truncate().wasOk());
-    ASSERT_TRUE(out.write(bytes.getData(), bytes.getSize()));
+    // An empty block has no data pointer, which the stream must not be given.
+    if (!bytes.isEmpty())
+    {
+        ASSERT_TRUE(out.write(bytes.getData(), bytes.getSize()));
+    }
 }
 
 Patch sentinel()

@@ -114,9 +114,40 @@ TEST_F(StateFixture, APartialParameterListResetsWhatItDoesNotMention)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary(root, blob);
 
-    p.setStateInformation(blob.getData(), (int) blob.getSize());
+    p.setStateInformation(blob.getData(), (int)blob.getSize());
     EXPECT_FLOAT_EQ(p.getValue(pid::a_morph), 0.25f);
-    EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 12000.0f) << "unmentioned parameters return to their defaults";
+    EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 12000.0f)
+        << "unmentioned parameters return to their defaults";
     EXPECT_EQ(p.current().name, "Partial");
     EXPECT_FALSE(p.undoManager.canUndo());
+}
+
+TEST_F(StateFixture, ValuesNoFloatCanHoldRestoreAsDefaultsAndTheRestIsClamped)
+{
+    // A project holds text, and any text may stand for a value. The rule of
+    // every value from outside applies, as for a patch file: non-finite (or
+    // too large for a float) becomes the default, anything else is clamped.
+    const std::pair<int, const char*> values[] = {
+        {pid::f1_cutoff, "nan"}, {pid::a_morph, "1e39"},    {pid::a_wave, "-inf"}, {pid::v_poly, "-nan"},
+        {pid::f1_reso, "1e300"}, {pid::v_glide, "1000000"}, {pid::b_wave, "-3"},   {pid::b_morph, "0.375"},
+    };
+    juce::XmlElement root("PumicelightState");
+    auto* paramsXml = root.createNewChildElement("PARAMS");
+    for (const auto& [index, text] : values)
+    {
+        auto* param = paramsXml->createNewChildElement("PARAM");
+        param->setAttribute("id", pl::params()[(size_t)index].id);
+        param->setAttribute("value", text);
+    }
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(root, blob);
+
+    pl::PumicelightProcessor p;
+    p.setStateInformation(blob.getData(), (int)blob.getSize());
+    const auto& table = pl::params();
+    for (int index : {pid::f1_cutoff, pid::a_morph, pid::a_wave, pid::v_poly, pid::f1_reso})
+        EXPECT_FLOAT_EQ(p.getValue(index), table[(size_t)index].defaultValue) << table[(size_t)index].id;
+    EXPECT_FLOAT_EQ(p.getValue(pid::v_glide), table[pid::v_glide].maxValue);
+    EXPECT_FLOAT_EQ(p.getValue(pid::b_wave), table[pid::b_wave].minValue);
+    EXPECT_FLOAT_EQ(p.getValue(pid::b_morph), 0.375f);
 }

@@ -299,6 +299,45 @@ TEST_F(Processor, SteadyStateProcessingAllocatesNothing)
     EXPECT_EQ(allocations.count(), 0);
 }
 
+TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
+{
+    // SysEx of any length may arrive with the notes: the controller's own
+    // and a foreign device's. Reading either as a juce::MidiMessage (which
+    // the on-screen keyboard's bookkeeping does too) puts anything longer
+    // than eight bytes on the heap.
+    processor->prepareToPlay(48000, 512);
+    std::vector<juce::uint8> dump(400);
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = (juce::uint8)(i % 128);
+    const juce::uint8 ours[] = {0x7D, 0x51, 0x56, 0x10, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+
+    std::vector<juce::MidiBuffer> blocks(2);
+    blocks[0].addEvent(juce::MidiMessage::createSysExMessage(dump.data(), (int)dump.size()), 3);
+    blocks[0].addEvent(juce::MidiMessage::createSysExMessage(ours, (int)sizeof(ours)), 4);
+    blocks[0].addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 50);
+    blocks[1].addEvent(juce::MidiMessage::createSysExMessage(ours, (int)sizeof(ours)), 0);
+    blocks[1].addEvent(juce::MidiMessage::noteOff(1, 60), 100);
+    blocks[1].addEvent(juce::MidiMessage::allSoundOff(1), 101); // silent again before the next round
+    for (auto& block : blocks)
+        block.ensureSize(8192);
+    auto scratch = blocks;
+    juce::AudioBuffer<float> buffer(2, 512);
+    processor->processBlock(buffer, scratch[0]); // first use
+    processor->processBlock(buffer, scratch[1]);
+
+    pl::test::AllocationCounter allocations;
+    int firstSound = -1;
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        scratch[b].clear();
+        scratch[b].addEvents(blocks[b], 0, -1, 0);
+        processor->processBlock(buffer, scratch[b]);
+        if (b == 0) firstSound = firstNonZero(buffer);
+    }
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(firstSound, 50 + processor->getLatencySamples());
+}
+
 TEST(VoiceGovernor, CapsUnderLoadAndGrowsBackSlowly)
 {
     pl::VoiceGovernor governor;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Counts heap allocations made through the global operator new, to prove
-// that audio-thread code allocates nothing. Linking this replaces the
-// program's operator new and delete with counting versions.
+// Counts heap allocations, through the global operator new and through
+// malloc, calloc and realloc, to prove that audio-thread code allocates
+// nothing. Linking this replaces the program's operator new and delete with
+// counting versions and wraps the C allocation functions.
 
 #include <cstdint>
 
@@ -10,6 +11,9 @@ namespace pl::test
 {
 
 std::int64_t allocationsSoFar() noexcept;
+
+// Allocations made by the calling thread so far, whatever other threads do.
+std::int64_t allocationsOnThisThread() noexcept;
 
 // Allocations made since construction.
 class AllocationCounter
