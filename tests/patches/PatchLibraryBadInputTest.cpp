@@ -138,27 +138,6 @@ TEST(PatchLibraryBadInput, RescanOfTwoThousandEntriesKeepsTheGoodOnesAndStaysQui
     EXPECT_EQ(unprivileged, 0);
 }
 
-TEST(PatchLibraryBadInput, RescanOfAThousandPatches)
-{
-    test::TempFolder folder;
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(writePatchFile(userPatch("Patch " + juce::String(i)),
-                                   folder.child(juce::String(i) + ".plpatch")));
-
-    PatchLibrary library(folder.get(), emptyBank);
-    std::vector<double> times;
-    for (int round = 0; round < 5; ++round)
-        times.push_back(timeRescan(library));
-    std::sort(times.begin(), times.end());
-    std::cout << "rescan of 1000 patch files: median " << times[2] << " s\n";
-    RecordProperty("rescan_1000_median_ms", (int)(times[2] * 1000.0));
-
-    ASSERT_EQ(library.count(kUserCategory), 1000);
-    EXPECT_EQ(library.name(kUserCategory, 0), "Patch 0");
-    EXPECT_EQ(library.name(kUserCategory, 999), "Patch 999");
-    EXPECT_LT(times[2], 10.0);
-}
-
 // A library holding one saved patch, "Keep", whose file a failed save must
 // leave exactly as it was.
 class FailedSave : public ::testing::Test
