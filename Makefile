@@ -2,8 +2,14 @@
 # are there (scripts/setup is quick when they are).
 BUILD ?= build
 CMAKE_FLAGS ?=
+# The sanitizer and fuzzing builds, each in a folder of its own.
+SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_SECONDS ?= 600
 
-.PHONY: all setup configure build test run bench clean
+.PHONY: all setup configure build test run bench clean test-sanitize test-tsan fuzz soak
 
 all: build
 
@@ -33,5 +39,28 @@ run: build
 bench: build
 	@cmake --build $(BUILD) --target run_benchmarks
 
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: setup
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DPL_SANITIZE=address > /dev/null
+	@cmake --build $(SANITIZE_BUILD) --target all_tests
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j2
+
+# The tests that run code on more than one thread, under ThreadSanitizer.
+test-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DPL_SANITIZE=thread > /dev/null
+	@cmake --build $(TSAN_BUILD) --target thread_tests
+	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
+
+# Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer needs clang).
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPL_SANITIZE=fuzzer \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(FUZZ_BUILD)
+
+# A long session of the processor with everything happening at once.
+soak: build
+	@$(BUILD)/tools/pumicelight-soak --seconds $(SOAK_SECONDS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

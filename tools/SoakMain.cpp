@@ -96,7 +96,7 @@ int main(int argc, char** argv)
 
     const auto& r = report;
     std::cout << "audio played         " << r.audioSeconds << " s at " << options.sampleRate << " Hz in "
-              << r.blocks << " blocks (" << r.skippedBlocks << " while suspended), seed " << options.seed
+              << r.blocks << " blocks (and " << r.skippedBlocks << " waits while suspended), seed " << options.seed
               << "\n"
               << "wall time            " << r.wallSeconds << " s; " << r.renderSeconds
               << " s inside processBlock ("

@@ -35,10 +35,11 @@ std::unique_ptr<juce::XmlElement> patchToXml(const Patch& patch);
 juce::MemoryBlock patchFileBytes(const Patch& patch);
 
 // Parses a whole document and reads it with patchFromXml. Refuses documents
-// that the framework's parser cannot take safely, neither of which a patch
-// file ever has: a DOCTYPE (a crafted entity makes the parser recurse
-// without end) and elements nested deeper than a few levels (it recurses once
-// per level, so a deep file overflows the stack).
+// that the framework's parser cannot take safely, none of which a patch file
+// ever has: a DOCTYPE (a crafted entity makes the parser recurse without
+// end), elements nested deeper than a few levels (it recurses once per
+// level, so a deep file overflows the stack) and a processing instruction
+// inside an element (followed by text, it makes the parser loop for ever).
 bool patchFromText(const juce::String& text, Patch& out);
 
 // Reads a patch file. False for anything that is not a readable regular file

@@ -1,5 +1,6 @@
 #include "patches/SafeFile.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace pl
@@ -7,16 +8,41 @@ namespace pl
 namespace
 {
 
+// Whether the text holds "<!DOCTYPE" in any case. Searching for "<!" first
+// keeps this a fast scan: a rescan reads every file in the user folder, and
+// a case-insensitive search character by character was an eighth of it.
+bool declaresDocumentType(std::string_view s)
+{
+    constexpr std::string_view keyword = "DOCTYPE";
+    for (size_t i = s.find("<!"); i != std::string_view::npos; i = s.find("<!", i + 2))
+    {
+        const auto rest = s.substr(i + 2, keyword.size());
+        if (rest.size() == keyword.size() &&
+            std::equal(rest.begin(), rest.end(), keyword.begin(),
+                       [](char a, char b) { return (a >= 'a' && a <= 'z' ? (char)(a - 32) : a) == b; }))
+            return true;
+    }
+    return false;
+}
+
 // Our documents nest two or three levels deep; the bound only has to stop a
 // hostile file from exhausting the stack of the framework's recursive parser.
 constexpr int kMaxNesting = 32;
 
-// Whether no element of the document nests deeper than `limit`. Mirrors how
-// the framework's parser finds start tags: comments and processing
-// instructions are skipped wherever white space may stand (inside tags too),
-// a quoted string counts only as an attribute value after '=', and a tag is
-// empty only when it ends in "/>". Any doubt errs towards counting deeper.
-bool nestsWithin(std::string_view s, int limit)
+// Whether the framework's parser can take the document: no element nests
+// deeper than `limit`, and nothing after the start of the root element looks
+// like a processing instruction. The parser skips an instruction wherever
+// white space may stand but not within text, so one followed by text inside
+// an element sends it round for ever; and where the text begins depends on
+// how it gives up on a broken tag, so every "<?" past the root's start is
+// refused. Ours have none: the writer escapes '<' in text and values, and
+// the declaration stands before the root.
+// Counting the nesting mirrors how the parser finds start tags: comments and
+// processing instructions are skipped wherever white space may stand (inside
+// tags too), a quoted string counts only as an attribute value after '=',
+// and a tag is empty only when it ends in "/>". Any doubt errs towards
+// refusing.
+bool safeToParse(std::string_view s, int limit)
 {
     constexpr auto npos = std::string_view::npos;
     const auto skipPast = [&s](std::string_view end, size_t from)
@@ -26,6 +52,7 @@ bool nestsWithin(std::string_view s, int limit)
     };
 
     int depth = 0;
+    bool rootStarted = false;
     size_t i = 0;
     while ((i = s.find('<', i)) != npos)
     {
@@ -55,6 +82,12 @@ bool nestsWithin(std::string_view s, int limit)
         {
             i += 2;
             continue;
+        }
+
+        if (!rootStarted)
+        {
+            rootStarted = true;
+            if (s.find("<?", i) != npos) return false;
         }
 
         size_t j = i + 1;
@@ -146,9 +179,9 @@ std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text)
 {
     // A document type declaration is never ours, and its entities can make
     // the framework's parser expand a few bytes without end.
-    if (text.containsIgnoreCase("<!DOCTYPE")) return nullptr;
-    const auto* utf8 = text.toRawUTF8();
-    if (!nestsWithin(std::string_view(utf8, text.getNumBytesAsUTF8()), kMaxNesting)) return nullptr;
+    const std::string_view utf8(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (declaresDocumentType(utf8)) return nullptr;
+    if (!safeToParse(utf8, kMaxNesting)) return nullptr;
     return juce::XmlDocument(text).getDocumentElement();
 }
 

@@ -19,8 +19,9 @@ std::filesystem::path toPath(const juce::File& file);
 bool replaceFileAtomically(const juce::File& file, const void* data, size_t size);
 
 // Parses an XML document from text, refusing what could crash or hang the
-// framework's parser (document type declarations, absurd nesting). Parsing
-// text, not a file, also keeps the parser from opening other files.
+// framework's parser (document type declarations, absurd nesting, processing
+// instructions inside elements). Parsing text, not a file, also keeps the
+// parser from opening other files.
 std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text);
 
 } // namespace pl

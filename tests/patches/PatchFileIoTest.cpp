@@ -165,6 +165,40 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false}));
 
+TEST(PatchFile, AnInstructionInsideAnElementIsRefusedRatherThanHangingTheReader)
+{
+    // The framework's parser skips a processing instruction where white space
+    // may stand but not within text, so inside an element one followed by
+    // text sends it round for ever: a file of sixty bytes would stall the
+    // rescan and whoever waits for it. Where text begins also depends on how
+    // the parser gives up on a broken tag (the second case). Each read runs in
+    // a child process that an alarm ends, so that a regression fails instead
+    // of hanging the run.
+    const char* const documents[] = {
+        "<PumicelightPatch name=\"Valid\"><?pi x?>text</PumicelightPatch>",
+        "<PumicelightPatch name=\"Valid\"><Param id=\"a_on\" value=\"1\"/<?pi x?>text\"/></PumicelightPatch>",
+    };
+    for (const char* document : documents)
+    {
+        test::TempFolder folder;
+        const auto file = folder.child("instruction.plpatch");
+        writeBytes(file, bytesOf(document));
+        const int status = test::runInChild(
+            [&]
+            {
+                auto out = sentinel();
+                return readPatchFile(file, out) || out != sentinel() ? 1 : 0;
+            },
+            []
+            {
+                alarm(10);
+                return true;
+            });
+        EXPECT_EQ(status, 0) << document
+                             << "\n1: accepted or changed the patch; -1: still reading after ten seconds";
+    }
+}
+
 TEST(PatchFile, ReadsOnlyRegularFiles)
 {
     test::TempFolder folder;

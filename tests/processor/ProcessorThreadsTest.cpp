@@ -9,21 +9,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-// Nothing bounds the sum of the voices before the master stage, and a loud
-// chord passes ±1 on its way there; this bound catches a sound that runs
-// away, not one that is merely loud.
-constexpr float kRunaway = 16.0f;
-} // namespace
-
 TEST(ProcessorThreads, AudioAutomationAndPatchOperationsRunTogether)
 {
     pl::soak::Options options;
     options.seconds = 4.0;
     options.seed = 12;
     options.messageIntervalMs = 1;
-    options.limit = kRunaway;
+    // The master's limiter and final clip bound the output at ±1 whatever
+    // the voices sum to, so the soak's default bound holds for every block.
+    options.limit = 1.0f;
     const auto report = pl::soak::run(options, pl::test::allocationsOnThisThread);
 
     EXPECT_TRUE(report.firstProblem.isEmpty()) << report.firstProblem;

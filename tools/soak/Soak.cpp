@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -203,16 +204,13 @@ private:
 
             double ms = 0.0;
             std::int64_t allocations = 0;
+            bool suspended = false;
             {
                 // What every host does around the callback, and what lets
                 // the message thread suspend it for a re-preparation.
                 const juce::ScopedLock lock(processor.getCallbackLock());
-                if (processor.isSuspended())
-                {
-                    block.clear();
-                    ++r.skippedBlocks;
-                }
-                else
+                suspended = processor.isSuspended();
+                if (!suspended)
                 {
                     const auto before = probe();
                     const auto t0 = juce::Time::getHighResolutionTicks();
@@ -221,6 +219,15 @@ private:
                     allocations = probe() - before;
                     ms = juce::Time::highResolutionTicksToSeconds(t1 - t0) * 1000.0;
                 }
+            }
+            if (suspended)
+            {
+                // The session plays far faster than real time, so a block
+                // skipped here would stand for many of a real host's: waiting
+                // instead keeps the audio that is checked the audio asked for.
+                ++r.skippedBlocks;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
             }
             check(block, done, n, ms, allocations);
             done += n;

@@ -34,7 +34,7 @@ struct Report
     double audioSeconds = 0.0;
     double wallSeconds = 0.0;
     std::int64_t blocks = 0;
-    std::int64_t skippedBlocks = 0; // while the processor was suspended
+    std::int64_t skippedBlocks = 0; // waits while the processor was suspended, not in `blocks`
 
     // The sound.
     std::int64_t nonFiniteSamples = 0;
