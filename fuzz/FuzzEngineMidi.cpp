@@ -20,9 +20,9 @@ namespace
 using namespace pl::fuzz;
 using namespace pl::fuzz::midi;
 
-// Far above anything a patch can play (forty voices at full level), far
-// below what a feedback loop that has run away reaches.
-constexpr float kBound = 64.0f;
+// The master stage's limiter and final clip hold every sample the engine
+// hands out within full scale, whatever the voices sum to.
+constexpr float kBound = 1.0f;
 
 thread_local bool insideProcess = false;
 std::atomic<long> allocationsInsideProcess{0};

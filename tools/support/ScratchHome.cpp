@@ -1,20 +1,45 @@
 #include "support/ScratchHome.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace pl::tools
 {
+namespace
+{
+
+std::string& scratchFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void removeScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder(), ignored);
+}
+
+} // namespace
 
 void useScratchHome()
 {
-    const auto home =
-        std::filesystem::temp_directory_path() / ("pumicelight-tool-" + std::to_string(getpid()));
-    std::error_code ignored;
-    std::filesystem::create_directories(home, ignored);
-    setenv("HOME", home.c_str(), 1);
+    // A fresh folder only this process can own (a predictable name in the
+    // shared temporary folder could already be someone else's), removed
+    // again when the tool exits.
+    auto pattern = (std::filesystem::temp_directory_path() / "pumicelight-tool-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        // Carrying on would read and write the user's own settings.
+        std::fprintf(stderr, "cannot create a scratch folder in %s\n",
+                     std::filesystem::temp_directory_path().c_str());
+        std::exit(1);
+    }
+    scratchFolder() = pattern;
+    std::atexit(removeScratchFolder);
+    setenv("HOME", pattern.c_str(), 1);
 }
 
 } // namespace pl::tools
