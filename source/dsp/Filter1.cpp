@@ -22,10 +22,10 @@ constexpr float kFormantMaxRatio = 0.45f;
 constexpr float kCombMinDelay = 2.0f;
 
 // Odd polynomial saturator: unity slope at 0, reaching ±1 with zero slope at ±3.
+// Clamping first gives exactly ±1 beyond ±3 without a branch in the loop.
 inline float saturate(float u) noexcept
 {
-    if (u > 3.0f) return 1.0f;
-    if (u < -3.0f) return -1.0f;
+    u = std::min(std::max(u, -3.0f), 3.0f);
     const float u2 = u * u;
     return u * (u2 + 27.0f) / (9.0f * u2 + 27.0f);
 }
@@ -185,8 +185,11 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
     switch (type)
     {
         case kLp24:
-            processLadder(block, r, d, n, samples);
+        {
+            Filter1* self = this;
+            processLadders<1>(&self, &block, r, d, n, &samples);
             break;
+        }
         case kLp12:
         case kBp12:
         case kHp12:
@@ -219,11 +222,37 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
     }
 }
 
+void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutoffLeft, float cutoffRight,
+                            float resonance, float drive, int n, float* leftSamples, float* rightSamples) noexcept
+{
+    if (n <= 0) return;
+    if (type < 0 || type >= kNumTypes) type = kLp24;
+    if (type != kLp24)
+    {
+        left.process(type, cutoffLeft, resonance, drive, n, leftSamples);
+        right.process(type, cutoffRight, resonance, drive, n, rightSamples);
+        return;
+    }
+    left.clearStaleParts(type);
+    right.clearStaleParts(type);
+    Filter1* filters[] = {&left, &right};
+    const CutoffRamp::Block blocks[] = {left.ramp.next(cutoffLeft, n), right.ramp.next(cutoffRight, n)};
+    float* samples[] = {leftSamples, rightSamples};
+    processLadders<2>(filters, blocks, clampUnit(resonance), clampUnit(drive), n, samples);
+}
+
 // Four trapezoidal one-poles in a loop, solved without a unit delay; the
 // saturator sits where the feedback meets the input, so resonance past
 // self-oscillation stays bounded. Drive always applies here (gain 1 at 0).
-void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive, int n,
-                            float* samples) noexcept
+//
+// Each sample depends on the one before through the whole loop, so one
+// channel leaves most of the processor idle waiting on that chain. Running a
+// voice's two channels through the same loop gives it two independent
+// chains to overlap; each channel's arithmetic is exactly what it would be
+// alone.
+template <int Channels>
+void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* blocks, float r, float drive,
+                             int n, float* const* samples) noexcept
 {
     const float k = kLadderFeedback * r;
     const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
@@ -234,37 +263,6 @@ void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive
     const float inputGain = driveGain * compensation;
     const float feedbackGain = driveGain * k;
 
-    // Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
-    // G^i·y0 plus a sum of the old states. Written that way, only the
-    // feedback sum, the saturator and one multiply-add per stage lie on the
-    // sample-to-sample dependency chain; the rest overlaps with it.
-    float s1 = ladder[0], s2 = ladder[1], s3 = ladder[2], s4 = ladder[3];
-    auto run = [&](auto coefficientsFor)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto [inv, G, solve] = coefficientsFor(i);
-            const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-
-            const float a1 = inv * s1, a2 = inv * s2, a3 = inv * s3, a4 = inv * s4;
-            const float p2 = G * a1 + a2;
-            const float p3 = G * p2 + a3;
-            const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
-
-            const float u = (inputGain * samples[i] - feedbackGain * S) * solve;
-            const float y0 = saturate(u) * invDrive;
-
-            const float y1 = G * y0 + a1;
-            const float y2 = G2 * y0 + p2;
-            const float y3 = G3 * y0 + p3;
-            const float y4 = G4 * y0 + S;
-            s1 = 2.0f * y1 - s1;
-            s2 = 2.0f * y2 - s2;
-            s3 = 2.0f * y3 - s3;
-            s4 = 2.0f * y4 - s4;
-            samples[i] = outGain * y4;
-        }
-    };
     struct Coefficients
     {
         float inv, G, solve;
@@ -278,18 +276,63 @@ void Filter1::processLadder(const CutoffRamp::Block& block, float r, float drive
                             1.0f / (1.0f + k * G2 * G2)}; // the feedback loop solved without a unit delay
     };
 
-    const float g0 = block.startG;
-    const float dg = block.stepG;
-    if (dg == 0.0f)
+    float s1[Channels], s2[Channels], s3[Channels], s4[Channels], g0[Channels], dg[Channels];
+    Coefficients steady[Channels];
+    bool ramping = false;
+    for (int c = 0; c < Channels; ++c)
     {
+        const auto& state = filters[c]->ladder;
+        s1[c] = state[0];
+        s2[c] = state[1];
+        s3[c] = state[2];
+        s4[c] = state[3];
+        g0[c] = blocks[c].startG;
+        dg[c] = blocks[c].stepG;
+        steady[c] = coefficients(g0[c]);
+        ramping = ramping || dg[c] != 0.0f;
+    }
+
+    // Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
+    // G^i·y0 plus a sum of the old states. Written that way, only the
+    // feedback sum, the saturator and one multiply-add per stage lie on the
+    // sample-to-sample dependency chain; the rest overlaps with it.
+    auto run = [&](auto coefficientsFor)
+    {
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < Channels; ++c)
+            {
+                const auto [inv, G, solve] = coefficientsFor(c, i);
+                const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+
+                const float a1 = inv * s1[c], a2 = inv * s2[c], a3 = inv * s3[c], a4 = inv * s4[c];
+                const float p2 = G * a1 + a2;
+                const float p3 = G * p2 + a3;
+                const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
+
+                const float u = (inputGain * samples[c][i] - feedbackGain * S) * solve;
+                const float y0 = saturate(u) * invDrive;
+
+                const float y1 = G * y0 + a1;
+                const float y2 = G2 * y0 + p2;
+                const float y3 = G3 * y0 + p3;
+                const float y4 = G4 * y0 + S;
+                s1[c] = 2.0f * y1 - s1[c];
+                s2[c] = 2.0f * y2 - s2[c];
+                s3[c] = 2.0f * y3 - s3[c];
+                s4[c] = 2.0f * y4 - s4[c];
+                samples[c][i] = outGain * y4;
+            }
+    };
+
+    if (ramping)
+        run([&](int c, int i) { return coefficients(g0[c] + dg[c] * (float)(i + 1)); });
+    else
         // A steady cutoff (the common case between modulation changes) needs
         // its divisions once per block, not once per sample.
-        const Coefficients c = coefficients(g0);
-        run([c](int) { return c; });
-    }
-    else
-        run([&](int i) { return coefficients(g0 + dg * (float)(i + 1)); });
-    ladder = {s1, s2, s3, s4};
+        run([&steady](int c, int) { return steady[c]; });
+
+    for (int c = 0; c < Channels; ++c)
+        filters[c]->ladder = {s1[c], s2[c], s3[c], s4[c]};
 }
 
 // Three band-passes at the formants of a vowel. Sweeping the cutoff from

@@ -45,10 +45,17 @@ public:
     // Filters n samples in place. resonance and drive are 0..1.
     void process(int type, float cutoffHz, float resonance, float drive, int n, float* samples) noexcept;
 
+    // A voice's two channels at once, each with its own filter and cutoff:
+    // the same sound as processing each alone, faster for the ladder.
+    static void processStereo(Filter1& left, Filter1& right, int type, float cutoffLeft, float cutoffRight,
+                              float resonance, float drive, int n, float* leftSamples,
+                              float* rightSamples) noexcept;
+
 private:
     void clearStaleParts(int type) noexcept;
-    void processLadder(const CutoffRamp::Block& block, float resonance, float drive, int n,
-                       float* samples) noexcept;
+    template <int Channels>
+    static void processLadders(Filter1* const* filters, const CutoffRamp::Block* blocks, float resonance,
+                               float drive, int n, float* const* samples) noexcept;
     template <typename Pre>
     void processFormant(float hz, float resonance, Pre pre, int n, float* samples) noexcept;
     template <typename Pre>

@@ -446,8 +446,8 @@ void Voice::renderFilters(const Snapshot& p, float P, int n) noexcept
         const int type = whole(p[pid::f1_type]);
         const float reso = clamp01(p[pid::f1_reso] + dest[mod::kReso1]);
         const float drive = clamp01(p[pid::f1_drive] + dest[mod::kDrive]);
-        filter1[0].process(type, cutoff1 / spreadFactor, reso, drive, n, left.data());
-        filter1[1].process(type, cutoff1 * spreadFactor, reso, drive, n, right.data());
+        Filter1::processStereo(filter1[0], filter1[1], type, cutoff1 / spreadFactor, cutoff1 * spreadFactor, reso,
+                               drive, n, left.data(), right.data());
     }
 
     if (!f2On) return;

@@ -285,6 +285,32 @@ TEST_P(Filter1EveryType, ResetForgetsEverything)
     EXPECT_EQ(render(used, type, 700.0f, 0.9f, 0.5f, input), expected);
 }
 
+TEST_P(Filter1EveryType, StereoIsExactlyTwoChannelsAlone)
+{
+    // The voice runs both channels through processStereo; it must sound
+    // exactly as each channel through process(), whether the two cutoffs
+    // move together, apart, or one holds while the other sweeps.
+    const int type = GetParam();
+    auto monoL = makeFilter(96000.0f), monoR = makeFilter(96000.0f);
+    auto pairL = makeFilter(96000.0f), pairR = makeFilter(96000.0f);
+    auto left = whiteNoise(64 * kBlock, 0.7f, 21), right = whiteNoise(64 * kBlock, 0.7f, 22);
+    auto pairedLeft = left, pairedRight = right;
+    Rng dice(77u + (unsigned)type);
+    for (int start = 0; start < (int)left.size(); start += kBlock)
+    {
+        const float cutoffL = 30.0f * std::pow(1000.0f, dice.uniform());
+        const float cutoffR = dice.uniform() < 0.3f ? 2000.0f : 30.0f * std::pow(1000.0f, dice.uniform());
+        const float reso = dice.uniform(), drive = dice.uniform() < 0.5f ? 0.0f : dice.uniform();
+        const int t = start == 32 * kBlock ? Filter1::kLp24 : type; // one switch into the ladder and back
+        monoL.process(t, cutoffL, reso, drive, kBlock, left.data() + start);
+        monoR.process(t, cutoffR, reso, drive, kBlock, right.data() + start);
+        Filter1::processStereo(pairL, pairR, t, cutoffL, cutoffR, reso, drive, kBlock, pairedLeft.data() + start,
+                               pairedRight.data() + start);
+    }
+    EXPECT_EQ(pairedLeft, left);
+    EXPECT_EQ(pairedRight, right);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTypes, Filter1EveryType, testing::Range(0, (int)Filter1::kNumTypes));
 
 TEST(Filter1, SwitchingTypeStartsTheNewTypeFromSilence)
