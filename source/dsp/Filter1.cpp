@@ -296,9 +296,9 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
     // G^i·y0 plus a sum of the old states. Written that way, only the
     // feedback sum, the saturator and one multiply-add per stage lie on the
     // sample-to-sample dependency chain; the rest overlaps with it.
-    auto run = [&](auto coefficientsFor)
+    auto run = [&](int from, int to, auto coefficientsFor)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = from; i < to; ++i)
             for (int c = 0; c < Channels; ++c)
             {
                 const auto [inv, G, solve] = coefficientsFor(c, i);
@@ -325,11 +325,35 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
     };
 
     if (ramping)
-        run([&](int c, int i) { return coefficients(g0[c] + dg[c] * (float)(i + 1)); });
+    {
+        // A moving cutoff needs two divisions per sample. Worked out ahead
+        // for a stretch at a time they run side by side in vector lanes
+        // instead of waiting in the loop, with the same values.
+        // A voice's control step; every stretch is worked out whole (past
+        // the end of a short one it repeats its last sample), because a loop
+        // of fixed length is one the compiler vectorises.
+        constexpr int kStretch = 32;
+        float inv[Channels][kStretch], G[Channels][kStretch], solve[Channels][kStretch];
+        for (int from = 0; from < n; from += kStretch)
+        {
+            const int length = std::min(kStretch, n - from);
+            for (int c = 0; c < Channels; ++c)
+                for (int j = 0; j < kStretch; ++j)
+                {
+                    const int at = from + std::min(j, length - 1) + 1;
+                    const auto co = coefficients(g0[c] + dg[c] * (float)at);
+                    inv[c][j] = co.inv;
+                    G[c][j] = co.G;
+                    solve[c][j] = co.solve;
+                }
+            run(from, from + length,
+                [&](int c, int i) { return Coefficients{inv[c][i - from], G[c][i - from], solve[c][i - from]}; });
+        }
+    }
     else
         // A steady cutoff (the common case between modulation changes) needs
         // its divisions once per block, not once per sample.
-        run([&steady](int c, int) { return steady[c]; });
+        run(0, n, [&steady](int c, int) { return steady[c]; });
 
     for (int c = 0; c < Channels; ++c)
         filters[c]->ladder = {s1[c], s2[c], s3[c], s4[c]};
