@@ -125,6 +125,14 @@ template <typename Sink> void Envelope::run(int numSamples, Sink&& sink) noexcep
         {
             float v = value;
             const float target = sustain;
+            // Once the glide no longer moves the value it never will again:
+            // a held note spends most of its life here, so skip the glide.
+            if (v + (target - v) * kSustainGlide == v)
+            {
+                for (; i < numSamples; ++i)
+                    sink(i, v);
+                return;
+            }
             for (; i < numSamples; ++i)
             {
                 v += (target - v) * kSustainGlide;
