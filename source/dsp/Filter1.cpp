@@ -293,9 +293,18 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
     }
 
     // Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
-    // G^i·y0 plus a sum of the old states. Written that way, only the
-    // feedback sum, the saturator and one multiply-add per stage lie on the
-    // sample-to-sample dependency chain; the rest overlaps with it.
+    // G^i·y0 plus a sum of the old states, and each new state is
+    // s_i' = 2·G^i·y0 + r_i with r_i known before y0. The loop carries the
+    // states in that form (y0 and r of the sample before, with its G), so the
+    // feedback into the next sample splits into a part that waits for y0 and
+    // a part that does not: only one multiply-add and the saturator lie on
+    // the sample-to-sample dependency chain, the rest overlaps with it.
+    float y0p[Channels], Gp[Channels];
+    for (int c = 0; c < Channels; ++c)
+    {
+        y0p[c] = 0.0f; // with no y0 before, r holds the states themselves
+        Gp[c] = 0.0f;
+    }
     auto run = [&](int from, int to, auto coefficientsFor)
     {
         for (int i = from; i < to; ++i)
@@ -303,24 +312,32 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
             {
                 const auto [inv, G, solve] = coefficientsFor(c, i);
                 const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+                const float H = Gp[c], H2 = H * H, H3 = H2 * H, H4 = H2 * H2;
+                const float y = y0p[c];
 
-                const float a1 = inv * s1[c], a2 = inv * s2[c], a3 = inv * s3[c], a4 = inv * s4[c];
+                // The feedback sum S = Σ G^(4-i)·s_i/(1 + g), split around y.
+                const float waiting = 2.0f * inv * ((G3 * H + G2 * H2) + (G * H3 + H4));
+                const float ready = inv * ((G3 * s1[c] + G2 * s2[c]) + (G * s3[c] + s4[c]));
+                const float u = (inputGain * samples[c][i] - feedbackGain * ready) * solve -
+                                (feedbackGain * solve * waiting) * y;
+
+                // The states themselves, off the chain.
+                const float t1 = 2.0f * H * y + s1[c], t2 = 2.0f * H2 * y + s2[c];
+                const float t3 = 2.0f * H3 * y + s3[c], t4 = 2.0f * H4 * y + s4[c];
+                const float a1 = inv * t1, a2 = inv * t2, a3 = inv * t3, a4 = inv * t4;
                 const float p2 = G * a1 + a2;
                 const float p3 = G * p2 + a3;
-                const float S = (G3 * a1 + G2 * a2) + (G * a3 + a4);
+                const float S = G * p3 + a4;
 
-                const float u = (inputGain * samples[c][i] - feedbackGain * S) * solve;
                 const float y0 = saturate(u) * invDrive;
 
-                const float y1 = G * y0 + a1;
-                const float y2 = G2 * y0 + p2;
-                const float y3 = G3 * y0 + p3;
-                const float y4 = G4 * y0 + S;
-                s1[c] = 2.0f * y1 - s1[c];
-                s2[c] = 2.0f * y2 - s2[c];
-                s3[c] = 2.0f * y3 - s3[c];
-                s4[c] = 2.0f * y4 - s4[c];
-                samples[c][i] = outGain * y4;
+                s1[c] = 2.0f * a1 - t1;
+                s2[c] = 2.0f * p2 - t2;
+                s3[c] = 2.0f * p3 - t3;
+                s4[c] = 2.0f * S - t4;
+                y0p[c] = y0;
+                Gp[c] = G;
+                samples[c][i] = outGain * (G4 * y0 + S);
             }
     };
 
@@ -356,7 +373,11 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
         run(0, n, [&steady](int c, int) { return steady[c]; });
 
     for (int c = 0; c < Channels; ++c)
-        filters[c]->ladder = {s1[c], s2[c], s3[c], s4[c]};
+    {
+        const float y = y0p[c], H = Gp[c], H2 = H * H;
+        filters[c]->ladder = {2.0f * H * y + s1[c], 2.0f * H2 * y + s2[c], 2.0f * H2 * H * y + s3[c],
+                              2.0f * H2 * H2 * y + s4[c]};
+    }
 }
 
 // Three band-passes at the formants of a vowel. Sweeping the cutoff from
