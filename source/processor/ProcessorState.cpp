@@ -33,6 +33,29 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary(const void* data, int size)
 
 } // namespace
 
+// The parameter tree a project's list restores to: one entry per parameter,
+// in table order, whatever the list held. A value follows the rule of every
+// value from outside, as a patch file's do (left to the framework, "nan"
+// would restore as the bottom of the range and a value beyond the float
+// range would go through an undefined conversion); of two entries for one
+// parameter the last counts, as in a patch file; a parameter the list does
+// not mention takes its default. Handing the framework the list as it came
+// kept its gaps and doubles in the next saved state, so a project did not
+// restore to itself.
+juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement& list) const
+{
+    const auto& table = params();
+    auto values = defaultSnapshot();
+    for (auto* param : list.getChildIterator())
+        if (const int i = indexOfPatchParam(param->getStringAttribute("id")); i >= 0 && param->hasAttribute("value"))
+            values[i] = sanitiseParsed(table[(size_t)i], param->getDoubleAttribute("value"));
+
+    juce::ValueTree tree(parameters.state.getType());
+    for (size_t i = 0; i < table.size(); ++i)
+        tree.appendChild(juce::ValueTree("PARAM", {{"id", table[i].id}, {"value", (double)values[(int)i]}}), nullptr);
+    return tree;
+}
+
 void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     const auto identity = current();
@@ -60,19 +83,8 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
     for (auto* child : root->getChildIterator())
         if (child->getTagName().equalsIgnoreCase(paramsType))
         {
-            // A project's values follow the rule of every value from
-            // outside, as a patch file's do. Left to the framework, "nan"
-            // would restore as the bottom of the range (a 20 Hz cutoff, one
-            // voice) and a value beyond the float range would go through an
-            // undefined conversion.
-            const auto& table = params();
-            for (auto* param : child->getChildIterator())
-                if (const int i = indexOfPatchParam(param->getStringAttribute("id"));
-                    i >= 0 && param->hasAttribute("value"))
-                    param->setAttribute("value", (double)sanitiseParsed(table[(size_t)i],
-                                                                        param->getDoubleAttribute("value")));
             loading = true;
-            parameters.replaceState(juce::ValueTree::fromXml(*child));
+            parameters.replaceState(restoredParameters(*child));
             loading = false;
             break;
         }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace pid = pl::pid;
 
 namespace
@@ -150,4 +154,50 @@ TEST_F(StateFixture, ValuesNoFloatCanHoldRestoreAsDefaultsAndTheRestIsClamped)
     EXPECT_FLOAT_EQ(p.getValue(pid::v_glide), table[pid::v_glide].maxValue);
     EXPECT_FLOAT_EQ(p.getValue(pid::b_wave), table[pid::b_wave].minValue);
     EXPECT_FLOAT_EQ(p.getValue(pid::b_morph), 0.375f);
+}
+
+TEST_F(StateFixture, AMessyParameterListSavesAsACompleteOneThatRestoresToItself)
+{
+    // A damaged project: a parameter twice (the last counts, as in a patch
+    // file), one element naming two ids (the first counts), an unknown id, a
+    // value without an id, and most parameters missing. Whatever it held,
+    // the next save lists every parameter once, and restores to itself.
+    const char* text = "<PumicelightState patchName=\"Messy\"><PARAMS>"
+                       "<PARAM id=\"a_morph\" value=\"0.2\"/>"
+                       "<PARAM id=\"a_morph\" value=\"0.7\"/>"
+                       "<PARAM id=\"f1_cutoff\" value=\"4151.0\" id=\"f1_drive\"/>"
+                       "<PARAM id=\"no_such\" value=\"1\"/>"
+                       "<PARAM value=\"0.5\"/>"
+                       "</PARAMS></PumicelightState>";
+    juce::MemoryOutputStream out;
+    out.writeInt(0x21324356);
+    out.writeInt((int)std::strlen(text));
+    out << text;
+    out.writeByte(0);
+    const auto messy = out.getMemoryBlock();
+
+    pl::PumicelightProcessor p;
+    p.setStateInformation(messy.getData(), (int)messy.getSize());
+    EXPECT_FLOAT_EQ(p.getValue(pid::a_morph), 0.7f);
+    EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 4151.0f);
+    EXPECT_FLOAT_EQ(p.getValue(pid::f1_drive), pl::params()[pid::f1_drive].defaultValue);
+
+    const auto saved = stateOf(p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize());
+    ASSERT_NE(xml, nullptr);
+    const auto* list = xml->getChildByName("PARAMS");
+    ASSERT_NE(list, nullptr);
+    std::vector<juce::String> ids;
+    for (const auto* param : list->getChildIterator())
+        ids.push_back(param->getStringAttribute("id"));
+    std::vector<juce::String> expected;
+    for (const auto& info : pl::params())
+        expected.push_back(info.id);
+    std::sort(ids.begin(), ids.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+
+    pl::PumicelightProcessor again;
+    again.setStateInformation(saved.getData(), (int)saved.getSize());
+    EXPECT_EQ(stateOf(again), saved);
 }
