@@ -110,7 +110,7 @@ public:
     juce::MidiKeyboardState keyboardState;
 
 private:
-    juce::ValueTree restoredParameters(const juce::XmlElement& list) const;
+    juce::ValueTree restoredParameters(const juce::XmlElement& list);
     void updateLatency();
     void apply(int index, float plainValue);
     int patchCount(int category) const;

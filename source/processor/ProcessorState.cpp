@@ -34,7 +34,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary(const void* data, int size)
 } // namespace
 
 // The parameter tree a project's list restores to: one entry per parameter,
-// in table order, whatever the list held. A value follows the rule of every
+// whatever the list held. A value follows the rule of every
 // value from outside, as a patch file's do (left to the framework, "nan"
 // would restore as the bottom of the range and a value beyond the float
 // range would go through an undefined conversion); of two entries for one
@@ -42,7 +42,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary(const void* data, int size)
 // not mention takes its default. Handing the framework the list as it came
 // kept its gaps and doubles in the next saved state, so a project did not
 // restore to itself.
-juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement& list) const
+juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement& list)
 {
     const auto& table = params();
     auto values = defaultSnapshot();
@@ -50,9 +50,13 @@ juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement&
         if (const int i = indexOfPatchParam(param->getStringAttribute("id")); i >= 0 && param->hasAttribute("value"))
             values[i] = sanitiseParsed(table[(size_t)i], param->getDoubleAttribute("value"));
 
-    juce::ValueTree tree(parameters.state.getType());
-    for (size_t i = 0; i < table.size(); ++i)
-        tree.appendChild(juce::ValueTree("PARAM", {{"id", table[i].id}, {"value", (double)values[(int)i]}}), nullptr);
+    // The framework's own tree already lists every parameter once, in its
+    // own order; keeping that order keeps a saved state byte for byte the
+    // same through any number of saves and loads.
+    auto tree = parameters.copyState();
+    for (auto entry : tree)
+        if (const int i = indexOfPatchParam(entry.getProperty("id").toString()); i >= 0)
+            entry.setProperty("value", (double)values[i], nullptr);
     return tree;
 }
 

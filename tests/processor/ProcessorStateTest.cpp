@@ -200,4 +200,10 @@ TEST_F(StateFixture, AMessyParameterListSavesAsACompleteOneThatRestoresToItself)
     pl::PumicelightProcessor again;
     again.setStateInformation(saved.getData(), (int)saved.getSize());
     EXPECT_EQ(stateOf(again), saved);
+
+    // And so does the state of a processor that never restored one.
+    pl::PumicelightProcessor fresh, other;
+    const auto first = stateOf(fresh);
+    other.setStateInformation(first.getData(), (int)first.getSize());
+    EXPECT_EQ(stateOf(other), first);
 }
