@@ -7,6 +7,7 @@ SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_SEED ?= 0
 SOAK_SECONDS ?= 600
 
 .PHONY: all setup configure build test run bench clean test-sanitize test-tsan fuzz soak
@@ -56,7 +57,7 @@ fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPL_SANITIZE=fuzzer \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_BUILD) --target fuzzers
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(FUZZ_BUILD)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz $(FUZZ_BUILD)
 
 # A long session of the processor with everything happening at once.
 soak: build
