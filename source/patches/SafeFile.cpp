@@ -1,12 +1,42 @@
 #include "patches/SafeFile.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace pl
 {
 namespace
 {
+
+// The bytes with each malformed UTF-8 sequence (a stray continuation byte, a
+// lead byte without all its continuation bytes, a byte no sequence starts
+// with) replaced by U+FFFD, so that a reader stepping sequence by sequence
+// lands on every byte boundary the text has, its end included.
+std::string wellFormedUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();)
+    {
+        const auto lead = (unsigned char)s[i];
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        bool whole = length > 0 && i + length <= s.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = ((unsigned char)s[i + k] & 0xC0) == 0x80;
+        if (whole)
+        {
+            out.append(s.substr(i, length));
+            i += length;
+        }
+        else
+        {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+    return out;
+}
 
 // Whether the text holds "<!DOCTYPE" in any case. Searching for "<!" first
 // keeps this a fast scan: a rescan reads every file in the user folder, and
@@ -177,12 +207,18 @@ bool replaceFileAtomically(const juce::File& file, const void* data, size_t size
 
 std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text)
 {
+    // The text as far as its first NUL, which is where every check below
+    // stops, with every malformed UTF-8 sequence replaced: the framework's
+    // parser steps over a lead byte's continuation bytes without looking at
+    // them, so a lead byte just before a NUL carried it past the end of the
+    // text into whatever followed (a crafted state hid an instruction
+    // there, which hangs the parser).
+    const auto repaired = wellFormedUtf8(std::string_view(text.toRawUTF8(), text.getNumBytesAsUTF8()));
     // A document type declaration is never ours, and its entities can make
     // the framework's parser expand a few bytes without end.
-    const std::string_view utf8(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (declaresDocumentType(utf8)) return nullptr;
-    if (!safeToParse(utf8, kMaxNesting)) return nullptr;
-    return juce::XmlDocument(text).getDocumentElement();
+    if (declaresDocumentType(repaired)) return nullptr;
+    if (!safeToParse(repaired, kMaxNesting)) return nullptr;
+    return juce::XmlDocument(juce::String::fromUTF8(repaired.data(), (int)repaired.size())).getDocumentElement();
 }
 
 } // namespace pl

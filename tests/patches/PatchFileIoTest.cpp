@@ -3,12 +3,15 @@
 
 #include "patches/Categories.h"
 #include "patches/PatchFile.h"
+#include "patches/SafeFile.h"
 
 #include "ChildProcess.h"
 #include "PatchFixtures.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <functional>
 
@@ -197,6 +200,28 @@ TEST(PatchFile, AnInstructionInsideAnElementIsRefusedRatherThanHangingTheReader)
         EXPECT_EQ(status, 0) << document
                              << "\n1: accepted or changed the patch; -1: still reading after ten seconds";
     }
+}
+
+TEST(GuardedParsing, ALeadByteBeforeTheEndCannotCarryTheParserPastIt)
+{
+    // Text made from a length of bytes, as a host's state is, keeps what
+    // follows a NUL whenever a UTF-8 lead byte stands just before it: the
+    // framework steps over a lead byte's continuation bytes without looking
+    // at them, in copying the text and in parsing it. Hidden there, an
+    // instruction inside an element sends the parser round for ever. The
+    // read runs in a child process that an alarm ends.
+    const std::string bytes("<PumicelightState><PARAMS><PARAM id=\"a_on\" value=\"1\"/>x\xF4#\0\0"
+                            "<?pi x?>text</PARAMS></PumicelightState>",
+                            99);
+    ASSERT_EQ(bytes.substr(bytes.size() - 19), "</PumicelightState>");
+    const int status = test::runInChild(
+        [&] { return parseXmlGuarded(juce::String::fromUTF8(bytes.data(), (int)bytes.size())) == nullptr ? 0 : 1; },
+        []
+        {
+            alarm(10);
+            return true;
+        });
+    EXPECT_EQ(status, 0) << "1: the broken document was accepted; -1: still parsing after ten seconds";
 }
 
 TEST(PatchFile, ReadsOnlyRegularFiles)
