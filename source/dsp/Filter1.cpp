@@ -251,14 +251,14 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
 // chains to overlap; each channel's arithmetic is exactly what it would be
 // alone.
 template <int Channels>
-void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* blocks, float r, float drive,
+void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* blocks, float resonance, float drive,
                              int n, float* const* samples) noexcept
 {
-    const float k = kLadderFeedback * r;
+    const float k = kLadderFeedback * resonance;
     const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
     const float driveGain = 1.0f + 7.0f * drive * drive;
     const float invDrive = 1.0f / driveGain;
-    const float outGain = 0.9f + 0.4f * r;
+    const float outGain = 0.9f + 0.4f * resonance;
 
     const float inputGain = driveGain * compensation;
     const float feedbackGain = driveGain * k;
@@ -276,16 +276,16 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
                             1.0f / (1.0f + k * G2 * G2)}; // the feedback loop solved without a unit delay
     };
 
-    float s1[Channels], s2[Channels], s3[Channels], s4[Channels], g0[Channels], dg[Channels];
+    float r1[Channels], r2[Channels], r3[Channels], r4[Channels], g0[Channels], dg[Channels];
     Coefficients steady[Channels];
     bool ramping = false;
     for (int c = 0; c < Channels; ++c)
     {
         const auto& state = filters[c]->ladder;
-        s1[c] = state[0];
-        s2[c] = state[1];
-        s3[c] = state[2];
-        s4[c] = state[3];
+        r1[c] = state[0];
+        r2[c] = state[1];
+        r3[c] = state[2];
+        r4[c] = state[3];
         g0[c] = blocks[c].startG;
         dg[c] = blocks[c].stepG;
         steady[c] = coefficients(g0[c]);
@@ -302,7 +302,7 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
     float y0p[Channels], Gp[Channels];
     for (int c = 0; c < Channels; ++c)
     {
-        y0p[c] = 0.0f; // with no y0 before, r holds the states themselves
+        y0p[c] = 0.0f; // with no y0 before, r_i holds the states themselves
         Gp[c] = 0.0f;
     }
     auto run = [&](int from, int to, auto coefficientsFor)
@@ -317,13 +317,13 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
 
                 // The feedback sum S = Σ G^(4-i)·s_i/(1 + g), split around y.
                 const float waiting = 2.0f * inv * ((G3 * H + G2 * H2) + (G * H3 + H4));
-                const float ready = inv * ((G3 * s1[c] + G2 * s2[c]) + (G * s3[c] + s4[c]));
+                const float ready = inv * ((G3 * r1[c] + G2 * r2[c]) + (G * r3[c] + r4[c]));
                 const float u = (inputGain * samples[c][i] - feedbackGain * ready) * solve -
                                 (feedbackGain * solve * waiting) * y;
 
                 // The states themselves, off the chain.
-                const float t1 = 2.0f * H * y + s1[c], t2 = 2.0f * H2 * y + s2[c];
-                const float t3 = 2.0f * H3 * y + s3[c], t4 = 2.0f * H4 * y + s4[c];
+                const float t1 = 2.0f * H * y + r1[c], t2 = 2.0f * H2 * y + r2[c];
+                const float t3 = 2.0f * H3 * y + r3[c], t4 = 2.0f * H4 * y + r4[c];
                 const float a1 = inv * t1, a2 = inv * t2, a3 = inv * t3, a4 = inv * t4;
                 const float p2 = G * a1 + a2;
                 const float p3 = G * p2 + a3;
@@ -331,10 +331,10 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
 
                 const float y0 = saturate(u) * invDrive;
 
-                s1[c] = 2.0f * a1 - t1;
-                s2[c] = 2.0f * p2 - t2;
-                s3[c] = 2.0f * p3 - t3;
-                s4[c] = 2.0f * S - t4;
+                r1[c] = 2.0f * a1 - t1;
+                r2[c] = 2.0f * p2 - t2;
+                r3[c] = 2.0f * p3 - t3;
+                r4[c] = 2.0f * S - t4;
                 y0p[c] = y0;
                 Gp[c] = G;
                 samples[c][i] = outGain * (G4 * y0 + S);
@@ -343,12 +343,12 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
 
     if (ramping)
     {
-        // A moving cutoff needs two divisions per sample. Worked out ahead
-        // for a stretch at a time they run side by side in vector lanes
-        // instead of waiting in the loop, with the same values.
-        // A voice's control step; every stretch is worked out whole (past
-        // the end of a short one it repeats its last sample), because a loop
-        // of fixed length is one the compiler vectorises.
+        // A moving cutoff needs two divisions per sample. Worked out ahead,
+        // a voice's control step at a time, they run side by side in vector
+        // lanes instead of waiting in the loop, with the same values. Each
+        // stretch is worked out whole (past the end of a short one it repeats
+        // its last sample): a loop of fixed length is one the compiler
+        // vectorises.
         constexpr int kStretch = 32;
         float inv[Channels][kStretch], G[Channels][kStretch], solve[Channels][kStretch];
         for (int from = 0; from < n; from += kStretch)
@@ -375,8 +375,8 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
     for (int c = 0; c < Channels; ++c)
     {
         const float y = y0p[c], H = Gp[c], H2 = H * H;
-        filters[c]->ladder = {2.0f * H * y + s1[c], 2.0f * H2 * y + s2[c], 2.0f * H2 * H * y + s3[c],
-                              2.0f * H2 * H2 * y + s4[c]};
+        filters[c]->ladder = {2.0f * H * y + r1[c], 2.0f * H2 * y + r2[c], 2.0f * H2 * H * y + r3[c],
+                              2.0f * H2 * H2 * y + r4[c]};
     }
 }
 
