@@ -68,7 +68,7 @@ bool patchFromXml(const juce::XmlElement& root, Patch& out)
         }
         else if (tag.equalsIgnoreCase("Macro"))
         {
-            const int index = child->getIntAttribute("index", 0);
+            const int index = readWholeNumber(child->getStringAttribute("index"));
             if (index < 1 || index > kNumMacros) continue;
             patch.macroNames[(size_t)index - 1] =
                 child->getStringAttribute("name").substring(0, kMaxMacroLabelLength).toUpperCase();

@@ -1,6 +1,8 @@
 #include "patches/SafeFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -219,6 +221,15 @@ std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text)
     if (declaresDocumentType(repaired)) return nullptr;
     if (!safeToParse(repaired, kMaxNesting)) return nullptr;
     return juce::XmlDocument(juce::String::fromUTF8(repaired.data(), (int)repaired.size())).getDocumentElement();
+}
+
+int readWholeNumber(const juce::String& text, int fallback)
+{
+    const double value = text.getDoubleValue();
+    if (!std::isfinite(value)) return fallback;
+    constexpr double lowest = (double)std::numeric_limits<int>::min();
+    constexpr double highest = (double)std::numeric_limits<int>::max();
+    return (int)std::clamp(std::trunc(value), lowest, highest);
 }
 
 } // namespace pl

@@ -24,4 +24,10 @@ bool replaceFileAtomically(const juce::File& file, const void* data, size_t size
 // parser from opening other files.
 std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text);
 
+// A whole number written in text from outside: the integer part of what the
+// text reads as, within the range of int; `fallback` for text that reads as
+// nothing finite. The framework's own integer parsing overflows (undefined
+// behaviour) on a long run of digits.
+int readWholeNumber(const juce::String& text, int fallback = 0);
+
 } // namespace pl

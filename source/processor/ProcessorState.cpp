@@ -97,8 +97,8 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
         const std::lock_guard<std::recursive_mutex> lock(currentLock);
         currentPatch.name = root->getStringAttribute("patchName", "INIT");
         currentPatch.category =
-            juce::jlimit(0, kNumCategories - 1, root->getStringAttribute("category", "0").getIntValue());
-        currentPatch.index = root->getStringAttribute("index", "-1").getIntValue();
+            juce::jlimit(0, kNumCategories - 1, readWholeNumber(root->getStringAttribute("category", "0")));
+        currentPatch.index = readWholeNumber(root->getStringAttribute("index", "-1"), -1);
         const auto file = root->getStringAttribute("userFile");
         currentPatch.userFile = file.isEmpty() || !juce::File::isAbsolutePath(file)
                                     ? juce::String()
@@ -113,7 +113,7 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
     for (const auto& token : juce::StringArray::fromTokens(root->getStringAttribute("surface"), ";", {}))
     {
         const auto key = token.upToFirstOccurrenceOf("=", false, false).trim();
-        const int value = token.fromFirstOccurrenceOf("=", false, false).getIntValue();
+        const int value = readWholeNumber(token.fromFirstOccurrenceOf("=", false, false));
         if (key == "page")
             surfacePage = juce::jlimit(0, (int)pages().size() - 1, value);
         else if (key == "fe")

@@ -306,6 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
         MacroCase{"negative index", "<Macro index=\"-1\" name=\"NEG\"/>", -1, {}},
         MacroCase{"no index", "<Macro name=\"NONE\"/>", -1, {}},
         MacroCase{"index not a number", "<Macro index=\"two\" name=\"TWO\"/>", -1, {}},
+        MacroCase{"index past the range of int", "<Macro index=\"3902980239999\" name=\"BIG\"/>", -1, {}},
+        MacroCase{"index that wraps to 1 in 32 bits", "<Macro index=\"4294967297\" name=\"WRAP\"/>", -1, {}},
         MacroCase{"fourteen small letters", "<Macro index=\"3\" name=\"spring verbxyz\"/>", 2, "SPRING VER"},
         MacroCase{"index 1", "<Macro index=\"1\" name=\"Cut\"/>", 0, "CUT"},
         MacroCase{"index 10", "<Macro index=\"10\" name=\"room\"/>", 9, "ROOM"},

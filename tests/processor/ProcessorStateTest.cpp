@@ -85,7 +85,7 @@ TEST_F(StateFixture, ForeignOrBrokenBlobsChangeNothing)
 TEST_F(StateFixture, SurfaceAndIdentityValuesAreClampedOrDefaulted)
 {
     juce::XmlElement root("pumicelightstate");
-    root.setAttribute("category", 99);
+    root.setAttribute("category", "4294967297"); // 1 if the number wrapped in 32 bits
     root.setAttribute("surface", "page=400;fe=-3;bogus=1;noequals");
     root.setAttribute("userFile", "relative/path.plpatch");
     juce::MemoryBlock blob;

@@ -44,8 +44,9 @@ bool choosePatch(const juce::String& choice, Patch& out, juce::String& error)
     const auto& factory = library.factoryPatches();
     if (isWholeNumberText(text))
     {
-        const auto number = text.getLargeIntValue();
-        if (number < (juce::int64)factory.size())
+        // A number too long for an int is out of range like any other.
+        int number = -1;
+        if (parseWholeNumber(text, number) && number >= 0 && number < (int)factory.size())
         {
             out = factory[(size_t)number];
             return true;
