@@ -64,7 +64,7 @@ bool patchFromXml(const juce::XmlElement& root, Patch& out)
             const int i = indexOfPatchParam(child->getStringAttribute("id"));
             if (i < 0) continue;
             patch.values[(size_t)i] =
-                sanitiseParsed(table[(size_t)i], child->getDoubleAttribute("value", 0.0));
+                sanitiseParsed(table[(size_t)i], readNumber(child->getStringAttribute("value")));
         }
         else if (tag.equalsIgnoreCase("Macro"))
         {

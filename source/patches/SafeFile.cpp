@@ -1,6 +1,8 @@
 #include "patches/SafeFile.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -223,9 +225,21 @@ std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text)
     return juce::XmlDocument(juce::String::fromUTF8(repaired.data(), (int)repaired.size())).getDocumentElement();
 }
 
+double readNumber(const juce::String& text, double fallback)
+{
+    // The C library's reader in the "C" locale, whatever the program's own:
+    // it takes any exponent (the framework's overflows an int on a long
+    // one) and reads what nothing represents as infinity or zero.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const char* start = text.toRawUTF8();
+    char* end = nullptr;
+    const double value = strtod_l(start, &end, cLocale);
+    return end == start ? fallback : value;
+}
+
 int readWholeNumber(const juce::String& text, int fallback)
 {
-    const double value = text.getDoubleValue();
+    const double value = readNumber(text, std::numeric_limits<double>::quiet_NaN());
     if (!std::isfinite(value)) return fallback;
     constexpr double lowest = (double)std::numeric_limits<int>::min();
     constexpr double highest = (double)std::numeric_limits<int>::max();

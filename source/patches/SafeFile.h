@@ -24,10 +24,16 @@ bool replaceFileAtomically(const juce::File& file, const void* data, size_t size
 // parser from opening other files.
 std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text);
 
-// A whole number written in text from outside: the integer part of what the
-// text reads as, within the range of int; `fallback` for text that reads as
-// nothing finite. The framework's own integer parsing overflows (undefined
-// behaviour) on a long run of digits.
+// A number written in text from outside, read from its start as C reads
+// one (leading white space, a sign, digits, a fraction, an exponent, "inf",
+// "nan"); `fallback` when the text starts with no number. The framework's
+// own number parsing overflows an int (undefined behaviour) on a long run of
+// digits, in an integer or in an exponent.
+double readNumber(const juce::String& text, double fallback = 0.0);
+
+// A whole number written in text from outside: the integer part of what
+// readNumber reads, within the range of int; `fallback` for text that reads
+// as nothing finite.
 int readWholeNumber(const juce::String& text, int fallback = 0);
 
 } // namespace pl

@@ -48,7 +48,7 @@ juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement&
     auto values = defaultSnapshot();
     for (auto* param : list.getChildIterator())
         if (const int i = indexOfPatchParam(param->getStringAttribute("id")); i >= 0 && param->hasAttribute("value"))
-            values[i] = sanitiseParsed(table[(size_t)i], param->getDoubleAttribute("value"));
+            values[i] = sanitiseParsed(table[(size_t)i], readNumber(param->getStringAttribute("value")));
 
     // The framework's own tree already lists every parameter once, in its
     // own order; keeping that order keeps a saved state byte for byte the

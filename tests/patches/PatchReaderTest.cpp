@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{pid::f1_cutoff, "inf", Expect::Default}, ValueCase{pid::f1_cutoff, "-inf", Expect::Default},
         ValueCase{pid::f1_cutoff, "1e999", Expect::Default},
         ValueCase{pid::f1_cutoff, "1e39", Expect::Default},
+        ValueCase{pid::f1_cutoff, "1e3902980239999", Expect::Default}, // an exponent past the range of int
+        ValueCase{pid::a_semi, "1e-3902980239999", Expect::Exactly, 0.0f},
         ValueCase{pid::mst_volume, "-1e39", Expect::Default},
         // Out of range: clamped.
         ValueCase{pid::f1_cutoff, "50000", Expect::Maximum}, ValueCase{pid::f1_cutoff, "5", Expect::Minimum},
