@@ -165,6 +165,12 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
 {
     if (n <= 0) return;
     if (type < 0 || type >= kNumTypes) type = kLp24;
+    if (type == kLp24)
+    {
+        Filter1* self = this;
+        processLadders<1>(&self, &cutoffHz, resonance, drive, n, &samples);
+        return;
+    }
     clearStaleParts(type);
 
     const float r = clampUnit(resonance);
@@ -184,12 +190,6 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
 
     switch (type)
     {
-        case kLp24:
-        {
-            Filter1* self = this;
-            processLadders<1>(&self, &block, r, d, n, &samples);
-            break;
-        }
         case kLp12:
         case kBp12:
         case kHp12:
@@ -226,19 +226,16 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
                             float resonance, float drive, int n, float* leftSamples, float* rightSamples) noexcept
 {
     if (n <= 0) return;
-    if (type < 0 || type >= kNumTypes) type = kLp24;
-    if (type != kLp24)
+    if (type == kLp24 || type < 0 || type >= kNumTypes)
     {
-        left.process(type, cutoffLeft, resonance, drive, n, leftSamples);
-        right.process(type, cutoffRight, resonance, drive, n, rightSamples);
+        Filter1* filters[] = {&left, &right};
+        const float cutoffs[] = {cutoffLeft, cutoffRight};
+        float* samples[] = {leftSamples, rightSamples};
+        processLadders<2>(filters, cutoffs, resonance, drive, n, samples);
         return;
     }
-    left.clearStaleParts(type);
-    right.clearStaleParts(type);
-    Filter1* filters[] = {&left, &right};
-    const CutoffRamp::Block blocks[] = {left.ramp.next(cutoffLeft, n), right.ramp.next(cutoffRight, n)};
-    float* samples[] = {leftSamples, rightSamples};
-    processLadders<2>(filters, blocks, clampUnit(resonance), clampUnit(drive), n, samples);
+    left.process(type, cutoffLeft, resonance, drive, n, leftSamples);
+    right.process(type, cutoffRight, resonance, drive, n, rightSamples);
 }
 
 // Four trapezoidal one-poles in a loop, solved without a unit delay; the
@@ -251,9 +248,11 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
 // chains to overlap; each channel's arithmetic is exactly what it would be
 // alone.
 template <int Channels>
-void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* blocks, float resonance, float drive,
+void Filter1::processLadders(Filter1* const* filters, const float* cutoffsHz, float resonanceIn, float driveIn,
                              int n, float* const* samples) noexcept
 {
+    const float resonance = clampUnit(resonanceIn);
+    const float drive = clampUnit(driveIn);
     const float k = kLadderFeedback * resonance;
     const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
     const float driveGain = 1.0f + 7.0f * drive * drive;
@@ -281,13 +280,15 @@ void Filter1::processLadders(Filter1* const* filters, const CutoffRamp::Block* b
     bool ramping = false;
     for (int c = 0; c < Channels; ++c)
     {
+        filters[c]->clearStaleParts(kLp24);
+        const auto block = filters[c]->ramp.next(cutoffsHz[c], n);
         const auto& state = filters[c]->ladder;
         r1[c] = state[0];
         r2[c] = state[1];
         r3[c] = state[2];
         r4[c] = state[3];
-        g0[c] = blocks[c].startG;
-        dg[c] = blocks[c].stepG;
+        g0[c] = block.startG;
+        dg[c] = block.stepG;
         steady[c] = coefficients(g0[c]);
         ramping = ramping || dg[c] != 0.0f;
     }

@@ -53,9 +53,10 @@ public:
 
 private:
     void clearStaleParts(int type) noexcept;
+    // LP 24 for one filter per channel, each with its own cutoff.
     template <int Channels>
-    static void processLadders(Filter1* const* filters, const CutoffRamp::Block* blocks, float resonance,
-                               float drive, int n, float* const* samples) noexcept;
+    static void processLadders(Filter1* const* filters, const float* cutoffsHz, float resonance, float drive, int n,
+                               float* const* samples) noexcept;
     template <typename Pre>
     void processFormant(float hz, float resonance, Pre pre, int n, float* samples) noexcept;
     template <typename Pre>

@@ -34,12 +34,12 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary(const void* data, int size)
 } // namespace
 
 // The parameter tree a project's list restores to: one entry per parameter,
-// whatever the list held. A value follows the rule of every
-// value from outside, as a patch file's do (left to the framework, "nan"
-// would restore as the bottom of the range and a value beyond the float
-// range would go through an undefined conversion); of two entries for one
-// parameter the last counts, as in a patch file; a parameter the list does
-// not mention takes its default. Handing the framework the list as it came
+// whatever the list held. A value follows the rule of every value from
+// outside, as a patch file's do (left to the framework, "nan" would restore
+// as the bottom of the range and a value beyond the float range would go
+// through an undefined conversion); of two entries for one parameter the
+// last counts, as in a patch file; a parameter the list does not mention
+// takes its default. Handing the framework the list as it came
 // kept its gaps and doubles in the next saved state, so a project did not
 // restore to itself.
 juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement& list)
