@@ -140,18 +140,18 @@ std::string runOledScript(OledCanvas& canvas, const std::string& script)
 std::string oledTestCard(int height)
 {
     if (height != 64)
-        return "font 5x7; text 0 7 PARAMS 3/7; font 6x10; text 0 17 CUTOFF Äöü ½\n"
+        return "font 5x7; text 0 7 PARAMS 3/7; font 6x10; fit 66 0 17 CUTOFF Äöü ½ CLIPPED\n"
                "font 7x14B; text 0 31 440 Hz; font 5x7; rbox 98 1 28 10 2; colour 0; text 103 9 ON\n"
                "colour 1; rframe 98 12 28 10 2; text 103 20 OFF; frame 80 23 46 9; box 82 25 20 5\n"
                "disc 110 27 3; colour 2; box 74 0 8 32";
-    return "font 4x6; text 0 6 4x6 PUMICELIGHT; font 5x7; text 0 14 5x7 PATCH 12/40\n"
+    return "font 4x6; centre 45 6 4x6 PUMICELIGHT; font 5x7; text 0 14 5x7 PATCH 12/40\n"
            "font 6x10; text 0 25 6x10 Grün ½ ±; font 7x14B; text 0 39 7x14B Hz\n"
            "font helvB08; text 0 50 helvB08 MENU; font helvB12; text 0 63 helvB12 Ågj\n"
            "font 5x7; rbox 96 0 32 11 2; colour 0; text 100 9 ON; colour 1\n"
            "rframe 96 13 32 11 3; text 100 22 OFF; frame 96 26 32 6; box 98 28 15 2\n"
            "disc 101 37 1; disc 110 37 3; circle 121 37 5; line 96 44 127 52; line 96 52 127 44\n"
            "hline 96 55 32; vline 111 55 9; pixel 97 58; pixel 125 61\n"
-           "colour 2; box 0 52 40 12; colour 1; font 6x10; centre 64 25 |";
+           "colour 2; box 0 52 40 12";
 }
 
 } // namespace pl::tools
