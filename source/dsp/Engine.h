@@ -19,6 +19,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -73,6 +74,14 @@ public:
     }
 
     bool isPrepared() const noexcept { return prepared; }
+    // Whether prepare() with these settings would leave everything sized and
+    // tuned as it is now, so that it need not run (and silence the voices).
+    bool isPreparedFor(double newSampleRate, int maxBlockSize, bool highQuality) const noexcept
+    {
+        const double rate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+        return prepared && rate == sampleRate && std::max(maxBlockSize, 16) <= maxBlock &&
+               oversamplingFor(rate, highQuality) == factor;
+    }
     int getOversampling() const noexcept { return factor; }
     double getInternalRate() const noexcept { return internalRate; }
     double getBeatPosition() const noexcept { return beatPosition; }

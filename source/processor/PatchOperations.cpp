@@ -269,6 +269,7 @@ const juce::String PumicelightProcessor::getProgramName(int index)
 
 void PumicelightProcessor::setCurrentProgram(int index)
 {
+    const HostCallLock hostCall;
     const auto& factory = library.factoryPatches();
     if (!juce::isPositiveAndBelow(index, (int)factory.size())) return;
     currentProgram = index;

@@ -12,6 +12,7 @@ namespace
 {
 
 constexpr int kMidiReserveBytes = 8192;
+constexpr int kEarlyEventBytes = 16; // one short message with the buffer's own header
 constexpr int kMinBlock = 16;
 constexpr int kTimerMs = 50;
 constexpr juce::int64 kUndoGroupMs = 600; // edits closer than this undo together
@@ -27,6 +28,7 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, &undoManager, "PARAMS", createLayout()), library(patchLibrary), clock(wallClockMs)
 {
+    const HostCallLock hostCall;
     const auto& table = params();
     for (size_t i = 0; i < table.size(); ++i)
     {
@@ -38,6 +40,7 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
     }
 
     highQuality = settingAsBool(*readSettings(settingsFile()), "highQuality", true);
+    earlyMidi.ensureSize(kMidiReserveBytes);
 
     const auto init = Patch::init();
     currentPatch.macroNames = init.macroNames;
@@ -52,6 +55,7 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
 
 PumicelightProcessor::~PumicelightProcessor()
 {
+    teardownLock.lock();
     stopTimer();
     for (const auto& info : params())
         parameters.removeParameterListener(info.id, this);
@@ -65,10 +69,19 @@ bool PumicelightProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 
 void PumicelightProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
 {
+    // Hosts prepare on threads of their own (Ardour also on its audio thread,
+    // between two blocks), and the message thread re-prepares on a quality
+    // switch: one preparation at a time, never during a block.
+    const std::lock_guard<std::mutex> preparing(prepareMutex);
+    const juce::ScopedLock noBlock(getCallbackLock());
     sampleRate = newSampleRate;
     blockSize = std::max(samplesPerBlock, kMinBlock);
-    engine.prepare(sampleRate, blockSize, highQuality);
-    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize) scratch.setSize(2, blockSize);
+    // A host may prepare again with nothing changed (Ardour does on
+    // activation and around an export) after the first notes have already
+    // reached us; they keep sounding.
+    if (!engine.isPreparedFor(sampleRate, blockSize, highQuality)) engine.prepare(sampleRate, blockSize, highQuality);
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
+        scratch.setSize(2, blockSize, false, false, true);
     hostMidi.ensureSize(kMidiReserveBytes);
     chunkMidi.ensureSize(kMidiReserveBytes);
     updateLatency();
@@ -81,6 +94,7 @@ void PumicelightProcessor::updateLatency()
 
 void PumicelightProcessor::setHighQuality(bool on)
 {
+    const std::lock_guard<std::mutex> preparing(prepareMutex);
     if (highQuality.exchange(on) == on) return;
     suspendProcessing(true);
     engine.prepare(sampleRate, blockSize, on);
@@ -97,6 +111,12 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
 
     if (scratch.getNumSamples() == 0)
     {
+        // A host may play before it prepares us. Its notes wait (up to the
+        // room reserved for them, so nothing allocates) and start the first
+        // prepared block instead of being lost.
+        for (const auto metadata : midi)
+            if (metadata.numBytes <= 3 && earlyMidi.data.size() + kEarlyEventBytes <= kMidiReserveBytes)
+                earlyMidi.addEvent(metadata.data, metadata.numBytes, 0);
         buffer.clear();
         midi.clear();
         return;
@@ -120,6 +140,11 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     // eight bytes on the heap; the on-screen keyboard's bookkeeping does that
     // to every message it is given, so it sees only what is left.
     hostMidi.clear();
+    if (!earlyMidi.isEmpty())
+    {
+        hostMidi.addEvents(earlyMidi, 0, -1, 0);
+        earlyMidi.clear();
+    }
     for (const auto metadata : midi)
         if (metadata.numBytes <= 3 && !isControllerMessage(metadata.getMessage()))
             hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);

@@ -9,6 +9,7 @@
 #include "dsp/Engine.h"
 #include "params/Params.h"
 #include "patches/PatchLibrary.h"
+#include "processor/HostCallLock.h"
 #include "processor/VoiceGovernor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,6 +26,11 @@ class PumicelightProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorValueTreeState::Listener,
                              public juce::Timer
 {
+    // Declared first, so destroyed last: the destructor takes the message
+    // manager's lock into it, and every member (the parameter tree with its
+    // timer among them) goes while a plug-in's message thread is held.
+    HostCallLock teardownLock{HostCallLock::Start::unlocked};
+
 public:
     // The identity of the sound being played.
     struct Current
@@ -86,7 +92,8 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    // Programs are the factory patches, by bank position.
+    // Programs are the factory patches, by bank position. Like the state
+    // calls below, a host may call these on any of its threads.
     int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
     void setCurrentProgram(int index) override;
@@ -126,12 +133,14 @@ private:
     std::atomic<bool> loading{false};
     std::atomic<juce::int64> patchCounter{0};
     mutable std::recursive_mutex currentLock;
+    std::mutex prepareMutex; // taken before the callback lock, never on the audio path
     Current currentPatch;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram{0};
 
     Snapshot snapshot;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer hostMidi, chunkMidi;
+    juce::MidiBuffer earlyMidi; // what a host played before it prepared us
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::atomic<bool> highQuality{true};

@@ -62,6 +62,9 @@ juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement&
 
 void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // Copying the parameter tree flushes pending values into it through the
+    // undo manager, which the message thread uses as well.
+    const HostCallLock hostCall;
     const auto identity = current();
     juce::XmlElement root(kStateTag);
     root.setAttribute("version", 1);
@@ -80,6 +83,7 @@ void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    const HostCallLock hostCall;
     const auto root = xmlFromBinary(data, sizeInBytes);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase(kStateTag)) return;
 

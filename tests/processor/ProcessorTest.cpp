@@ -79,15 +79,52 @@ TEST_F(Processor, TinyBlockSizesArePreparedAsSixteen)
     EXPECT_EQ(firstNonZero(out), 33 + latency);
 }
 
-TEST_F(Processor, UnpreparedProcessorIsSilentAndSwallowsMidi)
+// A host may play before it prepares (a VST3 host may process before it
+// activates): that block is silent and its MIDI leaves the host's buffer,
+// but the notes start the first prepared block instead of being lost.
+TEST_F(Processor, NotesPlayedBeforePreparationStartTheFirstPreparedBlock)
 {
     juce::AudioBuffer<float> buffer(2, 64);
     buffer.applyGain(0.0f);
     buffer.setSample(0, 3, 1.0f);
-    auto midi = noteAt(0);
+    auto midi = noteAt(40);
     processor->processBlock(buffer, midi);
     EXPECT_EQ(buffer.getMagnitude(0, 64), 0.0f);
     EXPECT_TRUE(midi.isEmpty());
+
+    processor->prepareToPlay(48000, 256);
+    const int latency = processor->getLatencySamples();
+    const auto out = render(256 + latency);
+    EXPECT_EQ(firstNonZero(out), latency);
+    // Once only: the next prepared block does not start the note again.
+    processor->engine.releaseAll();
+    const auto later = render(48000);
+    EXPECT_LT(later.getMagnitude(0, 47000, 1000), 0.001f);
+}
+
+// Hosts prepare again with nothing changed (Ardour on activation and around
+// an export) after notes have reached us: those notes keep sounding. A
+// change of rate or quality re-prepares for real.
+TEST_F(Processor, PreparingAgainKeepsNotesUnlessTheSettingsChange)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+        bool keeps;
+    };
+    for (const auto& c : {Case{48000, 256, true}, Case{48000, 64, true}, Case{44100, 256, false}})
+    {
+        SetUp();
+        processor->prepareToPlay(48000, 256);
+        render(256, noteAt(0));
+        processor->prepareToPlay(c.rate, c.block);
+        const float level = render(4096).getMagnitude(0, 2048, 2048);
+        if (c.keeps)
+            EXPECT_GT(level, 0.01f) << c.rate << " / " << c.block;
+        else
+            EXPECT_EQ(level, 0.0f) << c.rate << " / " << c.block;
+    }
 }
 
 TEST_F(Processor, MonoGetsTheMidAndExtraChannelsAreSilent)
