@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= 0
 SOAK_SECONDS ?= 600
 
-.PHONY: all setup configure build test run bench clean test-sanitize test-tsan fuzz soak
+.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak
 
 all: build
 
@@ -24,7 +24,12 @@ build: configure
 	@cmake --build $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j2
+	@cd $(BUILD) && ctest --output-on-failure -j2 -LE ardour
+
+# The plug-ins in Ardour, headless (needs `apt-get install ardour`; each run
+# is a few seconds, ARDOUR_CHECK_REPEAT runs per format and settling time).
+test-ardour: build
+	@cd $(BUILD) && ctest --output-on-failure -L ardour
 
 STANDALONE = $(BUILD)/source/processor/Pumicelight_artefacts/$(CONFIG)/Standalone/Pumicelight
 CONFIG ?= RelWithDebInfo
