@@ -45,7 +45,9 @@ public:
     void sendNow(const juce::MidiMessage& message) override
     {
         const std::scoped_lock scoped(ports.stateLock);
-        if (ports.pluggedIn) ports.device.receive(message);
+        if (!ports.pluggedIn) return;
+        ports.lastSent = message;
+        ports.device.receive(message);
     }
 
 private:
@@ -97,6 +99,12 @@ void DevicePorts::withDevice(const std::function<void(ControllerDevice&)>& use)
 {
     const std::scoped_lock scoped(stateLock);
     use(device);
+}
+
+juce::MidiMessage DevicePorts::lastSentToDevice() const
+{
+    const std::scoped_lock scoped(stateLock);
+    return lastSent;
 }
 
 int DevicePorts::inputOpens() const

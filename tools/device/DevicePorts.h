@@ -43,6 +43,9 @@ public:
     // Runs `use` on the device while no message reaches it.
     void withDevice(const std::function<void(ControllerDevice&)>& use);
 
+    // The last message the link sent to the device, as it went out.
+    juce::MidiMessage lastSentToDevice() const;
+
     int inputOpens() const;
     int outputOpens() const;
     bool inputIsOpen() const;
@@ -61,6 +64,7 @@ private:
     mutable std::mutex stateLock;
     std::mutex deliveryLock; // taken before stateLock
     ControllerDevice device;
+    juce::MidiMessage lastSent;
     Names names;
     bool pluggedIn = false;
     juce::Array<juce::MidiDeviceInfo> otherInputs, otherOutputs;
