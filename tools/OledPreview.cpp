@@ -5,9 +5,8 @@
 //     pumicelight-oled --out card.png [--height 64|32] [--scale 6]
 //                      [--draw "font 6x10; text 0 10 HELLO"] [--file commands.txt]
 
+#include "oled/OledImage.h"
 #include "oled/OledScript.h"
-
-#include <juce_graphics/juce_graphics.h>
 
 #include <charconv>
 #include <fstream>
@@ -25,36 +24,6 @@ const char* const kUsage =
     "  font NAME | colour 0-2 | clear | pixel X Y | hline X Y W | vline X Y H | line X1 Y1 X2 Y2\n"
     "  box X Y W H | frame X Y W H | rbox X Y W H R | rframe X Y W H R | disc X Y R | circle X Y R\n"
     "  text X Y TEXT | centre CX Y TEXT | fit W X Y TEXT\n";
-
-// A lit pixel in the panel's white, an unlit one dark, with a one-pixel
-// gap between squares from scale 3 on so that single pixels can be counted.
-juce::Image toImage(const pl::OledCanvas& canvas, int scale)
-{
-    const juce::Colour lit(0xfff4f1e8), unlit(0xff1c1a18), gap(0xff000000);
-    juce::Image image(juce::Image::RGB, canvas.getWidth() * scale, canvas.getHeight() * scale, true);
-    const int inset = scale >= 3 ? 1 : 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const bool edge = x % scale >= scale - inset || y % scale >= scale - inset;
-            image.setPixelAt(x, y, edge ? gap : canvas.getPixel(x / scale, y / scale) ? lit : unlit);
-        }
-    return image;
-}
-
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    const juce::File temporary = file.getSiblingFile(file.getFileName() + ".tmp");
-    {
-        juce::FileOutputStream out(temporary);
-        if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk()) return false;
-        juce::PNGImageFormat png;
-        if (!png.writeImageToStream(image, out)) return false;
-        out.flush();
-        if (out.getStatus().failed()) return false;
-    }
-    return temporary.moveFileTo(file);
-}
 
 bool readWhole(const std::string& text, int& value)
 {
@@ -123,7 +92,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(out);
-    if (!writePng(toImage(canvas, scale), file))
+    if (!pl::tools::writePng(pl::tools::toImage(canvas, scale), file))
     {
         std::cerr << "pumicelight-oled: cannot write " << file.getFullPathName() << "\n";
         return 1;

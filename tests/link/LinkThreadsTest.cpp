@@ -46,7 +46,17 @@ TEST(LinkThreads, InputAndRowsFlowWhileClientsComeAndGo)
     std::array<RecordingClient, 6> clients;
     std::array<bool, 6> registered{};
     std::mt19937 random(7);
-    for (int step = 0; step < 600; ++step)
+    bool plugged = true;
+    const auto heard = [&]
+    {
+        int count = 0;
+        for (auto& client : clients)
+            count += client.messageCount;
+        return count;
+    };
+    // Enough steps to pass through every kind of change many times, and
+    // enough messages heard to know the input thread ran alongside them.
+    for (int step = 0; step < 600 || (heard() < 200 && step < 200000); ++step)
     {
         auto& client = clients[random() % clients.size()];
         const auto index = (std::size_t)(&client - clients.data());
@@ -71,8 +81,12 @@ TEST(LinkThreads, InputAndRowsFlowWhileClientsComeAndGo)
                 }
                 break;
             case 3:
-                if (step % 40 == 0) rig.ports->unplug();
-                if (step % 40 == 20) rig.ports->plugIn();
+                // Now and then the device goes, or comes back.
+                if (random() % 4 == 0)
+                {
+                    plugged = !plugged;
+                    plugged ? rig.ports->plugIn() : rig.ports->unplug();
+                }
                 link->rescan();
                 break;
             default:
@@ -84,13 +98,9 @@ TEST(LinkThreads, InputAndRowsFlowWhileClientsComeAndGo)
     input.join();
     surface.join();
 
-    int heard = 0;
     for (auto& client : clients)
-    {
         EXPECT_EQ(client.messagesAfterRemoval, 0);
-        heard += client.messageCount;
-    }
-    EXPECT_GT(heard, 0);
+    EXPECT_GE(heard(), 200);
     for (std::size_t i = 0; i < clients.size(); ++i)
         if (registered[i]) link->removeClient(clients[i]);
 }
