@@ -9,8 +9,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= 0
 SOAK_SECONDS ?= 600
+# Where `make install` puts the program: ~/.local is one user's install, with
+# the plug-ins in ~/.vst3 and ~/.lv2; PREFIX=/usr/local installs for everyone.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak
+.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak \
+	install uninstall
 
 all: build
 
@@ -41,6 +45,21 @@ run: build
 	else \
 		$(STANDALONE); \
 	fi
+
+# "sudo" when the nearest folder of $(1) that exists is not the user's to
+# write, so that only the copying runs as root, never the build.
+sudo_for = $$(d="$(1)"; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; [ -w "$$d" ] || echo sudo)
+
+# Copies the plug-ins, the application, its desktop entry and icon and the
+# command-line tools into place, stripped; the README says where each goes.
+install: build
+	@$(call sudo_for,$(PREFIX)) cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# Takes away what the last `make install` put, as its manifest lists it.
+MANIFEST = $(BUILD)/install_manifest.txt
+uninstall:
+	@$(call sudo_for,$$(dirname "$$(head -n 1 $(MANIFEST) 2>/dev/null || echo .)")) \
+		cmake -DMANIFEST=$(MANIFEST) -P cmake/Uninstall.cmake
 
 bench: build
 	@cmake --build $(BUILD) --target run_benchmarks
