@@ -133,6 +133,7 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             if (const auto ppq = position->getPpqPosition()) host.ppqPosition = *ppq;
             host.isPlaying = position->getIsPlaying();
         }
+    host = host.sanitised();
 
     // The controller's own messages drive its surface, never the synth, and
     // SysEx means nothing to the engine. Both are dropped before anything

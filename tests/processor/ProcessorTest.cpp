@@ -398,3 +398,52 @@ TEST(VoiceGovernor, CapsUnderLoadAndGrowsBackSlowly)
     governor.update(0.9, 3, 10.0, false);
     EXPECT_EQ(governor.update(0.99, 3, 10.0, true), 32) << "offline rendering has no budget";
 }
+
+// A host's transport may be anything: infinite, zero, negative or NaN
+// tempi and positions. Every beat-synced clock (the arpeggiator, the synced
+// delay and LFO) keeps time at a sane tempo and the sound stays finite.
+TEST_F(Processor, AbsurdHostTransportKeepsEveryClockFinite)
+{
+    struct BrokenPlayHead : juce::AudioPlayHead
+    {
+        double bpm = 0.0, ppq = 0.0;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm(bpm);
+            info.setPpqPosition(ppq);
+            info.setIsPlaying(true);
+            return info;
+        }
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [bpm, ppq] : {std::pair{inf, 0.0}, {0.0, nan}, {-inf, inf}, {nan, -inf}, {1e300, 1e300}})
+    {
+        SetUp();
+        BrokenPlayHead head;
+        head.bpm = bpm;
+        head.ppq = ppq;
+        processor->setPlayHead(&head);
+        for (const int id : {pid::arp_on, pid::dl_on, pid::dl_sync, pid::l1_sync})
+            processor->setValue(id, 1.0f);
+        processor->prepareToPlay(48000, 512);
+
+        juce::AudioBuffer<float> out(2, 512);
+        float loudest = 0.0f;
+        bool finite = true;
+        for (int block = 0; block < 90; ++block)
+        {
+            auto midi = block == 0 ? noteAt(0, 60) : juce::MidiBuffer();
+            out.clear();
+            processor->processBlock(out, midi);
+            finite = finite && pl::test::allFinite(out.getReadPointer(0), 512) &&
+                     pl::test::allFinite(out.getReadPointer(1), 512);
+            loudest = std::max(loudest, out.getMagnitude(0, 512));
+        }
+        EXPECT_TRUE(finite) << "bpm " << bpm << ", position " << ppq;
+        EXPECT_TRUE(std::isfinite(processor->engine.getBeatPosition())) << "bpm " << bpm << ", position " << ppq;
+        EXPECT_GT(loudest, 0.01f) << "the arpeggiator stopped at bpm " << bpm << ", position " << ppq;
+        processor->setPlayHead(nullptr);
+    }
+}
