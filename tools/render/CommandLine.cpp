@@ -145,7 +145,8 @@ The sound:
 The file:
   -o, --out FILE.wav     where to write (replaced only once the render succeeded)
   --rate HZ              44100, 48000 (default) or 96000
-  --bits 16|24|32f       sample format: 16 or 24-bit integer (default 24), or 32-bit float
+  --bits 16|24|32f       sample format: 16-bit integer (with triangular dither), 24-bit
+                         integer (default) or 32-bit float (both undithered)
   --quality normal|high  voices at the sample rate, or at twice it (default high)
   --tail SECONDS         rendered after the last event, for releases (default 2)
   --block SAMPLES        samples per processing block, 16-8192 (default 512)

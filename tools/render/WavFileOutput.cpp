@@ -2,7 +2,10 @@
 
 #include "patches/SafeFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace pl::render
 {
@@ -38,13 +41,41 @@ WavFileOutput::~WavFileOutput()
 bool WavFileOutput::write(const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     if (writer == nullptr || failed) return false;
-    if (!writer->writeFromAudioSampleBuffer(buffer, start, numSamples))
+    const bool ok = bits == 16 ? writeDithered16(buffer, start, numSamples)
+                               : writer->writeFromAudioSampleBuffer(buffer, start, numSamples);
+    if (!ok)
     {
         failed = true;
         return false;
     }
     written += numSamples;
     return true;
+}
+
+bool WavFileOutput::writeDithered16(const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    // The framework's float-to-integer path truncates towards minus
+    // infinity, which biases every sample by half a step; here each sample
+    // is rounded to the nearest 16-bit step after triangular dither (the
+    // difference of two uniform draws, one step peak), and handed over
+    // left-justified in 32 bits as the writer expects.
+    constexpr double steps = 32768.0;
+    const int numChannels = buffer.getNumChannels();
+    ditherScratch.resize((size_t)(numChannels * numSamples));
+    std::vector<const int*> channelsOut((size_t)numChannels + 1, nullptr);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* in = buffer.getReadPointer(ch, start);
+        int* out = ditherScratch.data() + (size_t)(ch * numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double noise = (double)ditherNoise.uniform() - (double)ditherNoise.uniform();
+            const double level = std::round((double)in[i] * steps + noise);
+            out[i] = (int)std::clamp(level, -steps, steps - 1.0) * 65536;
+        }
+        channelsOut[(size_t)ch] = out;
+    }
+    return writer->write(channelsOut.data(), numSamples);
 }
 
 bool WavFileOutput::commit()

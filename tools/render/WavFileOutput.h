@@ -5,10 +5,13 @@
 // name never holds a partial file and an existing file there stays intact
 // until the new one replaces it.
 
+#include "dsp/Rng.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace pl::render
 {
@@ -28,7 +31,10 @@ public:
     // False when the temporary file could not be created.
     bool isOpen() const noexcept { return writer != nullptr; }
 
-    // Appends samples [start, start + numSamples) of every channel.
+    // Appends samples [start, start + numSamples) of every channel. 16-bit
+    // samples get triangular dither of one step peak (so the rounding error
+    // is noise at about -96 dBFS rather than distortion that follows the
+    // signal); 24-bit and floating-point samples are written as they are.
     bool write(const juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     // Finishes the file, reads its header back to check that every sample
@@ -39,11 +45,14 @@ public:
 
 private:
     bool finishedFileIsComplete() const;
+    bool writeDithered16(const juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     juce::File target, temp;
     double rate;
     int channels, bits;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::vector<int> ditherScratch;
+    dsp::Rng ditherNoise; // fixed seed: a render twice gives the same file
     std::int64_t written = 0;
     bool failed = false, committed = false;
 };
