@@ -10,7 +10,10 @@ namespace pl::dsp
 
 namespace
 {
-constexpr float kDriveOn = 0.001f;
+// Below this the drive stage fades in from a straight wire, so a drive
+// modulated through zero changes the level smoothly (the stage's gain is
+// about 1.6 for small signals); from here up it is the whole stage.
+constexpr float kDriveFull = 0.05f;
 constexpr float kLadderFeedback = 4.1f; // just past 4, where a four-pole ladder starts to sing
 constexpr float kSvfDampingTop = 2.0f;
 constexpr float kSvfDampingRange = 1.96f;
@@ -44,6 +47,14 @@ struct Drive
     {
     }
     float operator()(float x) const noexcept { return out * saturate(in * x); }
+};
+
+// The drive stage faded in by `wet` (0..1) from the dry signal.
+struct DriveFadeIn
+{
+    Drive drive;
+    float wet;
+    float operator()(float x) const noexcept { return x + wet * (drive(x) - x); }
 };
 
 // Vowel formants: frequencies in Hz and the weights of the three bands.
@@ -176,14 +187,15 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
     const float r = clampUnit(resonance);
     const float d = clampUnit(drive);
     const auto block = ramp.next(cutoffHz, n);
-    const bool driven = d > kDriveOn;
     const float k = kSvfDampingTop - kSvfDampingRange * r;
 
     // Every type but the ladder, with the drive stage in front when it is on.
     auto withInput = [&](auto&& body)
     {
-        if (driven)
+        if (d >= kDriveFull)
             body(Drive(d));
+        else if (d > 0.0f)
+            body(DriveFadeIn{Drive(d), d / kDriveFull});
         else
             body(PassThrough{});
     };

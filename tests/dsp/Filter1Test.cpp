@@ -311,6 +311,31 @@ TEST_P(Filter1EveryType, StereoIsExactlyTwoChannelsAlone)
     EXPECT_EQ(pairedRight, right);
 }
 
+// Drive modulated through zero must not step the level: the drive stage's
+// small-signal gain (about 1.6) fades in from the dry signal as drive rises
+// from 0, for every type with the stage in front (the ladder's drive is
+// continuous by its own formula).
+TEST_P(Filter1EveryType, DriveThroughZeroChangesTheLevelSmoothly)
+{
+    const int type = GetParam();
+    constexpr float sampleRate = 48000.0f;
+    const auto input = sine(220.0, sampleRate, 9600, 0.05);
+    auto levelAt = [&](float drive)
+    {
+        auto f = makeFilter(sampleRate);
+        const auto out = render(f, type, 2000.0f, 0.2f, drive, input);
+        return rms(out.data() + 4800, 4800);
+    };
+    double previous = levelAt(0.0f);
+    ASSERT_GT(previous, 0.0) << "type " << type;
+    for (float drive = 0.0005f; drive <= 0.06f; drive += 0.0005f)
+    {
+        const double level = levelAt(drive);
+        EXPECT_NEAR(level / previous, 1.0, 0.03) << "type " << type << " at drive " << drive;
+        previous = level;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTypes, Filter1EveryType, testing::Range(0, (int)Filter1::kNumTypes));
 
 TEST(Filter1, SwitchingTypeStartsTheNewTypeFromSilence)
@@ -512,7 +537,10 @@ class Filter1Drive : public testing::TestWithParam<int>
 {
 };
 
-TEST_P(Filter1Drive, BelowThresholdTheInputIsUntouched)
+// A drive just above zero only begins to fade the stage in: its output
+// stays within a few per cent of the undriven one, where the whole stage
+// would change it by tens of per cent.
+TEST_P(Filter1Drive, ATinyDriveBarelyChangesTheInput)
 {
     const int type = GetParam();
     const auto input = whiteNoise(2048, 3.0f, 4);
@@ -520,7 +548,11 @@ TEST_P(Filter1Drive, BelowThresholdTheInputIsUntouched)
     auto barely = makeFilter(48000.0f);
     auto driven = makeFilter(48000.0f);
     const auto a = render(clean, type, 900.0f, 0.4f, 0.0f, input);
-    EXPECT_EQ(render(barely, type, 900.0f, 0.4f, 0.0009f, input), a);
+    const auto b = render(barely, type, 900.0f, 0.4f, 0.0009f, input);
+    std::vector<float> difference(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        difference[i] = b[i] - a[i];
+    EXPECT_LT(rms(difference), 0.03 * rms(a));
     EXPECT_NE(render(driven, type, 900.0f, 0.4f, 0.01f, input), a);
 }
 
@@ -568,3 +600,4 @@ TEST(Filter1, UnpreparedCombLeavesTheSignalAlone)
     f.process(Filter1::kCombPlus, 500.0f, 1.0f, 0.0f, 64, x.data());
     EXPECT_EQ(x, before);
 }
+
