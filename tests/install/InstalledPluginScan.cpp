@@ -3,7 +3,7 @@
 // being the HOME this runs with), for the Pumicelight VST3 and LV2 and says
 // what it found. With "present" each one must be there, the VST3 inside the
 // given VST3 folder, and both must load and make an instance; with "absent"
-// neither may be found. When PL_INSTANCE_HOME is set, the instances run with
+// neither may be found (status 3 when one is). When PL_INSTANCE_HOME is set, the instances run with
 // it as their home, so that their settings and patch folder stay out of the
 // home folder an install is being checked in.
 //
@@ -19,6 +19,9 @@ namespace
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
+// Its own status, so that a caller can tell it from a failure of the scan
+// (a sanitizer's report ends a program with 1).
+constexpr int kFoundWhereNoneShouldBe = 3;
 
 // Loads a found plug-in the way a host adds it to a track; false with the
 // host's message when it cannot.
@@ -74,7 +77,7 @@ int main(int argc, char** argv)
     {
         if (vst3Found.isEmpty() && !lv2Found) return 0;
         std::cerr << "found a Pumicelight where none should be\n";
-        return 1;
+        return kFoundWhereNoneShouldBe;
     }
     if (vst3Found.isEmpty() || !lv2Found)
     {

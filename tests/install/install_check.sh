@@ -25,6 +25,8 @@ mkdir -p "$home"
 # by it, and a host's search of ~/.vst3 and ~/.lv2 looks there.
 export HOME="$home"
 export PL_INSTANCE_HOME="$work/instance-home"
+# In a sanitizer build, the host scan leaks inside the framework's LV2 host.
+export LSAN_OPTIONS="suppressions=$source/cmake/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$PL_INSTANCE_HOME"
 
 fail() {
@@ -81,11 +83,16 @@ expect_same_as() {
 check_layout() {
     # Before anything is installed, a host must find no Pumicelight at all,
     # or what it finds later proves nothing.
-    if ! "$scan" absent "$home/.vst3" "$home/.lv2" --host-folders > "$work/scan.log" 2>&1; then
+    local found=0
+    "$scan" absent "$home/.vst3" "$home/.lv2" --host-folders > "$work/scan.log" 2>&1 || found=$?
+    if [ "$found" -eq 3 ]; then
         cat "$work/scan.log"
         echo "SKIP: a Pumicelight is already installed where hosts look (/usr/lib or /usr/local/lib);" \
             "uninstall it to run this test"
         exit 77
+    elif [ "$found" -ne 0 ]; then
+        cat "$work/scan.log"
+        fail "the host scan itself failed (exit $found)"
     fi
 
     # One user: plug-ins where hosts look in a home folder, the rest in ~/.local.
