@@ -5,6 +5,7 @@
 // screens both index these, so they live here once.
 
 #include "params/ParamIds.h"
+#include "surface/ControllerProtocol.h" // kMainDisplay, shared with the link's protocol
 
 #include <array>
 
@@ -13,7 +14,6 @@ namespace pl
 
 inline constexpr int kNumPots = 30;
 inline constexpr int kNumDisplays = 16;
-inline constexpr int kMainDisplay = 15;
 
 // Pots 9-12: four banks of four parameters, stepped through with FLT / ENV.
 inline constexpr int kNumFeBanks = 4;
