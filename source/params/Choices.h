@@ -66,6 +66,10 @@ inline constexpr std::array<const char*, 38> kModDestinationsShort = {
     "STM", "STMT", "RING", "SPRG", "SPTN", "SPDC", "SPTO", "CUT1", "RES1", "DRV",  "CUT2", "RES2", "AMP",
     "PAN", "L1RT", "L2RT", "ATK",  "REL",  "GYRT", "XDRV", "XCHO", "XDLY", "XDFB", "XREV", "XSHM"};
 
+// The names the controller's screens use for the two destination lists.
+inline constexpr const auto& kModDests = kModDestinations;
+inline constexpr const auto& kModDestsShort = kModDestinationsShort;
+
 // Matrix destinations 1..31 act inside each voice; 32..37 on the effects.
 inline constexpr int kFirstFxDestination = 32;
 
