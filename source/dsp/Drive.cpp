@@ -29,6 +29,10 @@ constexpr float kTapeEven = 0.15f; // weight of the bias's square term on tape
 constexpr float kFoldLevel = 0.8f;
 constexpr float kFoldExponent = 0.6f;
 
+// The DC blocker's corner: far below anything played, so only the offset
+// that asymmetric shaping adds is taken out.
+constexpr double kDcBlockHz = 5.0;
+
 constexpr float kToneHz = 900.0f;
 constexpr float kToneTilt = 1.4f;
 constexpr double kHighestFilterRatio = 0.49; // of the sample rate
@@ -65,6 +69,17 @@ void shape(const Shape& from, const Shape& to, float* left, float* right, int n,
     }
 }
 
+// Twice the host rate, stereo, for blocks of up to maxBlock samples.
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler(int maxBlock)
+{
+    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>>(2);
+    oversampler->clearOversamplingStages();
+    oversampler->addOversamplingStage(juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                      kUpTransition, kUpStopDb, kDownTransition, kDownStopDb);
+    oversampler->initProcessing((size_t)maxBlock);
+    return oversampler;
+}
+
 } // namespace
 
 Drive::Drive() = default;
@@ -87,13 +102,13 @@ void Drive::prepare(double newSampleRate, int newMaxBlock)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     maxBlock = std::max(newMaxBlock, 1);
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>>(2);
-    oversampler->clearOversamplingStages();
-    oversampler->addOversamplingStage(juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                      kUpTransition, kUpStopDb, kDownTransition, kDownStopDb);
-    oversampler->initProcessing((size_t)maxBlock);
+    oversampler = makeOversampler(maxBlock);
+    dryAligner = makeOversampler(maxBlock);
     dryL.assign((size_t)maxBlock, 0.0f);
     dryR.assign((size_t)maxBlock, 0.0f);
+    alignedL.assign((size_t)maxBlock, 0.0f);
+    alignedR.assign((size_t)maxBlock, 0.0f);
+    dcCoeff = (float)std::exp(-2.0 * std::numbers::pi * kDcBlockHz / sampleRate);
     toneCoeff = onePoleCoefficient(std::min<double>(kToneHz, kHighestFilterRatio * sampleRate), sampleRate);
     reset();
 }
@@ -101,7 +116,10 @@ void Drive::prepare(double newSampleRate, int newMaxBlock)
 void Drive::reset() noexcept
 {
     if (oversampler) oversampler->reset();
+    if (dryAligner) dryAligner->reset();
     fade.reset();
+    mixJump = true;
+    dcInL = dcInR = dcOutL = dcOutR = 0.0f;
     running = false;
     lastType = -1;
     gainsValid = false;
@@ -112,7 +130,7 @@ void Drive::reset() noexcept
 
 void Drive::process(const Params& p, float* left, float* right, int n) noexcept
 {
-    const auto block = fade.begin(p.on, std::clamp(p.mix, 0.0f, 1.0f));
+    const auto block = fade.begin(p.on, 1.0f);
     running = block == FadeMix::Block::run;
     if (block == FadeMix::Block::clear) reset();
     if (!running || maxBlock == 0) return;
@@ -132,18 +150,29 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
     if (type != lastType)
     {
         // A shaper that starts again must not hear the stale filter state of its last run.
-        if (type != kCrush) oversampler->reset();
+        if (type != kCrush)
+        {
+            oversampler->reset();
+            dryAligner->reset();
+        }
         gainsValid = false;
         lastType = type;
     }
 
     std::copy_n(left, n, dryL.data());
     std::copy_n(right, n, dryR.data());
+    std::copy_n(left, n, alignedL.data());
+    std::copy_n(right, n, alignedR.data());
 
     if (type == kCrush)
         crush(amount, left, right, n);
     else
     {
+        float* dry[] = {alignedL.data(), alignedR.data()};
+        juce::dsp::AudioBlock<float> dryBlock(dry, 2, (size_t)n);
+        dryAligner->processSamplesUp(dryBlock);
+        dryAligner->processSamplesDown(dryBlock);
+
         const Shape to = shapeFor(type, amount, std::clamp(p.bias, 0.0f, 1.0f));
         if (!gainsValid)
         {
@@ -180,11 +209,21 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
                 break;
         }
         oversampler->processSamplesDown(hostBlock);
+        // CRUSH rounds symmetrically and adds no offset; its grid stays exact.
+        blockDc(left, right, n);
     }
 
     // Tone: a tilt around 900 Hz, warmer below the middle, brighter above.
+    // The mix blends the aligned dry part with the wet one; switching the
+    // effect on and off crossfades that blend with the input as it came.
     const float t = (0.5f - std::clamp(p.tone, 0.0f, 1.0f)) * kToneTilt;
     const float c = toneCoeff;
+    const float mixTarget = std::clamp(p.mix, 0.0f, 1.0f);
+    if (mixJump)
+    {
+        mixNow = mixTarget;
+        mixJump = false;
+    }
     float lpL = toneL, lpR = toneR;
     for (int i = 0; i < n; ++i)
     {
@@ -192,12 +231,32 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
         lpR += c * (right[i] - lpR);
         const float yL = lpL * (1.0f + t) + (1.0f - t) * (left[i] - lpL);
         const float yR = lpR * (1.0f + t) + (1.0f - t) * (right[i] - lpR);
-        const float m = fade.next();
-        left[i] = dryL[(size_t)i] + (yL - dryL[(size_t)i]) * m;
-        right[i] = dryR[(size_t)i] + (yR - dryR[(size_t)i]) * m;
+        mixNow += (mixTarget - mixNow) * FadeMix::kGlide;
+        const float on = fade.next();
+        const float mixedL = alignedL[(size_t)i] * (1.0f - mixNow) + yL * mixNow;
+        const float mixedR = alignedR[(size_t)i] * (1.0f - mixNow) + yR * mixNow;
+        left[i] = dryL[(size_t)i] + (mixedL - dryL[(size_t)i]) * on;
+        right[i] = dryR[(size_t)i] + (mixedR - dryR[(size_t)i]) * on;
     }
     toneL = lpL;
     toneR = lpR;
+}
+
+void Drive::blockDc(float* left, float* right, int n) noexcept
+{
+    // A one-pole high-pass: y = x − x₋₁ + R·y₋₁.
+    const float r = dcCoeff;
+    float inL = dcInL, inR = dcInR, outL = dcOutL, outR = dcOutR;
+    for (int i = 0; i < n; ++i)
+    {
+        outL = left[i] - inL + r * outL;
+        outR = right[i] - inR + r * outR;
+        inL = left[i];
+        inR = right[i];
+        left[i] = outL;
+        right[i] = outR;
+    }
+    dcInL = inL, dcInR = inR, dcOutL = outL, dcOutR = outR;
 }
 
 void Drive::crush(float amount, float* left, float* right, int n) noexcept

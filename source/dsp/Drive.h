@@ -2,7 +2,10 @@
 
 // Drive: the first effect of the chain. Three waveshapers run at twice the
 // host rate through JUCE's polyphase IIR oversampler; CRUSH reduces bits and
-// rate at the host rate. A tone tilt around 900 Hz and a gliding mix follow.
+// rate at the host rate. A DC blocker takes out what asymmetric shaping adds,
+// then a tone tilt around 900 Hz and a gliding mix follow. The dry part of a
+// partial mix goes through a second, identical oversampler without a shaper,
+// so it arrives with the wet part's delay and phase and the two never comb.
 
 #include "dsp/FadeMix.h"
 
@@ -53,25 +56,39 @@ public:
     // Sizes the oversampler and the dry copy (allocates) and clears everything.
     void prepare(double sampleRate, int maxBlock);
     void reset() noexcept;
-    void jumpToTargets() noexcept { fade.jumpToTarget(); }
+    void jumpToTargets() noexcept
+    {
+        fade.jumpToTarget();
+        mixJump = true;
+    }
 
     // In place; blocks longer than the prepared size are taken in pieces.
     void process(const Params& p, float* left, float* right, int n) noexcept;
 
     bool isRunning() const noexcept { return running; }
-    float mix() const noexcept { return fade.current(); }
 
 private:
     void processBlock(const Params& p, float* left, float* right, int n) noexcept;
     void crush(float amount, float* left, float* right, int n) noexcept;
+    void blockDc(float* left, float* right, int n) noexcept;
 
     double sampleRate = 48000.0;
     int maxBlock = 0;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    std::vector<float> dryL, dryR;
-    FadeMix fade;
+    std::unique_ptr<juce::dsp::Oversampling<float>> dryAligner; // the same filters, no shaper
+    std::vector<float> dryL, dryR;                              // the input as it came
+    std::vector<float> alignedL, alignedR;                      // the input delayed as the wet path delays it
+    FadeMix fade;                                               // the effect switched on and off
+    float mixNow = 1.0f;                                        // the wet share, gliding per sample
+    bool mixJump = true;
     bool running = false;
     int lastType = -1;
+
+    // The DC blocker. Its corner is so low that it settles to nothing within
+    // the silence before a sleep, so a reset (which clears it, as it clears
+    // everything) never steps what comes out.
+    float dcCoeff = 0.0f;
+    float dcInL = 0.0f, dcInR = 0.0f, dcOutL = 0.0f, dcOutR = 0.0f;
 
     // The shaper's settings of the last block, which the next one glides from.
     float preGain = 1.0f, outGain = 1.0f, biasNow = 0.0f, offsetNow = 0.0f;

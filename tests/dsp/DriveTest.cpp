@@ -1,4 +1,5 @@
-// Drive: the dry path at mix 0, CRUSH's grid and hold, and the tone tilt.
+// Drive: the dry path at mix 0 and in partial mixes, the DC blocker, CRUSH's
+// grid and hold, and the tone tilt.
 
 #include "dsp/Drive.h"
 #include "params/Choices.h"
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -35,16 +37,44 @@ class DriveTypes : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(DriveTypes, MixZeroGivesTheDrySignal)
+TEST_P(DriveTypes, MixZeroGivesTheDrySignalUnshaped)
 {
-    auto drive = prepared();
+    // Heavy settings that would bend the signal audibly if any of the wet
+    // part leaked through.
     const Drive::Params p{
         .on = true, .type = GetParam(), .amount = 1.0f, .tone = 0.9f, .bias = 1.0f, .mix = 0.0f};
-    const auto input = noise(4800, 0.8f);
+    const int n = 9600;
+    Stereo input{pl::test::sine(200.0, kRate, n, 0.4), pl::test::sine(3000.0, kRate, n, 0.4)};
+    auto drive = prepared();
     const auto out = pl::test::processed(drive, p, input);
     EXPECT_TRUE(drive.isRunning());
-    EXPECT_EQ(out.left, input.left);
-    EXPECT_EQ(out.right, input.right);
+    if (GetParam() == Drive::kCrush)
+    {
+        // CRUSH works at the host rate: the dry part is the input itself.
+        EXPECT_EQ(out.left, input.left);
+        EXPECT_EQ(out.right, input.right);
+        return;
+    }
+    // The oversampled types delay the dry part as their wet part is
+    // delayed: the same level, and a linear path (half the input gives half
+    // the output), however hard the shaper is set.
+    Stereo half = input;
+    for (auto* channel : {&half.left, &half.right})
+        for (float& x : *channel)
+            x *= 0.5f;
+    auto again = prepared();
+    const auto halfOut = pl::test::processed(again, p, half);
+    const int settled = 2400;
+    for (auto [in, o, h] :
+         {std::tie(input.left, out.left, halfOut.left), std::tie(input.right, out.right, halfOut.right)})
+    {
+        const int m = n - settled;
+        EXPECT_NEAR(
+            pl::test::toDb(pl::test::rms(o.data() + settled, m) / pl::test::rms(in.data() + settled, m)), 0.0,
+            0.05);
+        for (int i = settled; i < n; ++i)
+            ASSERT_NEAR(h[(size_t)i], 0.5f * o[(size_t)i], 1e-6f) << "sample " << i;
+    }
 }
 
 TEST_P(DriveTypes, FullMixShapesTheSignal)
@@ -65,6 +95,84 @@ INSTANTIATE_TEST_SUITE_P(Drive, DriveTypes,
                          ::testing::Values(Drive::kTube, Drive::kTape, Drive::kFold, Drive::kCrush),
                          [](const auto& info)
                          { return std::string(pl::choice::kDriveTypes[(size_t)info.param]); });
+
+TEST_P(DriveTypes, HalfMixDoesNotComb)
+{
+    if (GetParam() == Drive::kCrush) GTEST_SKIP() << "CRUSH has no oversampler to delay the wet part";
+    // At amount 0 and a small level the shapers are nearly linear, so a half
+    // mix sounds as the average of the dry and the wet gain at every
+    // frequency when both parts arrive aligned; a dry part ahead of the wet
+    // one cancels it where their phases oppose.
+    auto gainAt = [type = GetParam()](double hz, float mix)
+    {
+        auto drive = prepared();
+        const Drive::Params p{
+            .on = true, .type = type, .amount = 0.0f, .tone = 0.5f, .bias = 0.0f, .mix = mix};
+        std::vector<float> right;
+        auto process = [&](float* x, int n)
+        {
+            right.assign(x, x + n);
+            drive.process(p, x, right.data(), n);
+        };
+        return pl::test::sineGain(process, hz, kRate, {.amplitude = 0.02});
+    };
+    for (double hz : {50.0, 200.0, 1000.0, 3000.0, 6000.0, 10000.0, 14000.0, 18000.0})
+    {
+        const double average = 0.5 * (gainAt(hz, 0.0f) + gainAt(hz, 1.0f));
+        EXPECT_NEAR(pl::test::toDb(gainAt(hz, 0.5f)), pl::test::toDb(average), 0.5) << hz << " Hz";
+    }
+}
+
+struct DcCase
+{
+    int type;
+    float amount;
+    float bias;
+};
+
+class DriveDc : public ::testing::TestWithParam<DcCase>
+{
+};
+
+TEST_P(DriveDc, TheOutputCarriesNoOffset)
+{
+    // Asymmetric shaping turns a sine into a wave with an offset; what
+    // leaves the drive must be centred, at least 60 dB below its level.
+    const auto [type, amount, bias] = GetParam();
+    const Drive::Params p{
+        .on = true, .type = type, .amount = amount, .tone = 0.5f, .bias = bias, .mix = 1.0f};
+    const int second = (int)kRate;
+    // 110 Hz fits a whole number of cycles into a second, so the mean over
+    // the second is the output's offset.
+    Stereo input{pl::test::sine(110.0, kRate, 2 * second, 0.5),
+                 pl::test::sine(110.0, kRate, 2 * second, 0.5)};
+    auto drive = prepared();
+    const auto out = pl::test::processed(drive, p, input);
+    double sum = 0.0;
+    for (int i = second; i < 2 * second; ++i)
+        sum += out.left[(size_t)i];
+    const double mean = sum / second;
+    const double level = pl::test::rms(out.left.data() + second, second);
+    EXPECT_LT(std::abs(mean), 1e-3 * level) << "mean " << mean << " against rms " << level;
+}
+
+std::vector<DcCase> dcCases()
+{
+    std::vector<DcCase> cases;
+    for (int type : {Drive::kTube, Drive::kTape, Drive::kFold})
+        for (float amount : {0.0f, 0.3f, 1.0f})
+            for (float bias : {0.2f, 0.5f, 1.0f})
+                cases.push_back({type, amount, bias});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, DriveDc, ::testing::ValuesIn(dcCases()),
+                         [](const auto& info)
+                         {
+                             return std::string(pl::choice::kDriveTypes[(size_t)info.param.type]) +
+                                    "_amount" + std::to_string((int)(info.param.amount * 100)) + "_bias" +
+                                    std::to_string((int)(info.param.bias * 100));
+                         });
 
 struct CrushCase
 {
