@@ -194,9 +194,9 @@ void drawHome(OledCanvas& canvas, const SurfaceView& view, const ScreenSources& 
     const int category = view.patch.category;
     canvas.setFont(u8g2_font_5x7_tf);
     drawText(canvas, 0, 14, canvas.fit(categoryName(category).toUpperCase(), 100));
-    if (view.patch.index >= 0)
-        drawRight(canvas, 128, 14,
-                  juce::String(view.patch.index + 1) + "/" + juce::String(sources.patchCount(category)));
+    const int count = sources.patchCount(category);
+    if (view.patch.index >= 0 && view.patch.index < count)
+        drawRight(canvas, 128, 14, juce::String(view.patch.index + 1) + "/" + juce::String(count));
 
     canvas.setFont(u8g2_font_helvB12_tf);
     if (textWidth(canvas, view.patch.name) > 126) canvas.setFont(u8g2_font_7x14B_tf);
@@ -279,7 +279,7 @@ void drawBrowse(OledCanvas& canvas, const SurfaceView& view, const ScreenSources
 
     canvas.setFont(u8g2_font_helvB08_tf);
     drawText(canvas, 0, 11, canvas.fit(categoryName(category).toUpperCase(), 96));
-    if (index >= 0) drawRight(canvas, 128, 11, juce::String(index + 1) + "/" + juce::String(count));
+    if (index >= 0 && index < count) drawRight(canvas, 128, 11, juce::String(index + 1) + "/" + juce::String(count));
 
     // The selected entry sits on the second line whenever the list allows.
     canvas.setFont(u8g2_font_6x10_tf);

@@ -288,8 +288,10 @@ void drawPatchScreen(OledCanvas& canvas, const SurfaceView& view, const ScreenSo
     const int index = loading ? view.browseIndex : view.patch.index;
     const juce::String name = loading ? sources.patchName(category, index) : view.patch.name;
 
+    // No counter for an index the category does not hold (an empty category).
+    const int count = sources.patchCount(category);
     juce::String header = "PATCH";
-    if (index >= 0) header << " " << (index + 1) << "/" << sources.patchCount(category);
+    if (index >= 0 && index < count) header << " " << (index + 1) << "/" << count;
     const juce::String flag = view.comparing ? "COMPARE" : view.edited ? "EDIT" : "";
     drawHeader(canvas, header, flag, loading);
 
