@@ -3,6 +3,8 @@
 #include "patches/Patch.h"
 #include "processor/ControllerMessages.h"
 #include "processor/Settings.h"
+#include "surface/ControllerLink.h"
+#include "surface/Surface.h"
 
 #include <cmath>
 
@@ -24,7 +26,7 @@ juce::int64 wallClockMs()
 
 } // namespace
 
-PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
+PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary, SurfaceSetup surfaceSetup)
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, &undoManager, "PARAMS", createLayout()), library(patchLibrary), clock(wallClockMs)
 {
@@ -48,6 +50,14 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary)
     // Hosts ask for the latency before they prepare us; answer for the usual rate.
     setLatencySamples(dsp::Engine::latencyFor(sampleRate, highQuality));
 
+    // The surface draws from the first frame on; it joins the link (which
+    // settles at once who owns the controller) before its thread starts, so
+    // its first frame may already go to the device.
+    auto link = surfaceSetup.link != nullptr ? std::move(surfaceSetup.link) : ControllerLink::get();
+    surface = std::make_unique<Surface>(*this, link, std::move(surfaceSetup.clock));
+    link->addClient(*surface);
+    if (surfaceSetup.startThread) surface->startThread(juce::Thread::Priority::low);
+
     loadPatch(0, 0);
 
     startTimer(kTimerMs);
@@ -57,6 +67,8 @@ PumicelightProcessor::~PumicelightProcessor()
 {
     teardownLock.lock();
     stopTimer();
+    // First: its thread reads the processor and the engine until it stops.
+    surface.reset();
     for (const auto& info : params())
         parameters.removeParameterListener(info.id, this);
 }
@@ -140,15 +152,31 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     // reads a message as a juce::MidiMessage, which puts one longer than
     // eight bytes on the heap; the on-screen keyboard's bookkeeping does that
     // to every message it is given, so it sees only what is left.
+    // When the link has the device's own ports open, it reads the controller
+    // directly and the host's copy is dropped; otherwise (the controller
+    // routed through the host) the host's copy drives the surface. SysEx goes
+    // over as bytes, so that no message is built for it here.
     hostMidi.clear();
     if (!earlyMidi.isEmpty())
     {
         hostMidi.addEvents(earlyMidi, 0, -1, 0);
         earlyMidi.clear();
     }
+    const auto& link = surface->getLink();
+    const bool linkReadsDevice = link.isInputOpen() && link.isOutputOpen();
     for (const auto metadata : midi)
-        if (metadata.numBytes <= 3 && !isControllerMessage(metadata.getMessage()))
-            hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+    {
+        if (metadata.numBytes <= 3)
+        {
+            const auto message = metadata.getMessage();
+            if (!isControllerMessage(message))
+                hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+            else if (!linkReadsDevice)
+                surface->handleMessage(message);
+        }
+        else if (!linkReadsDevice && metadata.data[0] == 0xf0 && metadata.data[metadata.numBytes - 1] == 0xf7)
+            surface->handleSysEx(metadata.data + 1, metadata.numBytes - 2);
+    }
     midi.clear();
     keyboardState.processNextMidiBuffer(hostMidi, 0, numSamples, true);
 

@@ -17,10 +17,25 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace pl
 {
+
+class ControllerLink;
+class Surface;
+
+// How a processor's controller surface is set up. The program's: the
+// process's controller link and the system clock, thread running. Tests and
+// tools give a link of their own, a clock they move, or step the surface
+// themselves with its thread not started.
+struct SurfaceSetup
+{
+    std::shared_ptr<ControllerLink> link; // null: the process's link
+    std::function<double()> clock;        // null: the surface's own
+    bool startThread = true;
+};
 
 class PumicelightProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorValueTreeState::Listener,
@@ -43,7 +58,7 @@ public:
     };
 
     // The library is the process-wide one; tests pass their own.
-    explicit PumicelightProcessor(PatchLibrary& library = PatchLibrary::get());
+    explicit PumicelightProcessor(PatchLibrary& library = PatchLibrary::get(), SurfaceSetup surfaceSetup = {});
     ~PumicelightProcessor() override;
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -106,10 +121,11 @@ public:
     // The wall clock used to time edits for undo grouping; tests replace it.
     void setClock(std::function<juce::int64()> millisecondsNow) { clock = std::move(millisecondsNow); }
 
-    // The controller's page and four-pot bank, kept for the host state until
-    // the controller surface owns them.
-    std::atomic<int> surfacePage{0};
-    std::atomic<int> surfaceBank{0};
+    // The controller's surface: its screens, their transfer to the device,
+    // and the page and four-pot bank the host state keeps. Lives as long as
+    // the processor.
+    Surface& getSurface() const noexcept { return *surface; }
+    PatchLibrary& getLibrary() const noexcept { return library; }
 
     juce::UndoManager undoManager{30000, 60};
     juce::AudioProcessorValueTreeState parameters;
@@ -149,6 +165,7 @@ private:
     std::atomic<float> cpuLoad{0.0f};
     VoiceGovernor governor;
     std::function<juce::int64()> clock;
+    std::unique_ptr<Surface> surface;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PumicelightProcessor)
 };

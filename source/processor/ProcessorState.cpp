@@ -8,6 +8,7 @@
 #include "patches/PatchFile.h"
 #include "patches/PatchLibrary.h"
 #include "patches/SafeFile.h"
+#include "surface/Surface.h"
 
 namespace pl
 {
@@ -75,7 +76,7 @@ void PumicelightProcessor::getStateInformation(juce::MemoryBlock& destData)
     for (int k = 0; k < kNumMacros; ++k)
         root.setAttribute("macro" + juce::String(k + 1), identity.macroNames[(size_t)k]);
     root.setAttribute("surface",
-                      "page=" + juce::String(surfacePage.load()) + ";fe=" + juce::String(surfaceBank.load()));
+                      "page=" + juce::String(surface->getPage()) + ";fe=" + juce::String(surface->getBank()));
 
     if (auto paramsXml = parameters.copyState().createXml()) root.addChildElement(paramsXml.release());
     copyXmlToBinary(root, destData);
@@ -118,10 +119,11 @@ void PumicelightProcessor::setStateInformation(const void* data, int sizeInBytes
     {
         const auto key = token.upToFirstOccurrenceOf("=", false, false).trim();
         const int value = readWholeNumber(token.fromFirstOccurrenceOf("=", false, false));
+        // Both clamp, and wake the surface's thread to redraw.
         if (key == "page")
-            surfacePage = juce::jlimit(0, (int)pages().size() - 1, value);
+            surface->selectPage(value);
         else if (key == "fe")
-            surfaceBank = juce::jlimit(0, 3, value);
+            surface->setBank(value);
     }
 
     // What "modified" and compare refer to: the stored patch when the state

@@ -1,6 +1,8 @@
 // The plug-in state: what a host saves with a project and hands back.
 
+#include "params/Pages.h"
 #include "processor/PluginProcessor.h"
+#include "surface/Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,8 @@ TEST_F(StateFixture, RoundTripRestoresValuesIdentityAndView)
     source.setValue(pid::f1_cutoff, 1234.5f);
     source.setValue(pid::a_wave, 7.0f);
     source.setValue(pid::m3_dst, 20.0f);
-    source.surfacePage = 12;
-    source.surfaceBank = 1;
+    source.getSurface().selectPage(12);
+    source.getSurface().setBank(1);
     const auto blob = stateOf(source);
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
@@ -49,8 +51,11 @@ TEST_F(StateFixture, RoundTripRestoresValuesIdentityAndView)
         EXPECT_FLOAT_EQ(restored.getValue(i), source.getValue(i)) << pl::params()[(size_t)i].id;
     EXPECT_EQ(restored.current().name, "INIT");
     EXPECT_EQ(restored.current().macroNames, source.current().macroNames);
-    EXPECT_EQ(restored.surfacePage.load(), 12);
-    EXPECT_EQ(restored.surfaceBank.load(), 1);
+    // Page 12 is in section 5, which now remembers it; the bank comes back too.
+    EXPECT_EQ(restored.getSurface().getPage(), 12);
+    EXPECT_EQ(restored.getSurface().getSection(), pl::pages()[12].section);
+    EXPECT_EQ(restored.getSurface().getLastPageOfSection(pl::pages()[12].section), 12);
+    EXPECT_EQ(restored.getSurface().getBank(), 1);
     restored.timerCallback();
     EXPECT_FALSE(restored.isModified()) << "a restored unsaved sound is its own reference";
 }
@@ -98,8 +103,9 @@ TEST_F(StateFixture, SurfaceAndIdentityValuesAreClampedOrDefaulted)
     EXPECT_EQ(p.current().index, -1);
     EXPECT_EQ(p.current().name, "INIT");
     EXPECT_TRUE(p.current().userFile.isEmpty());
-    EXPECT_EQ(p.surfacePage.load(), 27);
-    EXPECT_EQ(p.surfaceBank.load(), 0);
+    EXPECT_EQ(p.getSurface().getPage(), 27);
+    EXPECT_EQ(p.getSurface().getSection(), 8);
+    EXPECT_EQ(p.getSurface().getBank(), 0);
     EXPECT_FLOAT_EQ(p.getValue(pid::f1_cutoff), 900.0f) << "no PARAMS child: parameters keep their values";
 }
 

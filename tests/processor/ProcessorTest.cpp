@@ -325,7 +325,8 @@ TEST_F(Processor, SteadyStateProcessingAllocatesNothing)
     processor->processBlock(buffer, scratch[0]); // first use
     processor->keyboardState.noteOn(1, 72, 0.7f);
 
-    pl::test::AllocationCounter allocations;
+    // Counted on this thread only: the surface thread draws meanwhile.
+    const auto allocationsBefore = pl::test::allocationsOnThisThread();
     for (int round = 0; round < 3; ++round)
         for (size_t b = 0; b < blocks.size(); ++b)
         {
@@ -333,7 +334,7 @@ TEST_F(Processor, SteadyStateProcessingAllocatesNothing)
             scratch[b].addEvents(blocks[b], 0, -1, 0);
             processor->processBlock(buffer, scratch[b]);
         }
-    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(pl::test::allocationsOnThisThread() - allocationsBefore, 0);
 }
 
 TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
@@ -362,7 +363,8 @@ TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
     processor->processBlock(buffer, scratch[0]); // first use
     processor->processBlock(buffer, scratch[1]);
 
-    pl::test::AllocationCounter allocations;
+    // Counted on this thread only: the surface thread draws meanwhile.
+    const auto allocationsBefore = pl::test::allocationsOnThisThread();
     int firstSound = -1;
     for (size_t b = 0; b < blocks.size(); ++b)
     {
@@ -371,7 +373,7 @@ TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
         processor->processBlock(buffer, scratch[b]);
         if (b == 0) firstSound = firstNonZero(buffer);
     }
-    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(pl::test::allocationsOnThisThread() - allocationsBefore, 0);
     EXPECT_EQ(firstSound, 50 + processor->getLatencySamples());
 }
 

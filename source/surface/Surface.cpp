@@ -1,0 +1,435 @@
+#include "surface/Surface.h"
+
+#include "dsp/WavetableBank.h"
+#include "params/Pages.h"
+#include "patches/Categories.h"
+#include "processor/ControllerMessages.h"
+#include "processor/PluginProcessor.h"
+#include "processor/Settings.h"
+#include "surface/SurfaceScreens.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pl
+{
+namespace
+{
+
+constexpr int kPageSelectorTarget = -2;
+constexpr int kCategoryTarget = -3;
+constexpr int kPatchTarget = -4;
+constexpr int kFirstMacroParam = 180; // the ten macro parameters, pots 20-29
+constexpr int kWaveLevel = 4;         // 256 samples a frame: enough for a 48-pixel picture
+constexpr float kPhaseStep = 0.4f;
+constexpr float kPhaseWrap = 1000.0f;
+
+int readTakeoverSetting()
+{
+    const auto settings = readSettings(settingsFile());
+    const int mode = settings->getStringAttribute("takeover", "1").getIntValue();
+    return juce::jlimit(kTakeoverJump, kTakeoverPickup, mode);
+}
+
+} // namespace
+
+// The link, as the transfer sees it.
+class Surface::LinkOutput : public DisplayTransfer::Output
+{
+public:
+    explicit LinkOutput(ControllerLink& link) : link(link) {}
+
+    void sendRow(int display, int page, const std::uint8_t* row) override { link.sendRow(display, page, row); }
+
+    void sendHeartbeat() override
+    {
+        const std::uint8_t message[] = {kControllerSysExId[0], kControllerSysExId[1], kControllerSysExId[2],
+                                        kHeartbeatCommand};
+        link.send(message, (int)sizeof(message));
+    }
+
+private:
+    ControllerLink& link;
+};
+
+double Surface::systemClock()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+void Surface::PotRecord::reset() noexcept
+{
+    position = -1;
+    boundParam = -99;
+    engaged = false;
+    lastSent = -1.0f;
+    scaleRef = -1.0f;
+}
+
+Surface::Surface(PumicelightProcessor& owner, std::shared_ptr<ControllerLink> controllerLink, Clock surfaceClock)
+    : juce::Thread("Pumicelight surface"), processor(owner), link(std::move(controllerLink)),
+      clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock))
+{
+    jassert(link != nullptr);
+    for (auto& pot : pots)
+        pot.reset();
+    for (int s = 0; s < (int)lastPageOfSection.size(); ++s)
+        lastPageOfSection[(size_t)s] = firstPageOfSection(s);
+    takeover = readTakeoverSetting();
+    for (int d = 0; d < kNumDisplays; ++d)
+        canvases[(size_t)d] = std::make_unique<OledCanvas>(d == kMainDisplay ? 64 : 32);
+}
+
+Surface::~Surface()
+{
+    // Posted work finds the flag cleared and does nothing from here on.
+    alive->store(false);
+    signalThreadShouldExit();
+    notify();
+    stopThread(kStopTimeoutMs);
+    // Only now: until the thread has stopped it may still be sending.
+    link->removeClient(*this);
+}
+
+// ---- Input from the device ----------------------------------------------
+
+bool Surface::isControllerMessage(const juce::MidiMessage& message)
+{
+    return pl::isControllerMessage(message);
+}
+
+void Surface::handleMessage(const juce::MidiMessage& message)
+{
+    if (message.isSysEx())
+    {
+        handleSysEx(message.getSysExData(), message.getSysExDataSize());
+        return;
+    }
+    if (!isControllerMessage(message)) return;
+    // Placeholder: the pots, the encoder and the buttons are not acted on
+    // yet (what each one does comes with the controller's input handling).
+    // The activity still counts, so the loop runs at its busy pace.
+    noteControllerActivity(now());
+    notify();
+}
+
+void Surface::handleSysEx(const std::uint8_t* data, int size)
+{
+    if (data == nullptr || size < kControllerSysExHeaderSize ||
+        !std::equal(std::begin(kControllerSysExId), std::end(kControllerSysExId), data))
+        return;
+    // The device lost its screens (it restarted, or it was plugged into
+    // another port): everything goes again.
+    if (data[3] == kRedrawRequestCommand) transfer.requestResync();
+    // Placeholder: the pot positions (command 11) are not stored yet; they
+    // come with the controller's input handling.
+    notify();
+}
+
+void Surface::controllerOwnershipChanged(bool isOwned)
+{
+    owned = isOwned;
+    transfer.requestResync();
+    notify();
+}
+
+// ---- State -----------------------------------------------------------------
+
+void Surface::showOverlay(const juce::String& title, const juce::String& text, int kind, int index)
+{
+    {
+        const juce::ScopedLock scoped(overlayLock);
+        overlayTitle = title;
+        overlayText = text;
+        overlayKind = kind;
+        overlayIndex = index;
+        overlayUntil = now() + kOverlayMs;
+    }
+    notify();
+}
+
+void Surface::clearOverlay()
+{
+    {
+        const juce::ScopedLock scoped(overlayLock);
+        overlayUntil = 0.0;
+    }
+    notify();
+}
+
+void Surface::post(std::function<void()> work)
+{
+    std::weak_ptr<std::atomic<bool>> flag = alive;
+    juce::MessageManager::callAsync(
+        [flag, work = std::move(work)]
+        {
+            const auto stillAlive = flag.lock();
+            if (stillAlive != nullptr && stillAlive->load()) work();
+        });
+}
+
+void Surface::selectPage(int page)
+{
+    const int clamped = juce::jlimit(0, (int)pages().size() - 1, page);
+    const int section = pages()[(size_t)clamped].section;
+    currentSection = section;
+    currentPage = clamped;
+    lastPageOfSection[(size_t)section] = clamped;
+    notify();
+}
+
+void Surface::setBank(int newBank)
+{
+    bank = juce::jlimit(0, kNumFeBanks - 1, newBank);
+    notify();
+}
+
+int Surface::getLastPageOfSection(int section) const noexcept
+{
+    return juce::isPositiveAndBelow(section, (int)lastPageOfSection.size())
+               ? lastPageOfSection[(size_t)section].load()
+               : 0;
+}
+
+void Surface::setMode(int newMode, double timeMs)
+{
+    mode = juce::jlimit(kModeHome, kModeAbout, newMode);
+    modeTime = timeMs;
+    notify();
+}
+
+void Surface::setBrowse(int category, int index, bool fromCategoryPot, double timeMs)
+{
+    browseCategory = category;
+    categoryBrowse = fromCategoryPot;
+    browseTime = timeMs;
+    browseIndex = index; // last: a pending index marks the rest as set
+    notify();
+}
+
+void Surface::notePotMoved(int pot, double timeMs) noexcept
+{
+    lastPotTime = timeMs;
+    lastPot = pot;
+}
+
+int Surface::potTarget(int pot) const
+{
+    if (pot == 0) return kPageSelectorTarget;
+    if (pot >= 1 && pot <= 8) return pages()[(size_t)currentPage.load()].pots[pot - 1];
+    if (pot >= 9 && pot <= 12) return kFeParams[(size_t)bank.load()][(size_t)(pot - 9)];
+    if (pot == 13) return kCategoryTarget;
+    if (pot == 14) return kPatchTarget;
+    if (pot >= 15 && pot <= 19) return kMixerParams[(size_t)(pot - 15)];
+    if (pot >= 20 && pot <= 29) return kFirstMacroParam + pot - 20;
+    return -1;
+}
+
+float Surface::potNorm(int pot) const
+{
+    const int target = potTarget(pot);
+    if (target >= 0) return toNormalised(params()[(size_t)target], processor.getValue(target));
+    if (target == kPageSelectorTarget)
+    {
+        const int count = (int)pages().size();
+        return (float)currentPage.load() / (float)(count < 3 ? 1 : count - 1);
+    }
+    const auto identity = processor.current();
+    if (target == kCategoryTarget) return (float)identity.category * 0.0625f;
+    if (target == kPatchTarget)
+    {
+        if (identity.index < 0) return 0.0f;
+        const int count = patchCount(identity.category);
+        return (float)identity.index / (float)(count < 3 ? 1 : count - 1);
+    }
+    return 0.0f;
+}
+
+// ---- The loop ----------------------------------------------------------------
+
+int Surface::chooseWaitMs(double t) const
+{
+    const bool recentlyUsed = t - lastActivity.load() < kActivityMs;
+    const bool sounding = processor.engine.display.activeVoices.load(std::memory_order_relaxed) > 0;
+    bool overlayShowing = false;
+    {
+        const juce::ScopedLock scoped(overlayLock);
+        overlayShowing = t < overlayUntil;
+    }
+    const bool busy = recentlyUsed || sounding || overlayShowing || mode.load() != kModeHome;
+    return busy ? kBusyWaitMs : kIdleWaitMs;
+}
+
+void Surface::run()
+{
+    while (!threadShouldExit())
+    {
+        wait(chooseWaitMs(now()));
+        if (threadShouldExit()) break;
+        step(now());
+    }
+}
+
+void Surface::loadPendingPreview(double t)
+{
+    if (browseIndex.load() < 0) return;
+    const double delay = mode.load() == kModeBrowse ? kBrowsePreviewMs
+                         : categoryBrowse.load()     ? kCategoryPreviewMs
+                                                     : kPatchPreviewMs;
+    if (t - browseTime.load() < delay) return;
+    const int category = browseCategory.load();
+    const int index = browseIndex.exchange(-1);
+    if (index < 0 || patchCount(category) < 1) return;
+    auto& target = processor;
+    post([&target, category, index] { target.loadPatch(category, index); });
+}
+
+void Surface::copyMeters(double t)
+{
+    if (t - metersTime < kMetersMs) return;
+    metersTime = t;
+    const auto& display = processor.engine.display;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    for (size_t k = 0; k < voiceLevels.size(); ++k)
+        voiceLevels[k] = display.voiceAmp[k].load(relaxed);
+    peak = std::max(display.peakL.load(relaxed), display.peakR.load(relaxed));
+    geyserOutput = display.geyserOutput.load(relaxed);
+    phase += kPhaseStep;
+    if (phase > kPhaseWrap) phase = 0.0f;
+}
+
+void Surface::step(double t)
+{
+    loadPendingPreview(t);
+
+    if (mode.load() == kModeBrowse && t - modeTime.load() > kBrowseTimeoutMs && browseIndex.load() < 0)
+        mode = kModeHome;
+
+    copyMeters(t);
+
+    const auto view = makeView(t);
+    for (int d = 0; d < kNumDisplays; ++d)
+        render(d, *canvases[(size_t)d], view);
+
+    publish();
+
+    if (!owned.load() || !link->isInputOpen() || !link->isOutputOpen()) return;
+    DisplayTransfer::Frames frames{};
+    for (int d = 0; d < kNumDisplays; ++d)
+        frames[(size_t)d] = canvases[(size_t)d]->getBuffer();
+    DisplayTransfer::Situation situation;
+    situation.now = t;
+    situation.generation = link->getGeneration();
+    situation.lastPot = lastPot.load();
+    situation.lastPotTime = lastPotTime.load();
+    situation.mainFirst = view.overlay.showing || view.mode != kModeHome;
+    LinkOutput output(*link);
+    transfer.pass(situation, frames, output);
+}
+
+void Surface::render(int display, OledCanvas& canvas, const SurfaceView& view)
+{
+    screens::render(display, canvas, view, *this);
+}
+
+void Surface::publish()
+{
+    {
+        const juce::SpinLock::ScopedLockType scoped(publishedLock);
+        for (int d = 0; d < kNumDisplays; ++d)
+        {
+            const auto& canvas = *canvases[(size_t)d];
+            std::memcpy(published[(size_t)d].data(), canvas.getBuffer(), canvas.getBufferSize());
+        }
+    }
+    frameCounter.fetch_add(1);
+}
+
+void Surface::copyFrames(Frames& destination) const
+{
+    const juce::SpinLock::ScopedLockType scoped(publishedLock);
+    destination = published;
+}
+
+SurfaceView Surface::makeView(double t) const
+{
+    SurfaceView view;
+    view.section = currentSection.load();
+    view.page = currentPage.load();
+    view.bank = bank.load();
+    view.takeover = takeover.load();
+    view.mode = mode.load();
+    view.menuCursor = menuCursor.load();
+    view.saveOverwrite = saveOverwrite.load();
+    view.browseIndex = browseIndex.load();
+    view.browseCategory = browseCategory.load();
+    view.categoryBrowse = categoryBrowse.load();
+    {
+        const juce::ScopedLock scoped(overlayLock);
+        view.overlay.showing = t < overlayUntil;
+        if (view.overlay.showing)
+        {
+            view.overlay.title = overlayTitle;
+            view.overlay.text = overlayText;
+            view.overlay.kind = overlayKind;
+            view.overlay.index = overlayIndex;
+        }
+    }
+    view.lastPot = lastPot.load();
+    for (int p = 0; p < kNumPots; ++p)
+    {
+        auto& pot = view.pots[(size_t)p];
+        pot.hasTarget = potTarget(p) >= 0;
+        pot.position = pots[(size_t)p].position.load();
+        pot.norm = potNorm(p);
+    }
+    view.voiceLevels = voiceLevels;
+    view.peak = peak;
+    view.geyserOutput = geyserOutput;
+    view.phase = phase;
+    view.hold = processor.engine.display.hold.load(std::memory_order_relaxed);
+    view.highQuality = processor.isHighQuality();
+    view.comparing = processor.isComparing();
+    view.edited = processor.isModified();
+
+    const auto identity = processor.current();
+    view.patch.name = identity.name;
+    view.patch.category = identity.category;
+    view.patch.index = identity.index;
+    view.patch.isUser = identity.category == kUserCategory;
+    view.patch.macroNames = identity.macroNames;
+    int factory = 0;
+    for (int c = 0; c < kNumFactoryCategories; ++c)
+        factory += patchCount(c);
+    view.factoryPatchCount = factory;
+    return view;
+}
+
+// ---- What the screens look up ----------------------------------------------------
+
+float Surface::value(int param) const
+{
+    return juce::isPositiveAndBelow(param, kNumParams) ? processor.getValue(param) : 0.0f;
+}
+
+int Surface::patchCount(int category) const
+{
+    return juce::isPositiveAndBelow(category, kNumCategories) ? processor.getLibrary().count(category) : 0;
+}
+
+juce::String Surface::patchName(int category, int index) const
+{
+    return processor.getLibrary().name(category, index);
+}
+
+const float* Surface::waveFrame(int table, int frame) const
+{
+    if (!juce::isPositiveAndBelow(table, dsp::WavetableBank::kNumTables) ||
+        !juce::isPositiveAndBelow(frame, dsp::WavetableBank::kNumFrames))
+        return nullptr;
+    return dsp::WavetableBank::get().frame(table, kWaveLevel, frame);
+}
+
+} // namespace pl

@@ -1,0 +1,198 @@
+#pragma once
+
+// The program's side of the Quorvane Controller for one processor: the
+// controller's user-interface state (page, bank, main-display mode, browsing,
+// the overlay, the pot records), a thread that draws all sixteen displays,
+// publishes the frames for the editor's replica and sends the rows that
+// changed through the controller link, and the hand-off of patch operations
+// to the message thread.
+//
+// Threads:
+// - surface thread: run() and step(); it alone draws, renders and sends;
+// - MIDI input thread (through the link, under its clients lock) and the
+//   audio thread (controller messages in the host's MIDI): handleMessage,
+//   which only stores atomics and wakes the thread;
+// - message thread: construction and destruction, controllerOwnershipChanged,
+//   the editor's calls, the state restore, and everything posted;
+// - any thread: showOverlay, notify, the published frames.
+// Fields touched by more than one thread are atomic; the overlay sits under
+// its own lock and the published frames under a spin lock.
+
+#include "surface/ControllerLink.h"
+#include "surface/DisplayTransfer.h"
+#include "surface/OledCanvas.h"
+#include "surface/ScreenModel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace pl
+{
+
+class PumicelightProcessor;
+
+class Surface : public ControllerLink::Client, public juce::Thread, private ScreenSources
+{
+public:
+    // Milliseconds on a steady clock; the program's is the framework's
+    // high-resolution millisecond counter. Tests drive one of their own.
+    using Clock = std::function<double()>;
+    static double systemClock();
+
+    static constexpr int kFrameBytes = 1024; // published frame of any display
+    using Frames = std::array<std::array<std::uint8_t, kFrameBytes>, kNumDisplays>;
+
+    // Waits of the loop: busy (the controller or the sound in use, an
+    // overlay, a mode other than home) and idle.
+    static constexpr int kBusyWaitMs = 33;
+    static constexpr int kIdleWaitMs = 90;
+    static constexpr double kActivityMs = 3000.0;
+    // A pending preview loads once the control that chose it rested this long.
+    static constexpr double kBrowsePreviewMs = 380.0;
+    static constexpr double kCategoryPreviewMs = 450.0;
+    static constexpr double kPatchPreviewMs = 220.0;
+    static constexpr double kBrowseTimeoutMs = 4000.0;
+    static constexpr double kMetersMs = 40.0;
+    static constexpr double kOverlayMs = 1700.0;
+    static constexpr int kStopTimeoutMs = 2000;
+
+    // One pot's record (the takeover bookkeeping the input side keeps).
+    struct PotRecord
+    {
+        std::atomic<int> position{-1};      // 0-127, -1 unknown
+        std::atomic<int> boundParam{-99};   // the parameter last driven, -99 none
+        std::atomic<bool> engaged{false};   // the pot drives its parameter directly
+        std::atomic<float> lastSent{-1.0f}; // normalised value right after the pot last set it
+        std::atomic<float> scaleRef{-1.0f}; // the value the pot last wrote (SCALE)
+
+        void reset() noexcept;
+    };
+
+    // The surface draws and publishes at once; it sends nothing until the
+    // processor registers it with the link, and its thread runs once started.
+    Surface(PumicelightProcessor& processor, std::shared_ptr<ControllerLink> link, Clock clock = {});
+    // Drops posted work, stops the thread (up to 2 s) and leaves the link.
+    ~Surface() override;
+
+    // From the link.
+    void controllerMessage(const juce::MidiMessage& message) override { handleMessage(message); }
+    void controllerOwnershipChanged(bool owned) override;
+
+    // A message from the device, through the link or the host's MIDI.
+    void handleMessage(const juce::MidiMessage& message);
+    // The data of a SysEx message between F0 and F7 (the host's copy is
+    // handed over this way, so that the audio thread makes no message of it).
+    void handleSysEx(const std::uint8_t* data, int size);
+    static bool isControllerMessage(const juce::MidiMessage& message);
+
+    // Overlays on the main display last kOverlayMs unless replaced or cleared.
+    void showOverlay(const juce::String& title, const juce::String& text, int kind, int index);
+    void clearOverlay();
+    // Runs `work` on the message thread later, unless this surface is gone by then.
+    void post(std::function<void()> work);
+
+    // The page and the four-pot bank (the host state keeps them).
+    void selectPage(int page);
+    void setBank(int bank);
+    int getPage() const noexcept { return currentPage.load(); }
+    int getSection() const noexcept { return currentSection.load(); }
+    int getBank() const noexcept { return bank.load(); }
+    int getLastPageOfSection(int section) const noexcept;
+    int getTakeover() const noexcept { return takeover.load(); }
+    int getMode() const noexcept { return mode.load(); }
+
+    // Where pot p points (a parameter, or -2 page, -3 category, -4 patch, -1
+    // none) and where its target's value sits, 0-1.
+    int potTarget(int pot) const;
+    float potNorm(int pot) const;
+    const PotRecord& potRecord(int pot) const { return pots[(size_t)pot]; }
+
+    // The editor's copy of the newest frames, and a counter that grows with
+    // every publication.
+    void copyFrames(Frames& destination) const;
+    std::uint32_t getFrameCounter() const noexcept { return frameCounter.load(); }
+
+    double now() const { return clock(); }
+    // One round of the loop without its wait: previews, browse timeout,
+    // meters, rendering, publishing and the transfer. The thread calls it;
+    // tests call it with a time of their choosing, the thread not running.
+    void step(double timeMs);
+    // How long the loop waits before the next step.
+    int chooseWaitMs(double timeMs) const;
+
+    const DisplayTransfer& getTransfer() const noexcept { return transfer; }
+    ControllerLink& getLink() const noexcept { return *link; }
+    bool isOwner() const noexcept { return owned.load(); }
+
+    // Builds the frame's view of the state (what the screens draw from).
+    SurfaceView makeView(double timeMs) const;
+    const ScreenSources& sources() const noexcept { return *this; }
+
+    // The input side and the tools use these to put the surface in a state.
+    void setMode(int newMode, double timeMs);
+    void setBrowse(int category, int index, bool fromCategoryPot, double timeMs);
+    void noteControllerActivity(double timeMs) noexcept { lastActivity = timeMs; }
+    void notePotMoved(int pot, double timeMs) noexcept;
+
+private:
+    class LinkOutput;
+
+    void run() override;
+    void loadPendingPreview(double timeMs);
+    void copyMeters(double timeMs);
+    void render(int display, OledCanvas& canvas, const SurfaceView& view);
+    void publish();
+
+    // ScreenSources
+    float value(int param) const override;
+    int patchCount(int category) const override;
+    juce::String patchName(int category, int index) const override;
+    const float* waveFrame(int table, int frame) const override;
+
+    PumicelightProcessor& processor;
+    const std::shared_ptr<ControllerLink> link;
+    const Clock clock;
+    const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+    std::array<PotRecord, kNumPots> pots;
+    std::atomic<int> currentSection{0}, currentPage{0}, bank{0}, takeover{kTakeoverScale};
+    std::array<std::atomic<int>, 9> lastPageOfSection{};
+
+    std::atomic<double> lastActivity{-1.0e12};
+    std::atomic<int> lastPot{-1};
+    std::atomic<double> lastPotTime{-1.0e12};
+
+    std::atomic<int> browseCategory{-1}, browseIndex{-1};
+    std::atomic<bool> categoryBrowse{false};
+    std::atomic<double> browseTime{0.0};
+
+    std::atomic<int> mode{kModeHome}, menuCursor{0}, saveOverwrite{0};
+    std::atomic<double> modeTime{0.0};
+
+    mutable juce::CriticalSection overlayLock;
+    juce::String overlayTitle, overlayText;
+    int overlayKind = kOverlayText, overlayIndex = -1;
+    double overlayUntil = 0.0;
+
+    std::array<std::unique_ptr<OledCanvas>, kNumDisplays> canvases;
+
+    mutable juce::SpinLock publishedLock;
+    Frames published{};
+    std::atomic<std::uint32_t> frameCounter{0};
+
+    std::atomic<bool> owned{false};
+    DisplayTransfer transfer;
+
+    // The meters copy: the surface thread's alone.
+    std::array<float, 32> voiceLevels{};
+    float peak = 0.0f, geyserOutput = 0.0f, phase = 0.0f;
+    double metersTime = -1.0e12;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Surface)
+};
+
+} // namespace pl
