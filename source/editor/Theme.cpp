@@ -1,0 +1,97 @@
+#include "editor/Theme.h"
+
+#include "EditorFontData.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace pl::theme
+{
+namespace
+{
+
+constexpr std::array<juce::uint32, 9> kSectionColours{0xff3fa9f5, 0xff2ed3b7, 0xffa9c1d9,
+                                                      0xff7ed957, 0xffffc93c, 0xffff8a3d,
+                                                      0xffff5e5b, 0xffc77dff, 0xfff2e8cf};
+
+constexpr std::array<juce::uint32, kNumPrismStops> kPrismStops{0xff0a2f4f, 0xff0f5f86, 0xff1f9aa8,
+                                                               0xff2fbf71, 0xffb8d94a, 0xfff2c14e,
+                                                               0xfff08a24, 0xffc2402f, 0xff5e2620};
+
+const juce::String kSystemFamily{"Avenir Next"};
+
+// The system family counts only with every style the editor draws in: a
+// family with a missing style would be substituted style by style, and the
+// substitutes' widths would differ from one machine to the next.
+bool systemFamilyComplete()
+{
+    if (!juce::Font::findAllTypefaceNames().contains(kSystemFamily))
+        return false;
+    const auto styles = juce::Font::findAllTypefaceStyles(kSystemFamily);
+    return styles.contains("Medium") && styles.contains("Demi Bold") && styles.contains("Ultra Light");
+}
+
+struct EmbeddedFaces
+{
+    juce::Typeface::Ptr plain, bold, thin;
+};
+
+const EmbeddedFaces& embeddedFaces()
+{
+    static const EmbeddedFaces faces{
+        juce::Typeface::createSystemTypefaceFor(pl_fonts::InterMedium_otf,
+                                                static_cast<size_t>(pl_fonts::InterMedium_otfSize)),
+        juce::Typeface::createSystemTypefaceFor(pl_fonts::InterSemiBold_otf,
+                                                static_cast<size_t>(pl_fonts::InterSemiBold_otfSize)),
+        juce::Typeface::createSystemTypefaceFor(pl_fonts::InterExtraLight_otf,
+                                                static_cast<size_t>(pl_fonts::InterExtraLight_otfSize))};
+    return faces;
+}
+
+juce::Font embedded(const juce::Typeface::Ptr& face, float height)
+{
+    return juce::Font(face).withHeight(height);
+}
+
+} // namespace
+
+juce::Colour section(int s)
+{
+    return juce::Colour(kSectionColours[static_cast<size_t>(std::clamp(s, 0, 8))]);
+}
+
+juce::Colour prismStop(int i)
+{
+    return juce::Colour(kPrismStops[static_cast<size_t>(std::clamp(i, 0, kNumPrismStops - 1))]);
+}
+
+juce::Colour prism(float t)
+{
+    // NaN lands on the first stop along with everything below zero.
+    const float x = (t >= 0.0f) ? std::min(t, 1.0f) * 8.0f : 0.0f;
+    const int i = std::min(static_cast<int>(std::floor(x)), 7);
+    return prismStop(i).interpolatedWith(prismStop(i + 1), x - static_cast<float>(i));
+}
+
+bool usesSystemFamily()
+{
+    static const bool system = systemFamilyComplete();
+    return system;
+}
+
+juce::Font font(float height, bool bold)
+{
+    if (usesSystemFamily())
+        return juce::Font(kSystemFamily, bold ? "Demi Bold" : "Medium", height);
+    return embedded(bold ? embeddedFaces().bold : embeddedFaces().plain, height);
+}
+
+juce::Font light(float height)
+{
+    if (usesSystemFamily())
+        return juce::Font(kSystemFamily, "Ultra Light", height);
+    return embedded(embeddedFaces().thin, height);
+}
+
+} // namespace pl::theme
