@@ -12,10 +12,18 @@
 namespace pl::screens::detail
 {
 
-// Halves away from zero.
+// A value that is not a number (a broken source) draws as the fallback.
+inline double finiteOr(double v, double fallback) noexcept
+{
+    return std::isfinite(v) ? v : fallback;
+}
+
+// Halves away from zero; 0 for a value that is not finite, and never beyond
+// what an int holds, so a broken value draws somewhere harmless.
 inline int roundInt(double v) noexcept
 {
-    return (int)std::lround(v);
+    if (!std::isfinite(v)) return 0;
+    return (int)std::lround(std::clamp(v, -1.0e9, 1.0e9));
 }
 
 // Canvas coordinates are unsigned: negative positions become 0.

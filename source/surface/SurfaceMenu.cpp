@@ -112,7 +112,8 @@ void drawEruption(OledCanvas& canvas, const juce::String& title, const SurfaceVi
     canvas.setFont(u8g2_font_helvB08_tf);
     canvas.drawTextCentred(64, 11, title);
     // A new spray every meters copy: the seed follows the animation phase.
-    dsp::Rng rng((std::uint32_t)(view.phase * 1000.0f + 7.0f));
+    const double seed = detail::finiteOr(view.phase * 1000.0 + 7.0, 0.0);
+    dsp::Rng rng(seed > 0.0 && seed < 4.0e9 ? (std::uint32_t)seed : 0u);
     const int tallest = roundInt(std::min(view.geyserOutput + 0.25f, 1.0f) * 43.0f);
     for (int i = 0; i < 70; ++i)
     {

@@ -155,8 +155,8 @@ void drawWave(OledCanvas& canvas, int firstParam, const ScreenSources& sources)
 {
     const bool on = sources.value(firstParam) > 0.5f;
     const int wave = std::clamp(roundInt(sources.value(firstParam + 1)), 0, 23);
-    const double morph = std::clamp((double)sources.value(firstParam + 2), 0.0, 1.0);
-    const double amount = sources.value(firstParam + 3);
+    const double morph = std::clamp(detail::finiteOr(sources.value(firstParam + 2), 0.0), 0.0, 1.0);
+    const double amount = detail::finiteOr(sources.value(firstParam + 3), 0.0);
     const int mode = roundInt(sources.value(firstParam + 4));
 
     // 64 samples of one cycle, mixed between the two frames around the morph.
@@ -176,7 +176,7 @@ void drawWave(OledCanvas& canvas, int firstParam, const ScreenSources& sources)
     int lastX = kLeft - 1, lastY = 0;
     for (int j = 0; j < kPoints; ++j)
     {
-        const double t = std::clamp(warpPhase(j / 48.0, mode, amount), 0.0, 0.9999);
+        const double t = std::clamp(detail::finiteOr(warpPhase(j / 48.0, mode, amount), 0.0), 0.0, 0.9999);
         const double at = t * 64.0;
         const int i0 = (int)at;
         const double frac = at - i0;
@@ -195,7 +195,7 @@ void drawEnvelope(OledCanvas& canvas, int firstParam, int editedParam, const Scr
     const auto stageLength = [](float seconds) { return std::log10(1.0 + 40.0 * std::max(0.0f, seconds)) + 0.15; };
     const double a = stageLength(sources.value(firstParam));
     const double d = stageLength(sources.value(firstParam + 1));
-    const double s = std::clamp((double)sources.value(firstParam + 2), 0.0, 1.0);
+    const double s = std::clamp(detail::finiteOr(sources.value(firstParam + 2), 0.0), 0.0, 1.0);
     const double r = stageLength(sources.value(firstParam + 3));
     const double k = 8.0 * sources.value(firstParam + 4);
     const double scale = 45.0 / (a + d + r + 0.55);
