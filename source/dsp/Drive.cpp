@@ -116,7 +116,9 @@ void Drive::prepare(double newSampleRate, int newMaxBlock)
 void Drive::reset() noexcept
 {
     if (oversampler) oversampler->reset();
-    if (dryAligner) dryAligner->reset();
+    dryAligned = false;
+    historyL.fill(0.0f);
+    historyR.fill(0.0f);
     fade.reset();
     mixJump = true;
     dcInL = dcInR = dcOutL = dcOutR = 0.0f;
@@ -150,11 +152,8 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
     if (type != lastType)
     {
         // A shaper that starts again must not hear the stale filter state of its last run.
-        if (type != kCrush)
-        {
-            oversampler->reset();
-            dryAligner->reset();
-        }
+        if (type != kCrush) oversampler->reset();
+        dryAligned = false;
         gainsValid = false;
         lastType = type;
     }
@@ -164,14 +163,28 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
     std::copy_n(left, n, alignedL.data());
     std::copy_n(right, n, alignedR.data());
 
+    const float mixTarget = std::clamp(p.mix, 0.0f, 1.0f);
+    if (mixJump)
+    {
+        mixNow = mixTarget;
+        mixJump = false;
+    }
+
     if (type == kCrush)
         crush(amount, left, right, n);
     else
     {
-        float* dry[] = {alignedL.data(), alignedR.data()};
-        juce::dsp::AudioBlock<float> dryBlock(dry, 2, (size_t)n);
-        dryAligner->processSamplesUp(dryBlock);
-        dryAligner->processSamplesDown(dryBlock);
+        // A full mix hears none of the dry part: its filters rest until the
+        // mix leaves 1, then start from the recent input so they are as
+        // settled as if they had never stopped.
+        if (mixTarget < 1.0f || mixNow < 1.0f)
+        {
+            if (!dryAligned) primeDryAligner();
+            float* dry[] = {alignedL.data(), alignedR.data()};
+            alignDry(dry, n);
+        }
+        else
+            dryAligned = false;
 
         const Shape to = shapeFor(type, amount, std::clamp(p.bias, 0.0f, 1.0f));
         if (!gainsValid)
@@ -218,12 +231,6 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
     // effect on and off crossfades that blend with the input as it came.
     const float t = (0.5f - std::clamp(p.tone, 0.0f, 1.0f)) * kToneTilt;
     const float c = toneCoeff;
-    const float mixTarget = std::clamp(p.mix, 0.0f, 1.0f);
-    if (mixJump)
-    {
-        mixNow = mixTarget;
-        mixJump = false;
-    }
     float lpL = toneL, lpR = toneR;
     for (int i = 0; i < n; ++i)
     {
@@ -240,6 +247,38 @@ void Drive::processBlock(const Params& p, float* left, float* right, int n) noex
     }
     toneL = lpL;
     toneR = lpR;
+    remember(n);
+}
+
+void Drive::alignDry(float* const* channels, int n) noexcept
+{
+    juce::dsp::AudioBlock<float> block(channels, 2, (size_t)n);
+    dryAligner->processSamplesUp(block);
+    dryAligner->processSamplesDown(block);
+}
+
+void Drive::primeDryAligner() noexcept
+{
+    dryAligner->reset();
+    std::array<float, kHistory> l = historyL, r = historyR;
+    for (int done = 0; done < kHistory;)
+    {
+        const int count = std::min(maxBlock, kHistory - done);
+        float* channels[] = {l.data() + done, r.data() + done};
+        alignDry(channels, count);
+        done += count;
+    }
+    dryAligned = true;
+}
+
+void Drive::remember(int n) noexcept
+{
+    // The history holds the latest kHistory input samples, oldest first.
+    const int keep = std::max(kHistory - n, 0), fresh = std::min(n, kHistory);
+    std::copy(historyL.end() - keep, historyL.end(), historyL.begin());
+    std::copy(historyR.end() - keep, historyR.end(), historyR.begin());
+    std::copy_n(dryL.data() + n - fresh, fresh, historyL.begin() + keep);
+    std::copy_n(dryR.data() + n - fresh, fresh, historyR.begin() + keep);
 }
 
 void Drive::blockDc(float* left, float* right, int n) noexcept

@@ -9,6 +9,7 @@
 
 #include "dsp/FadeMix.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,9 @@ private:
     void processBlock(const Params& p, float* left, float* right, int n) noexcept;
     void crush(float amount, float* left, float* right, int n) noexcept;
     void blockDc(float* left, float* right, int n) noexcept;
+    void alignDry(float* const* channels, int n) noexcept;
+    void primeDryAligner() noexcept;
+    void remember(int n) noexcept;
 
     double sampleRate = 48000.0;
     int maxBlock = 0;
@@ -78,8 +82,13 @@ private:
     std::unique_ptr<juce::dsp::Oversampling<float>> dryAligner; // the same filters, no shaper
     std::vector<float> dryL, dryR;                              // the input as it came
     std::vector<float> alignedL, alignedR;                      // the input delayed as the wet path delays it
-    FadeMix fade;                                               // the effect switched on and off
-    float mixNow = 1.0f;                                        // the wet share, gliding per sample
+    bool dryAligned = false; // the aligner has followed the input up to now
+    // The latest input, to settle the aligner's filters when it starts
+    // again: their memory has faded far below hearing within this length.
+    static constexpr int kHistory = 128;
+    std::array<float, kHistory> historyL{}, historyR{};
+    FadeMix fade;        // the effect switched on and off
+    float mixNow = 1.0f; // the wet share, gliding per sample
     bool mixJump = true;
     bool running = false;
     int lastType = -1;

@@ -123,6 +123,37 @@ TEST_P(DriveTypes, HalfMixDoesNotComb)
     }
 }
 
+TEST(Drive, APartialMixStartsAsIfTheDryPartHadAlwaysBeenAligned)
+{
+    // At a full mix the dry part's filters rest; when the mix leaves 1 they
+    // must pick up where a drive whose filters never rested would be, or
+    // their start would click through the growing dry share.
+    const int n = 24000, at = 12032;
+    auto render = [&](float mixBefore)
+    {
+        auto drive = prepared();
+        auto signal = noise(n, 0.5f);
+        pl::test::runEffectWith(
+            drive,
+            [&](int start)
+            {
+                return Drive::Params{.on = true,
+                                     .type = Drive::kTube,
+                                     .amount = 0.5f,
+                                     .tone = 0.5f,
+                                     .bias = 0.3f,
+                                     .mix = start < at ? mixBefore : 0.3f};
+            },
+            signal);
+        return signal;
+    };
+    const auto rested = render(1.0f), running = render(0.9999f);
+    double worst = 0.0;
+    for (int i = at; i < n; ++i)
+        worst = std::max(worst, (double)std::abs(rested.left[(size_t)i] - running.left[(size_t)i]));
+    EXPECT_LT(worst, 1e-3) << "largest difference after the mix left 1";
+}
+
 struct DcCase
 {
     int type;
