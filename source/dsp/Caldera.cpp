@@ -19,7 +19,10 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::array<double, Caldera::kLines> kLineMs = {31.3, 37.9, 43.1, 47.9, 53.3, 59.9, 67.7, 71.9};
 constexpr std::array<double, Caldera::kLines> kLfoHz = {0.11, 0.17, 0.23, 0.29, 0.37, 0.43, 0.53, 0.61};
 constexpr float kScaleMin = 0.35f, kScaleSpan = 1.25f;
-constexpr float kSizeGlide = 0.05f; // per block
+// The size glides toward its setting with this time constant; settings are
+// taken every kControlInterval samples on a grid of the reverb's own, so the
+// host's block size changes nothing of what comes out.
+constexpr double kSizeGlideSeconds = 0.2;
 constexpr float kShortestDecay = 0.1f;
 constexpr float kDepthSeconds = 0.0016f;
 constexpr double kDampMinHz = 1200.0, kDampSpanHz = 18800.0, kDampHighestRatio = 0.45;
@@ -99,6 +102,7 @@ void Caldera::prepare(double newSampleRate)
         rotCos[(size_t)j] = (float)std::cos(w);
         rotSin[(size_t)j] = (float)std::sin(w);
     }
+    sizeGlide = (float)(1.0 - std::exp(-kControlInterval / (kSizeGlideSeconds * sampleRate)));
     const double windowTurn = -kTwoPi / (kShimmerWindowSeconds * sampleRate);
     windowRotCos = (float)std::cos(windowTurn);
     windowRotSin = (float)std::sin(windowTurn);
@@ -112,6 +116,8 @@ void Caldera::reset() noexcept
     running = false;
     jumpSize = true;
     lengthsValid = false;
+    gainsFor = {-1.0f, -1.0f, -1.0f};
+    untilUpdate = 0;
     if (dirty) clearState();
 }
 
@@ -137,7 +143,7 @@ void Caldera::clearState() noexcept
     dirty = false;
 }
 
-void Caldera::updateLines(const Params& p, int n) noexcept
+void Caldera::updateLines(const Params& p) noexcept
 {
     const float target = std::clamp(p.size, 0.0f, 1.0f);
     if (jumpSize)
@@ -146,12 +152,17 @@ void Caldera::updateLines(const Params& p, int n) noexcept
         jumpSize = false;
     }
     else
-        size += (target - size) * kSizeGlide;
+        size += (target - size) * sizeGlide;
 
     const double scale = kScaleMin + kScaleSpan * size;
     const float sr = (float)sampleRate;
     depth = sr * std::clamp(p.modulation, 0.0f, 1.0f) * kDepthSeconds;
-    const float inv = 1.0f / (float)std::max(n, 1);
+    // The gains cost a power each: worked out again only when what they
+    // depend on moved.
+    const std::array<float, 3> gainKey{size, p.decay, depth};
+    const bool newGains = gainKey != gainsFor;
+    gainsFor = gainKey;
+    constexpr float inv = 1.0f / (float)kControlInterval;
     for (int j = 0; j < kLines; ++j)
     {
         const float newLength = (float)(kLineMs[(size_t)j] * scale * 0.001 * sampleRate);
@@ -159,7 +170,7 @@ void Caldera::updateLines(const Params& p, int n) noexcept
         lengthStep[(size_t)j] = (newLength - length[(size_t)j]) * inv;
         // The modulation shortens each line by `depth` on average, so the
         // gain is for the mean delay the loop really has.
-        gain[(size_t)j] = lineGain(std::max(newLength - depth, 1.0f), p.decay, sampleRate);
+        if (newGains) gain[(size_t)j] = lineGain(std::max(newLength - depth, 1.0f), p.decay, sampleRate);
     }
     lengthsValid = true;
 
@@ -167,7 +178,7 @@ void Caldera::updateLines(const Params& p, int n) noexcept
     dampCoeff = onePoleCoefficient(
         std::min(kDampMinHz + kDampSpanHz * bright * bright, kDampHighestRatio * sampleRate), sampleRate);
 
-    // The phasors drift off the unit circle by rounding; pull them back once a block.
+    // The phasors drift off the unit circle by rounding; pull them back once an interval.
     for (int j = 0; j < kLines; ++j)
         renormalise(lfoCos[(size_t)j], lfoSin[(size_t)j]);
 }
@@ -181,25 +192,49 @@ void Caldera::process(const Params& p, float* left, float* right, int n) noexcep
     if (!running || n <= 0) return;
     dirty = true;
 
-    updateLines(p, n);
-    const float sr = (float)sampleRate;
-    const float pre =
-        std::clamp(std::isfinite(p.predelay) ? p.predelay * sr : 1.0f, 1.0f, preL.longestRead());
-    const float width = std::clamp(p.width, 0.0f, 1.0f);
-    const float longest = lines[0].longestRead();
+    for (int done = 0; done < n;)
+    {
+        if (untilUpdate == 0)
+        {
+            beginInterval(p);
+            untilUpdate = kControlInterval;
+        }
+        const int count = std::min(n - done, untilUpdate);
+        render(left + done, right + done, count);
+        done += count;
+        untilUpdate -= count;
+        if (untilUpdate == 0) shimmerAmount = interval.shimmerTo;
+    }
+}
 
-    // The shimmer's amount glides across the block; at 0 it is skipped, and
-    // its buffer is cleared before it starts again so no old tail returns.
-    const float shimmerTo = kShimmerMax * std::clamp(p.shimmer, 0.0f, 1.0f);
-    const bool shimmerOn = shimmerTo > 0.0f || shimmerAmount > 0.0f;
-    if (shimmerOn && shimmerClear)
+void Caldera::beginInterval(const Params& p) noexcept
+{
+    updateLines(p);
+    const float sr = (float)sampleRate;
+    interval.predelay =
+        std::clamp(std::isfinite(p.predelay) ? p.predelay * sr : 1.0f, 1.0f, preL.longestRead());
+    interval.width = std::clamp(p.width, 0.0f, 1.0f);
+
+    // The shimmer's amount glides across the interval; at 0 it is skipped,
+    // and its buffer is cleared before it starts again so no old tail returns.
+    interval.shimmerTo = kShimmerMax * std::clamp(p.shimmer, 0.0f, 1.0f);
+    interval.shimmerOn = interval.shimmerTo > 0.0f || shimmerAmount > 0.0f;
+    if (interval.shimmerOn && shimmerClear)
     {
         shimmerLine.clear();
         shimmerLow = 0.0f;
         shimmerClear = false;
     }
-    if (!shimmerOn) shimmerClear = true;
-    const float shimmerStep = (shimmerTo - shimmerAmount) / (float)n;
+    if (!interval.shimmerOn) shimmerClear = true;
+    interval.shimmerStep = (interval.shimmerTo - shimmerAmount) / (float)kControlInterval;
+}
+
+void Caldera::render(float* left, float* right, int n) noexcept
+{
+    const float pre = interval.predelay, width = interval.width;
+    const float longest = lines[0].longestRead();
+    const bool shimmerOn = interval.shimmerOn;
+    const float shimmerStep = interval.shimmerStep;
     const float window = (float)(kShimmerWindowSeconds * sampleRate);
     const double phaseStep = 1.0 / (double)window;
 
@@ -285,7 +320,7 @@ void Caldera::process(const Params& p, float* left, float* right, int n) noexcep
     damped = d;
     lfoCos = lc;
     lfoSin = ls;
-    shimmerAmount = shimmerTo;
+    shimmerAmount = h;
     shimmerLow = low;
     shimmerPhase = ph;
 }

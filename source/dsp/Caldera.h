@@ -32,6 +32,9 @@ public:
 
     static constexpr int kLines = 8;
     static constexpr int kDiffusers = 4;
+    // Settings are taken every this many samples, counted by the reverb
+    // itself rather than per host block.
+    static constexpr int kControlInterval = 64;
 
     // The gain per pass of a line `delay` samples long for a 60 dB decay in
     // `decaySeconds` (at least 0.1 s).
@@ -52,7 +55,9 @@ public:
 
 private:
     void clearState() noexcept;
-    void updateLines(const Params& p, int n) noexcept;
+    void beginInterval(const Params& p) noexcept;
+    void updateLines(const Params& p) noexcept;
+    void render(float* left, float* right, int n) noexcept;
 
     double sampleRate = 48000.0;
     FadeMix fade;
@@ -65,10 +70,19 @@ private:
     std::array<DelayLine, kLines> lines;
     DelayLine shimmerLine;
 
-    // Per block: the size glides, line lengths ramp across the block.
+    // Per interval: the size glides, line lengths ramp across the interval.
+    int untilUpdate = 0; // samples left in the current interval
+    struct Interval
+    {
+        float predelay = 1.0f, width = 1.0f; // in samples, and 0..1
+        float shimmerTo = 0.0f, shimmerStep = 0.0f;
+        bool shimmerOn = false;
+    } interval;
     float size = 0.6f;
+    float sizeGlide = 0.0f; // per interval
     bool jumpSize = true;
     std::array<float, kLines> length{}, lengthStep{}, gain{};
+    std::array<float, 3> gainsFor{-1.0f, -1.0f, -1.0f}; // the size, decay and depth of `gain`
     bool lengthsValid = false;
     float depth = 0.0f;
     float dampCoeff = 1.0f;

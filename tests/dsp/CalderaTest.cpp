@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -200,6 +201,36 @@ TEST(Caldera, SwitchedOffTheTailFadesThenEverythingIsCleared)
     pl::test::runEffect(reverb, p, silence);
     EXPECT_EQ(pl::test::peak(silence.left), 0.0f);
     EXPECT_EQ(pl::test::peak(silence.right), 0.0f);
+}
+
+TEST(Caldera, TheHostBlockSizeChangesNothing)
+{
+    // The same automation (the size stepping, shimmer and pre-delay moving,
+    // all on sample 49152, a boundary of both block sizes) through blocks of
+    // 64 and of 1024 samples: the size glides over time, not per block, so
+    // the two come out alike.
+    auto settingsAt = [](int start)
+    {
+        auto p = wet(start < 49152 ? 0.2f : 0.9f, 3.0f);
+        p.shimmer = start < 49152 ? 0.0f : 0.6f;
+        p.predelay = start < 49152 ? 0.01f : 0.05f;
+        return p;
+    };
+    const int n = 3 * 48000;
+    auto renderWithBlock = [&](int block)
+    {
+        auto reverb = prepared();
+        Stereo signal{pl::test::whiteNoise(n, 0.3f, 9u), pl::test::whiteNoise(n, 0.3f, 13u)};
+        pl::test::runEffectWith(reverb, settingsAt, signal, block);
+        return signal;
+    };
+    const auto small = renderWithBlock(64), large = renderWithBlock(1024);
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i)
+        worst = std::max({worst, (double)std::abs(small.left[(size_t)i] - large.left[(size_t)i]),
+                          (double)std::abs(small.right[(size_t)i] - large.right[(size_t)i])});
+    EXPECT_LT(worst, 1e-6) << "largest difference between the two renders";
+    EXPECT_GT(pl::test::peak(small.left.data() + 49152, n - 49152), 0.05f);
 }
 
 } // namespace
