@@ -20,6 +20,21 @@ namespace pl
 // each pass: display 15 is the main display (128 x 64, 1024 bytes), the
 // others are 128 x 32 (512 bytes). A frame is in the displays' page format:
 // byte page * 128 + x, bit n is row 8 * page + n, a set bit is lit.
+//
+// Over a surface that hands out all sixteen frames in one copy
+// (Surface::copyFrames and getFrameCounter), the adapter keeps that copy and
+// takes a new one when the counter has moved since:
+//
+//     std::uint64_t frameCounter() const noexcept override { return surface.getFrameCounter(); }
+//     void copyFrame(int display, std::uint8_t* to, std::size_t bytes) const override
+//     {
+//         if (const auto now = surface.getFrameCounter(); !copied || now != copiedAt)
+//             surface.copyFrames(all), copiedAt = now, copied = true;
+//         std::memcpy(to, all[(size_t) display].data(), bytes);
+//     }
+//
+// (A publication between reading the counter and copying only means the copy
+// is newer than its counter says; the next look copies again.)
 class ReplicaFrames
 {
 public:

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace pl
 {
@@ -24,12 +25,20 @@ namespace pl
 // One of the sixteen displays: display 15 is the 128 x 64 main display, the
 // others are 128 x 32. Pixels are drawn at a scale of 1.25 (1.0 for the two
 // browsing displays, 13 and 14) inside a bezel of kBezel pixels.
+//
+// The screen is composed into one image whenever the frame changes: the
+// unlit pixel grid, the lit pixels in theme::oled (theme::oledBlue below the
+// main display's top band of 16 rows), a faint glow around them and the
+// glass's reflection over the upper half. Painting then only draws the bezel
+// and that image, so a window repaint costs little.
 class OledView : public juce::Component
 {
 public:
     static constexpr int kBezel = 6;
     static constexpr int kMainDisplay = 15;
-    static inline const juce::Colour kGridColour{0xff1c1608}; // the unlit pixels
+    static constexpr int kBlueFromRow = 16;
+    static inline const juce::Colour kGridColour{0xff1c1608};  // the unlit pixels
+    static inline const juce::Colour kScreenColour{0xff020202}; // between them
 
     OledView(const ReplicaFrames& frames, int display);
 
@@ -37,12 +46,12 @@ public:
     int getRows() const noexcept { return rows; }
     float getPixelScale() const noexcept { return scale; }
     // The screen at its pixel scale plus the bezel on every side.
-    int getNaturalWidth() const noexcept { return grid.getWidth() + 2 * kBezel; }
-    int getNaturalHeight() const noexcept { return grid.getHeight() + 2 * kBezel; }
+    int getNaturalWidth() const noexcept { return screen.getWidth() + 2 * kBezel; }
+    int getNaturalHeight() const noexcept { return screen.getHeight() + 2 * kBezel; }
 
     // Looks at the published frames; only when one was published since the
     // last look is this display's frame copied, and only when its bytes
-    // differ is the picture rewritten and repainted.
+    // differ is the screen recomposed and repainted.
     void refresh();
 
     std::function<void()> onClick;       // a click that was not a drag
@@ -55,7 +64,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
 private:
-    void rewritePixels();
+    void compose();
 
     const ReplicaFrames& frames;
     const int display;
@@ -65,8 +74,22 @@ private:
     std::array<std::uint8_t, 1024> incoming{};
     bool seenAnyFrame = false;
     std::uint64_t lastCounter = 0;
-    juce::Image pixels; // 128 x rows, lit pixels coloured, the rest transparent
-    juce::Image grid;   // the unlit pixel grid at the pixel scale, drawn once
+    std::vector<int> columnOf, rowOf;    // the display pixel under each screen pixel
+    std::vector<std::uint8_t> gapColumn, gapRow; // 1: a screen pixel between the grid's cells
+    std::vector<float> reflection;       // the reflection's strength on each screen row, 0-1
+    static constexpr int kFullGlow = 6;
+    static constexpr std::uint8_t kLitShade = 255;
+    // The colours of one screen row: lit, then a grid cell at each glow
+    // 0-6, then a gap between cells at each glow.
+    struct RowColours
+    {
+        juce::PixelARGB lit;
+        std::array<std::array<juce::PixelARGB, kFullGlow + 1>, 2> off;
+    };
+    std::vector<RowColours> rowColours;
+    std::array<std::uint8_t, 130 * 66> litMask{}; // the frame's pixels with a dark border of one
+    std::array<std::uint8_t, 128 * 64> shade{};   // per display pixel: kLitShade, or its glow 0-6
+    juce::Image screen;
     int repaintRequests = 0;
 };
 
