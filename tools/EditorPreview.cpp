@@ -272,6 +272,21 @@ int main(int argc, char** argv)
     sheet.addAndMakeVisible(*main);
     parts.push_back(std::move(main));
 
+    // The framework widgets the look and feel restyles.
+    auto editor = std::make_unique<juce::TextEditor>();
+    editor->setBounds(520, 318, 190, 28);
+    editor->setFont(theme::font(14.0f, false));
+    editor->setText("Pumice Drift");
+    editor->setIndents(10, 6);
+    sheet.addAndMakeVisible(*editor);
+    auto bar = std::make_unique<juce::ScrollBar>(true);
+    bar->setRangeLimits(0.0, 100.0);
+    bar->setCurrentRange(20.0, 35.0);
+    bar->setBounds(726, 318, 12, 84);
+    sheet.addAndMakeVisible(*bar);
+    parts.push_back(std::move(editor));
+    parts.push_back(std::move(bar));
+
     auto encoder = std::make_unique<EncoderView>(controls);
     encoder->setBounds(420, 190, 72, 72);
     sheet.addAndMakeVisible(*encoder);
@@ -306,6 +321,13 @@ int main(int argc, char** argv)
             g.setColour(theme::section(s));
             g.fillRoundedRectangle(520.0f + 22.0f * static_cast<float>(s), 292.0f, 18.0f, 10.0f, 3.0f);
         }
+        // A tooltip as the look and feel sizes and draws it.
+        const juce::String tip("CUTOFF: 1.20 kHz");
+        const auto box = lookAndFeel.getTooltipBounds(tip, {500, 340}, {0, 0, 760, 420});
+        g.saveState();
+        g.setOrigin(box.getX(), box.getY() + 20);
+        lookAndFeel.drawTooltip(g, tip, box.getWidth(), box.getHeight());
+        g.restoreState();
     }
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     parts.clear();

@@ -183,6 +183,64 @@ TEST(LookAndFeel, TooltipInASmallParentIsCutToFit)
     EXPECT_EQ(box.getHeight(), 20);
 }
 
+// Only the thumb of a scroll bar is drawn, in the text colour at an alpha
+// that says whether the mouse is away, over the bar or pressing it.
+TEST(LookAndFeel, ScrollbarThumbOnlyWithAlphaByState)
+{
+    PumicelightLookAndFeel lf;
+    juce::ScrollBar bar(true);
+    struct Case
+    {
+        bool over, down;
+        int alpha;
+    };
+    for (const auto c : {Case{false, false, 0x33}, Case{true, false, 0x59}, Case{true, true, 0x73}})
+    {
+        juce::Image image(juce::Image::ARGB, 12, 200, true);
+        {
+            juce::Graphics g(image);
+            lf.drawScrollbar(g, bar, 0, 0, 12, 200, true, 50, 80, c.over, c.down);
+        }
+        const auto thumb = image.getPixelAt(6, 90); // the middle of (2, 50, 8, 80)
+        EXPECT_NEAR(thumb.getAlpha(), c.alpha, 2);
+        EXPECT_NEAR(thumb.getRed(), theme::text.getRed(), 3);
+        EXPECT_NEAR(thumb.getBlue(), theme::text.getBlue(), 3);
+        // No track: above and below the thumb, and beside it, nothing.
+        for (const auto p : {juce::Point<int>(6, 20), juce::Point<int>(6, 180), juce::Point<int>(0, 90),
+                             juce::Point<int>(11, 90)})
+            EXPECT_EQ(image.getPixelAt(p.x, p.y).getAlpha(), 0) << p.toString();
+    }
+    // Horizontal: the thumb runs along x, inset 2 from top and bottom.
+    juce::Image image(juce::Image::ARGB, 200, 12, true);
+    {
+        juce::Graphics g(image);
+        lf.drawScrollbar(g, bar, 0, 0, 200, 12, false, 100, 60, false, false);
+    }
+    EXPECT_NEAR(image.getPixelAt(130, 6).getAlpha(), 0x33, 2);
+    EXPECT_EQ(image.getPixelAt(60, 6).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(130, 0).getAlpha(), 0);
+}
+
+TEST(LookAndFeel, TextEditorBackgroundIsRoundedInItsOwnColour)
+{
+    PumicelightLookAndFeel lf;
+    juce::TextEditor editor;
+    editor.setLookAndFeel(&lf);
+    juce::Image image(juce::Image::ARGB, 120, 30, true);
+    {
+        juce::Graphics g(image);
+        lf.fillTextEditorBackground(g, 120, 30, editor);
+        lf.drawTextEditorOutline(g, 120, 30, editor);
+    }
+    EXPECT_EQ(image.getPixelAt(60, 15).getARGB(), 0xff0d0e11u);
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0); // the rounded corner
+    // Without focus, the outline in panelEdge along the top edge.
+    const auto edge = image.getPixelAt(60, 0);
+    EXPECT_NEAR(edge.getRed(), theme::panelEdge.getRed(), 12);
+    EXPECT_NEAR(edge.getGreen(), theme::panelEdge.getGreen(), 12);
+    editor.setLookAndFeel(nullptr);
+}
+
 TEST(LookAndFeel, TooltipPaintsItsBoxAndText)
 {
     PumicelightLookAndFeel lf;
