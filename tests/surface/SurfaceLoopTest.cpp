@@ -279,6 +279,7 @@ TEST(SurfaceLoop, ControllerMessagesInTheHostsMidiReachTheSurfaceOnlyWhenTheLink
         juce::MidiBuffer midi;
         midi.addEvent(pl::ControllerDevice::pot(5, 64), 10);
         rig.processor->processBlock(buffer, midi);
+        rig.step(1.0); // the surface may act on it in its next round
         // The controller's pot counts as controller activity: the busy wait.
         EXPECT_EQ(rig.surface().chooseWaitMs(rig.now()), portsOpen ? 90 : 33) << "ports open " << portsOpen;
         EXPECT_EQ(rig.processor->engine.display.activeVoices.load(), 0) << "never a note";
