@@ -185,8 +185,33 @@ void audioWithoutSurface(benchmark::State& state)
     audioBlock(state, false);
 }
 
+// One round of the loop without its wait, warm: the view, sixteen displays,
+// publishing and a transfer pass with nothing changed.
+void surfaceStep(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto ports = std::make_shared<pl::DevicePorts>();
+    ports->plugIn();
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("pl-surface-bench", "", false);
+    auto link = std::make_shared<pl::ControllerLink>(pl::ControllerLink::Environment{
+        ports, [] { return (double)juce::Time::currentTimeMillis(); }, folder, false});
+    double now = 1000.0;
+    {
+        pl::PumicelightProcessor processor(pl::PatchLibrary::get(), pl::SurfaceSetup{link, [&] { return now; }, false});
+        auto& surface = processor.getSurface();
+        for (int k = 0; k < 20; ++k)
+            surface.step(now += 100.0); // everything sent once
+        for (auto _ : state)
+            surface.step(now += 33.0);
+    }
+    link.reset();
+    folder.deleteRecursively();
+}
+
 } // namespace
 
+BENCHMARK(surfaceStep)->Name("surface-step")->Unit(benchmark::kMicrosecond);
 BENCHMARK(surfaceIdle)->Name("surface-thread-idle")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(surfaceActive)->Name("surface-thread-active")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(audioWithoutSurface)->Name("processor-8-notes-surface-stopped")->Unit(benchmark::kMicrosecond)->MinTime(3.0);
