@@ -3,13 +3,18 @@
 //
 //   pumicelight-trims [--out FILE] [--passes N]
 //
-// Each patch is played with its category's phrase through the processor and
-// measured by ITU-R BS.1770 (integrated, gated). The eight hand-set trims are
-// kept; the first four pads, at their trims, set the level every other patch
-// is brought to. A trim is refined over a few passes, because the glue
-// compressor and the limiter make level changes less than linear, and ends
-// rounded to a tenth of a decibel and within the trim range. Without --out
-// the table goes to standard output; the report goes to standard error.
+// Each patch is played through the processor with two phrases of its
+// category (the first set, and a second set with other notes, voicings,
+// lengths and velocities) and measured by ITU-R BS.1770 (integrated, gated).
+// The eight hand-set trims are kept; the first four pads, at their trims, set
+// the level on each set that every other patch is brought to. A patch's trim
+// splits its misses on the two sets evenly, so a level fitted to one
+// performance does not fall apart on another. A trim is refined over a few
+// passes, because the glue compressor and the limiter make level changes less
+// than linear, and ends rounded to a tenth of a decibel and within the trim
+// range. Without --out the table goes to standard output; the report (the
+// spread on both sets, and every patch more than 3 LU from a set's median)
+// goes to standard error.
 
 #include "params/Params.h"
 #include "patches/FactoryPatches.h"
@@ -21,6 +26,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -33,7 +39,9 @@ using pl::factory::kBankSize;
 
 constexpr float kMinTrim = -11.6f;
 constexpr float kMaxTrim = 24.0f;
-constexpr double kCloseEnough = 0.05; // LU
+constexpr double kCloseEnough = 0.05;  // LU
+constexpr double kFarFromMedian = 3.0; // LU: reported
+constexpr int kSets = 2;
 
 bool isFixed(int n)
 {
@@ -55,10 +63,41 @@ pl::Patch trimmed(const pl::Patch& untrimmed, float trim)
     return patch;
 }
 
-double loudness(const pl::Patch& patch)
+double loudness(const pl::Patch& patch, int set)
 {
-    const auto phrase = pl::tools::phraseForCategory(patch.category);
+    const auto phrase = set == 0 ? pl::tools::phraseForCategory(patch.category)
+                                 : pl::tools::secondPhraseForCategory(patch.category);
     return pl::tools::integratedLoudness(pl::tools::renderPatch(patch, phrase), 48000.0);
+}
+
+// A trim rounded to a tenth and kept where it still moves the volume: past
+// the volume's own limits it would change nothing, and the next pass's
+// correction would be lost in the part that has no effect.
+float usableTrim(const pl::Patch& untrimmed, float trim)
+{
+    const auto& volume = pl::params()[pl::pid::mst_volume];
+    const float base = untrimmed.values[pl::pid::mst_volume];
+    const float lowest = std::max(kMinTrim, volume.minValue - base);
+    const float highest = std::min(kMaxTrim, volume.maxValue - base);
+    return roundToTenth(juce::jlimit(lowest, std::max(lowest, highest), trim));
+}
+
+using Levels = std::array<std::vector<double>, kSets>;
+
+Levels measure(const std::vector<pl::Patch>& bank, const std::array<float, kBankSize>& trims)
+{
+    Levels levels;
+    for (int set = 0; set < kSets; ++set)
+        for (int n = 0; n < kBankSize; ++n)
+            levels[(size_t)set].push_back(loudness(trimmed(bank[(size_t)n], trims[(size_t)n]), set));
+    return levels;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
 }
 
 struct Spread
@@ -140,50 +179,67 @@ int main(int argc, char** argv)
     for (int n : pl::factory::kFixedTrimPositions)
         trims[(size_t)n] = pl::factory::kLoudnessTrim[(size_t)n];
 
-    std::vector<double> before((size_t)kBankSize), now((size_t)kBankSize);
-    for (int n = 0; n < kBankSize; ++n)
-        before[(size_t)n] = loudness(bank[(size_t)n]);
-    report("untrimmed", before, bank);
+    const auto before = measure(bank, std::array<float, kBankSize>{});
+    report("untrimmed, first set", before[0], bank);
+    report("untrimmed, second set", before[1], bank);
 
-    double target = 0.0;
-    for (int n = 0; n < 4; ++n)
-        target += loudness(trimmed(bank[(size_t)n], trims[(size_t)n])) / 4.0;
-    std::fprintf(stderr, "target: %.2f LUFS, the first four pads at their trims\n", target);
+    std::array<double, kSets> target{};
+    for (int set = 0; set < kSets; ++set)
+    {
+        for (int n = 0; n < 4; ++n)
+            target[(size_t)set] += loudness(trimmed(bank[(size_t)n], trims[(size_t)n]), set) / 4.0;
+        std::fprintf(stderr, "target on set %d: %.2f LUFS, the first four pads at their trims\n", set + 1,
+                     target[(size_t)set]);
+    }
+    // The trim that splits a patch's misses on the two sets evenly.
+    auto evenMiss = [&](const Levels& levels, int n)
+    {
+        double sum = 0.0;
+        for (int set = 0; set < kSets; ++set)
+            sum += target[(size_t)set] - levels[(size_t)set][(size_t)n];
+        return sum / kSets;
+    };
 
     for (int n = 0; n < kBankSize; ++n)
-        if (!isFixed(n)) trims[(size_t)n] = (float)(target - before[(size_t)n]);
+        if (!isFixed(n)) trims[(size_t)n] = (float)evenMiss(before, n);
 
     for (int pass = 0; pass < passes; ++pass)
     {
+        for (int n = 0; n < kBankSize; ++n)
+            if (!isFixed(n)) trims[(size_t)n] = usableTrim(bank[(size_t)n], trims[(size_t)n]);
+        const auto now = measure(bank, trims);
         int moved = 0;
         for (int n = 0; n < kBankSize; ++n)
         {
-            if (isFixed(n)) continue;
-            auto& trim = trims[(size_t)n];
-            trim = roundToTenth(juce::jlimit(kMinTrim, kMaxTrim, trim));
-            now[(size_t)n] = loudness(trimmed(bank[(size_t)n], trim));
-            const double error = target - now[(size_t)n];
-            if (std::abs(error) > kCloseEnough)
-            {
-                trim += (float)error;
-                ++moved;
-            }
+            const double error = evenMiss(now, n);
+            if (isFixed(n) || std::abs(error) <= kCloseEnough) continue;
+            trims[(size_t)n] += (float)error;
+            ++moved;
         }
         std::fprintf(stderr, "pass %d: %d trims moved\n", pass + 1, moved);
     }
 
     for (int n = 0; n < kBankSize; ++n)
+        if (!isFixed(n)) trims[(size_t)n] = usableTrim(bank[(size_t)n], trims[(size_t)n]);
+    const auto now = measure(bank, trims);
+    for (int set = 0; set < kSets; ++set)
     {
-        auto& trim = trims[(size_t)n];
-        if (!isFixed(n)) trim = roundToTenth(juce::jlimit(kMinTrim, kMaxTrim, trim));
-        now[(size_t)n] = loudness(trimmed(bank[(size_t)n], trim));
-        const float volume = bank[(size_t)n].values[pl::pid::mst_volume] + trim;
-        if (std::abs(now[(size_t)n] - target) > 0.5)
-            std::fprintf(stderr, "  %3d %-20s %+5.1f dB lands at %.1f LUFS%s\n", n,
-                         bank[(size_t)n].name.toRawUTF8(), trim, now[(size_t)n],
+        const auto& levels = now[(size_t)set];
+        const double middle = median(levels);
+        double furthest = 0.0;
+        for (int n = 0; n < kBankSize; ++n)
+        {
+            const double off = levels[(size_t)n] - middle;
+            furthest = std::max(furthest, std::abs(off));
+            if (std::abs(off) <= kFarFromMedian) continue;
+            const float volume = bank[(size_t)n].values[pl::pid::mst_volume] + trims[(size_t)n];
+            std::fprintf(stderr, "  set %d: %3d %-20s %+5.1f dB lands %+.1f LU from the median%s\n", set + 1,
+                         n, bank[(size_t)n].name.toRawUTF8(), trims[(size_t)n], off,
                          volume > pl::params()[pl::pid::mst_volume].maxValue ? " (volume at its top)" : "");
+        }
+        report(set == 0 ? "trimmed, first set" : "trimmed, second set", levels, bank);
+        std::fprintf(stderr, "  median %.2f LUFS, furthest patch %.2f LU from it\n", middle, furthest);
     }
-    report("trimmed", now, bank);
 
     const auto source = tableSource(trims);
     if (out == juce::File())

@@ -30,4 +30,10 @@ struct Phrase
 // The phrase for a factory category (0 to 15).
 Phrase phraseForCategory(int category);
 
+// A second, different performance for the same category (other notes,
+// lengths, velocities and voicings: four-note chords for the held sounds,
+// longer lines for basses and leads), to check that a level set with the
+// first holds for what else a player might do.
+Phrase secondPhraseForCategory(int category);
+
 } // namespace pl::tools
