@@ -154,7 +154,8 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     // to every message it is given, so it sees only what is left.
     // When the link has the device's own ports open, it reads the controller
     // directly and the host's copy is dropped; otherwise (the controller
-    // routed through the host) the host's copy drives the surface. SysEx goes
+    // routed through the host) the host's copy drives the surface: queued
+    // for its thread, which acts on it. SysEx goes
     // over as bytes, so that no message is built for it here.
     hostMidi.clear();
     if (!earlyMidi.isEmpty())
@@ -172,7 +173,7 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             if (!isControllerMessage(message))
                 hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
             else if (!linkReadsDevice)
-                surface->handleMessage(message);
+                surface->queueHostMessage(message);
         }
         else if (!linkReadsDevice && metadata.data[0] == 0xf0 && metadata.data[metadata.numBytes - 1] == 0xf7)
             surface->handleSysEx(metadata.data + 1, metadata.numBytes - 2);

@@ -18,10 +18,6 @@ namespace pl
 namespace
 {
 
-constexpr int kPageSelectorTarget = -2;
-constexpr int kCategoryTarget = -3;
-constexpr int kPatchTarget = -4;
-constexpr int kFirstMacroParam = 180; // the ten macro parameters, pots 20-29
 constexpr int kWaveLevel = 4;         // 256 samples a frame: enough for a 48-pixel picture
 constexpr float kPhaseStep = 0.4f;
 constexpr float kPhaseWrap = 1000.0f;
@@ -98,34 +94,6 @@ Surface::~Surface()
 bool Surface::isControllerMessage(const juce::MidiMessage& message)
 {
     return pl::isControllerMessage(message);
-}
-
-void Surface::handleMessage(const juce::MidiMessage& message)
-{
-    if (message.isSysEx())
-    {
-        handleSysEx(message.getSysExData(), message.getSysExDataSize());
-        return;
-    }
-    if (!isControllerMessage(message)) return;
-    // Placeholder: the pots, the encoder and the buttons are not acted on
-    // yet (what each one does comes with the controller's input handling).
-    // The activity still counts, so the loop runs at its busy pace.
-    noteControllerActivity(now());
-    notify();
-}
-
-void Surface::handleSysEx(const std::uint8_t* data, int size)
-{
-    if (data == nullptr || size < kControllerSysExHeaderSize ||
-        !std::equal(std::begin(kControllerSysExId), std::end(kControllerSysExId), data))
-        return;
-    // The device lost its screens (it restarted, or it was plugged into
-    // another port): everything goes again.
-    if (data[3] == kRedrawRequestCommand) transfer.requestResync();
-    // Placeholder: the pot positions (command 11) are not stored yet; they
-    // come with the controller's input handling.
-    notify();
 }
 
 void Surface::controllerOwnershipChanged(bool isOwned)
@@ -302,6 +270,7 @@ void Surface::copyMeters(double t)
 
 void Surface::step(double t)
 {
+    drainHostMessages();
     loadPendingPreview(t);
 
     if (mode.load() == kModeBrowse && t - modeTime.load() > kBrowseTimeoutMs && browseIndex.load() < 0)

@@ -9,9 +9,10 @@
 //
 // Threads:
 // - surface thread: run() and step(); it alone draws, renders and sends;
-// - MIDI input thread (through the link, under its clients lock) and the
-//   audio thread (controller messages in the host's MIDI): handleMessage,
-//   which only stores atomics and wakes the thread;
+// - MIDI input thread (through the link, under its clients lock):
+//   handleMessage and the controls it decodes to;
+// - audio thread (controller messages in the host's MIDI): queueHostMessage
+//   and handleSysEx, which only store atomics and wake the thread;
 // - message thread: construction and destruction, controllerOwnershipChanged,
 //   the editor's calls, the state restore, and everything posted;
 // - any thread: showOverlay, notify, the published frames.
@@ -88,6 +89,23 @@ public:
     // handed over this way, so that the audio thread makes no message of it).
     void handleSysEx(const std::uint8_t* data, int size);
     static bool isControllerMessage(const juce::MidiMessage& message);
+    // A controller message from the host's MIDI, on the audio thread: kept
+    // in a small lock-free queue and acted on by the surface thread's next
+    // round, so the audio thread only copies three bytes and wakes it.
+    // Messages beyond the queue's room are dropped.
+    void queueHostMessage(const juce::MidiMessage& message);
+
+    // The controls (SurfaceInput.cpp). Device input arrives on the MIDI
+    // input thread, the editor's on the message thread; both write only
+    // atomics or the overlay, set parameters through the processor and post
+    // patch operations to the message thread.
+    void pot(int pot, int value);                                  // pot 0-29, value 0-127
+    void encoder(int steps);                                       // positive: clockwise
+    void encoderClick();
+    void button(int number, bool down);                            // buttons 2-24
+    void guiSetPot(int pot, float normalised, bool gesture);       // a replica knob, no takeover
+    // 0 JUMP, 1 SCALE, 2 PICKUP; kept in the settings file for every instance.
+    void setTakeover(int mode);
 
     // Overlays on the main display last kOverlayMs unless replaced or cleared.
     void showOverlay(const juce::String& title, const juce::String& text, int kind, int index);
@@ -142,6 +160,14 @@ private:
     class LinkOutput;
 
     void run() override;
+    void takeOver(int pot, int param, int value, double timeMs);
+    void writePot(PotRecord& record, int param, float normalised);
+    void stepSection(int section);
+    void browseBy(int steps, double timeMs);
+    void menuClick(double timeMs);
+    void buttonPressed(int number, double timeMs);
+    void buttonReleased(int number, double timeMs);
+    void drainHostMessages();
     void loadPendingPreview(double timeMs);
     void copyMeters(double timeMs);
     void render(int display, OledCanvas& canvas, const SurfaceView& view);
@@ -172,6 +198,15 @@ private:
 
     std::atomic<int> mode{kModeHome}, menuCursor{0}, saveOverwrite{0};
     std::atomic<double> modeTime{0.0};
+
+    // When MUTATE and UNDO went down (surface clock), -1 when not held.
+    std::atomic<double> mutatePressed{-1.0}, undoPressed{-1.0};
+
+    // Controller messages from the host's MIDI: written by the audio thread,
+    // read by the surface thread.
+    static constexpr int kHostQueueSize = 256;
+    juce::AbstractFifo hostQueue{kHostQueueSize};
+    std::array<std::array<std::uint8_t, 3>, kHostQueueSize> hostMessages{};
 
     mutable juce::CriticalSection overlayLock;
     juce::String overlayTitle, overlayText;

@@ -36,6 +36,13 @@ inline constexpr int kNumMenuItems = 7;
 inline constexpr std::array<const char*, kNumMenuItems> kMenuItems{
     "SAVE PATCH", "INIT PATCH", "RANDOMIZE", "PANIC", "QUALITY", "TAKEOVER", "ABOUT"};
 
+// Special targets of pots that drive no parameter (potTarget): the page
+// selector, the category and the patch browsers; -1 is no target at all.
+inline constexpr int kPageSelectorTarget = -2;
+inline constexpr int kCategoryTarget = -3;
+inline constexpr int kPatchTarget = -4;
+inline constexpr int kFirstMacroParam = 180; // the ten macro parameters, pots 20-29
+
 // Takeover modes of a pot that does not match its parameter's value.
 inline constexpr int kTakeoverJump = 0;
 inline constexpr int kTakeoverScale = 1;
