@@ -4,6 +4,7 @@
 #include "SoundChoice.h"
 #include "WavFileOutput.h"
 #include "processor/PluginProcessor.h"
+#include "surface/OfflineLink.h"
 
 #include <cmath>
 #include <vector>
@@ -112,7 +113,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     WavFileOutput output(request.output, rate, kChannels, bitsPerSample(request.format));
     if (!output.isOpen()) return failure("cannot write " + request.output.getFullPathName());
 
-    PumicelightProcessor processor;
+    // Offline: no controller, no owner file, no MIDI ports asked for, and
+    // nobody to look at the screens, so the surface thread does not run.
+    PumicelightProcessor processor(PatchLibrary::get(), SurfaceSetup{makeOfflineLink(), {}, false});
     processor.setNonRealtime(true);
     const QualityChoice quality(processor, request.highQuality);
     const int block = request.blockSize;

@@ -1,6 +1,7 @@
 #include "support/PatchRenderer.h"
 
 #include "processor/PluginProcessor.h"
+#include "surface/OfflineLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,9 @@ namespace pl::tools
 
 juce::AudioBuffer<float> renderPatch(const Patch& patch, const Phrase& phrase, const RenderOptions& options)
 {
-    PumicelightProcessor processor;
+    // Offline: no controller, no owner file, no MIDI ports asked for, and
+    // nobody to look at the screens, so the surface thread does not run.
+    PumicelightProcessor processor(PatchLibrary::get(), SurfaceSetup{makeOfflineLink(), {}, false});
     processor.setNonRealtime(true); // an offline render must never shed voices
     processor.setPlayConfigDetails(0, 2, options.sampleRate, options.blockSize);
     for (int i = 0; i < kNumParams; ++i)
