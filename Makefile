@@ -28,10 +28,10 @@ build: configure
 	@cmake --build $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j2 -LE ardour
+	@cd $(BUILD) && ctest --output-on-failure -j2
 
-# The plug-ins in Ardour, headless (needs `apt-get install ardour`; each run
-# is a few seconds, ARDOUR_CHECK_REPEAT runs per format and settling time).
+# Only the plug-ins in Ardour, headless (needs `apt-get install ardour`; each
+# run is a few seconds, ARDOUR_CHECK_REPEAT runs per format and settling time).
 test-ardour: build
 	@cd $(BUILD) && ctest --output-on-failure -L ardour
 
