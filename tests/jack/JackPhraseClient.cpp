@@ -1,0 +1,390 @@
+// pl_jack_phrase: a small JACK client that plays notes into a synthesizer
+// running in the same JACK server (jalv hosting the LV2 plug-in, or the
+// stand-alone application) and records what comes back.
+//
+//   pl_jack_phrase --server NAME --target CLIENT --mode pitch|hold [options]
+//
+//   pitch  plays a phrase of single notes and checks that each sounds at its
+//          pitch (a harmonic comb over the recording: the right semitone
+//          within 25 cents); prints one line a note.
+//   hold   holds a chord (--notes) for --seconds and reports the server's
+//          xruns and DSP load over that time, failing above --max-xruns.
+//
+// Both check that every recorded sample is finite and within +-1, and that
+// something sounded. The client connects its MIDI output to the target's
+// MIDI input and the target's audio outputs to its inputs, by port type, so
+// it works with any host's port names. Exit 0 passed, 1 failed, 2 bad
+// command line, 77 when the server or the target is not there.
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct NoteEvent
+{
+    int64_t frame; // from the start of the performance
+    unsigned char status, note, velocity;
+};
+
+struct Options
+{
+    std::string server, target, client = "pl_jack_phrase", mode, wav;
+    std::vector<int> notes;
+    double seconds = 0.0;
+    int maxXruns = 0;
+    double settle = 0.5; // recorded before the first note, then dropped from the checks
+};
+
+// Everything the process callback touches is allocated before activation.
+struct Session
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* midiOut = nullptr;
+    jack_port_t* audioIn[2] = {nullptr, nullptr};
+    std::vector<NoteEvent> events;     // in frame order
+    std::vector<float> recorded[2];    // preallocated to the whole run
+    std::atomic<int64_t> frame{-1};    // frames since the performance started; -1 before
+    std::atomic<bool> start{false};
+    std::atomic<int> xruns{0};
+    size_t nextEvent = 0;
+};
+
+int process(jack_nframes_t n, void* arg)
+{
+    auto& s = *static_cast<Session*>(arg);
+    void* midi = jack_port_get_buffer(s.midiOut, n);
+    jack_midi_clear_buffer(midi);
+    if (!s.start.load(std::memory_order_acquire))
+        return 0;
+
+    const auto first = s.frame.load(std::memory_order_relaxed) < 0 ? 0 : s.frame.load(std::memory_order_relaxed);
+    while (s.nextEvent < s.events.size() && s.events[s.nextEvent].frame < first + (int64_t)n)
+    {
+        const auto& e = s.events[s.nextEvent++];
+        const unsigned char bytes[3] = {e.status, e.note, e.velocity};
+        jack_midi_event_write(midi, (jack_nframes_t)std::max<int64_t>(0, e.frame - first), bytes, 3);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(s.audioIn[c], n));
+        auto& out = s.recorded[c];
+        for (jack_nframes_t i = 0; i < n && (size_t)first + i < out.size(); ++i)
+            out[(size_t)first + i] = in[i];
+    }
+    s.frame.store(first + (int64_t)n, std::memory_order_release);
+    return 0;
+}
+
+int onXrun(void* arg)
+{
+    static_cast<Session*>(arg)->xruns.fetch_add(1);
+    return 0;
+}
+
+// Amplitude of the component at `freq` (Hann-windowed single-bin transform).
+double toneAmplitude(const float* x, size_t n, double freq, double rate)
+{
+    double re = 0.0, im = 0.0;
+    const double w = 2.0 * kPi * freq / rate;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * kPi * (double)i / (double)(n - 1));
+        re += hann * x[i] * std::cos(w * (double)i);
+        im -= hann * x[i] * std::sin(w * (double)i);
+    }
+    return 4.0 * std::sqrt(re * re + im * im) / (double)n;
+}
+
+// How well a harmonic series on `f0` explains the signal.
+double combScore(const float* x, size_t n, double f0, double rate)
+{
+    double score = 0.0;
+    for (int h = 1; h <= 6 && h * f0 < rate / 2.0; ++h)
+        score += toneAmplitude(x, n, h * f0, rate) / h;
+    return score;
+}
+
+double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+bool parseNotes(const char* text, std::vector<int>& out)
+{
+    out.clear();
+    std::string s = text;
+    size_t at = 0;
+    while (at <= s.size())
+    {
+        const auto comma = s.find(',', at);
+        const auto item = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        const long v = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || v < 0 || v > 127)
+            return false;
+        out.push_back((int)v);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return !out.empty();
+}
+
+bool parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v)
+            return false;
+        ++i;
+        if (a == "--server") o.server = v;
+        else if (a == "--target") o.target = v;
+        else if (a == "--name") o.client = v;
+        else if (a == "--mode") o.mode = v;
+        else if (a == "--wav") o.wav = v;
+        else if (a == "--seconds") o.seconds = std::atof(v);
+        else if (a == "--max-xruns") o.maxXruns = std::atoi(v);
+        else if (a == "--notes") { if (!parseNotes(v, o.notes)) return false; }
+        else return false;
+    }
+    if (o.mode == "pitch" && o.notes.empty())
+        o.notes = {45, 52, 57, 60, 64, 67, 72, 76};
+    if (o.mode == "hold" && (o.notes.empty() || o.seconds <= 0.0))
+        return false;
+    return !o.target.empty() && (o.mode == "pitch" || o.mode == "hold");
+}
+
+// A 32-bit float WAV of the recording, to listen to when a check fails.
+void writeWav(const std::string& path, const std::vector<float>* channels, unsigned rate)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    const uint32_t frames = (uint32_t)channels[0].size(), bytes = frames * 8;
+    auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    std::fwrite("RIFF", 1, 4, f), u32(36 + bytes), std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16), u16(3), u16(2), u32(rate), u32(rate * 8), u16(8), u16(32);
+    std::fwrite("data", 1, 4, f), u32(bytes);
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            std::fwrite(&channels[c][i], 4, 1, f);
+    std::fclose(f);
+}
+
+// Connects our ports to the target's by type; false when it has none.
+bool connect(Session& s, const std::string& target)
+{
+    const std::string pattern = "^" + target + ":";
+    const char** midiIns = jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const char** audioOuts = jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    bool ok = midiIns && midiIns[0] && audioOuts && audioOuts[0];
+    if (ok)
+    {
+        ok = jack_connect(s.client, jack_port_name(s.midiOut), midiIns[0]) == 0;
+        for (int c = 0; c < 2 && ok; ++c)
+        {
+            const char* out = audioOuts[c] ? audioOuts[c] : audioOuts[0]; // a mono target feeds both
+            ok = jack_connect(s.client, out, jack_port_name(s.audioIn[c])) == 0;
+        }
+    }
+    jack_free(midiIns);
+    jack_free(audioOuts);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parseOptions(argc, argv, o))
+    {
+        std::fprintf(stderr, "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold\n"
+                             "       [--notes N,N,...] [--seconds S] [--max-xruns N] [--wav FILE] [--name CLIENT]\n");
+        return 2;
+    }
+
+    Session s;
+    jack_status_t status{};
+    s.client = o.server.empty() ? jack_client_open(o.client.c_str(), JackNoStartServer, &status)
+                                : jack_client_open(o.client.c_str(),
+                                                   (jack_options_t)(JackNoStartServer | JackServerName), &status,
+                                                   o.server.c_str());
+    if (!s.client)
+    {
+        std::printf("SKIPPED: no JACK server \"%s\" to join (status 0x%x)\n", o.server.c_str(), (unsigned)status);
+        return 77;
+    }
+    const auto rate = (double)jack_get_sample_rate(s.client);
+    const auto period = jack_get_buffer_size(s.client);
+
+    // The performance, in frames from its start.
+    const auto at = [rate](double seconds) { return (int64_t)std::llround(seconds * rate); };
+    double length = 0.0;
+    struct Window { int note; int64_t from, to; };
+    std::vector<Window> windows;
+    if (o.mode == "pitch")
+    {
+        double t = o.settle;
+        for (int note : o.notes)
+        {
+            s.events.push_back({at(t), 0x90, (unsigned char)note, 100});
+            s.events.push_back({at(t + 0.5), 0x80, (unsigned char)note, 0});
+            windows.push_back({note, at(t + 0.15), at(t + 0.45)}); // past the attack, before the release
+            t += 0.7;
+        }
+        length = t + 0.5;
+    }
+    else
+    {
+        for (int note : o.notes)
+            s.events.push_back({at(o.settle), 0x90, (unsigned char)note, 100});
+        for (int note : o.notes)
+            s.events.push_back({at(o.settle + o.seconds), 0x80, (unsigned char)note, 0});
+        length = o.settle + o.seconds + 0.5;
+    }
+    std::stable_sort(s.events.begin(), s.events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    for (auto& r : s.recorded)
+        r.assign((size_t)at(length), 0.0f);
+
+    s.midiOut = jack_port_register(s.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    s.audioIn[0] = jack_port_register(s.client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    s.audioIn[1] = jack_port_register(s.client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(s.client, process, &s);
+    jack_set_xrun_callback(s.client, onXrun, &s);
+    if (!s.midiOut || !s.audioIn[0] || !s.audioIn[1] || jack_activate(s.client) != 0)
+    {
+        std::printf("FAIL: could not register or activate the client\n");
+        jack_client_close(s.client);
+        return 1;
+    }
+    if (!connect(s, o.target))
+    {
+        std::printf("SKIPPED: no client \"%s\" with a MIDI input and audio outputs in the server\n",
+                    o.target.c_str());
+        jack_client_close(s.client);
+        return 77;
+    }
+
+    // Play, sampling the server's DSP load (the last cycles' time as a share of
+    // the period) ten times a second while the chord is held.
+    const int xrunsBefore = s.xruns.load();
+    s.start.store(true, std::memory_order_release);
+    double loadSum = 0.0, loadMax = 0.0;
+    int loadCount = 0;
+    const auto total = (int64_t)s.recorded[0].size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(length * 2.0 + 10.0);
+    while (s.frame.load(std::memory_order_acquire) < total && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto f = s.frame.load();
+        if (f > at(o.settle + 0.5) && f < total - at(0.5))
+        {
+            const double load = jack_cpu_load(s.client);
+            loadSum += load, loadMax = std::max(loadMax, load), ++loadCount;
+        }
+    }
+    const bool finished = s.frame.load() >= total;
+    const int xruns = s.xruns.load() - xrunsBefore;
+    jack_deactivate(s.client);
+    jack_client_close(s.client);
+
+    if (!o.wav.empty())
+        writeWav(o.wav, s.recorded, (unsigned)rate);
+
+    bool ok = finished;
+    if (!finished)
+        std::printf("FAIL: the server stopped running our client after %lld of %lld frames\n",
+                    (long long)s.frame.load(), (long long)total);
+
+    // Finite and within +-1, and not silent.
+    double peak = 0.0;
+    size_t bad = 0;
+    for (auto& r : s.recorded)
+        for (float x : r)
+        {
+            if (!std::isfinite(x) || std::abs(x) > 1.0f)
+                ++bad;
+            else
+                peak = std::max(peak, (double)std::abs(x));
+        }
+    std::printf("%.0f Hz, %u-frame periods: peak %.3f, %zu samples not finite or beyond +-1\n", rate,
+                (unsigned)period, peak, bad);
+    if (bad > 0 || peak < 1e-3)
+    {
+        std::printf("FAIL: %s\n", bad > 0 ? "output out of bounds" : "silence");
+        ok = false;
+    }
+
+    if (o.mode == "pitch")
+    {
+        for (const auto& w : windows)
+        {
+            // Mono sum of the window. The strongest harmonic series among the
+            // semitones within an octave either side must be the note's own
+            // (earlier notes of the phrase, whose tails may still ring, do not
+            // compete), with its fundamental present (not an octave above), and
+            // then within 25 cents.
+            std::vector<float> x((size_t)(w.to - w.from));
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = 0.5f * (s.recorded[0][(size_t)w.from + i] + s.recorded[1][(size_t)w.from + i]);
+            int bestSemitone = 0;
+            double best = -1.0;
+            for (int k = -11; k <= 11; ++k)
+            {
+                const bool earlier = std::find(o.notes.begin(), o.notes.end(), w.note + k) <
+                                     std::find(o.notes.begin(), o.notes.end(), w.note);
+                if (k != 0 && earlier)
+                    continue;
+                const auto score = combScore(x.data(), x.size(), midiHz(w.note + k), rate);
+                if (score > best)
+                    best = score, bestSemitone = k;
+            }
+            double bestCents = 0.0;
+            best = -1.0;
+            for (int c = -50; c <= 50; c += 2)
+            {
+                const auto score = combScore(x.data(), x.size(), midiHz(w.note + c / 100.0), rate);
+                if (score > best)
+                    best = score, bestCents = c;
+            }
+            const auto f0 = midiHz(w.note + bestCents / 100.0);
+            double strongestPartial = 0.0;
+            for (int h = 1; h <= 6; ++h)
+                strongestPartial = std::max(strongestPartial, toneAmplitude(x.data(), x.size(), h * f0, rate));
+            const auto fundamental = toneAmplitude(x.data(), x.size(), f0, rate) / std::max(strongestPartial, 1e-12);
+            const bool noteOk = bestSemitone == 0 && std::abs(bestCents) <= 25.0 && fundamental >= 0.1;
+            std::printf("note %d (%.1f Hz): strongest series %+d semitones, %+.0f cents, fundamental %.2f of the "
+                        "strongest partial%s\n",
+                        w.note, midiHz(w.note), bestSemitone, bestCents, fundamental,
+                        noteOk ? "" : "  <- wrong pitch");
+            ok = ok && noteOk;
+        }
+    }
+    else
+    {
+        std::printf("held %zu notes for %.1f s: %d xruns (at most %d allowed), DSP load mean %.1f %%, max %.1f %%\n",
+                    o.notes.size(), o.seconds, xruns, o.maxXruns, loadCount ? loadSum / loadCount : 0.0, loadMax);
+        if (xruns > o.maxXruns)
+        {
+            std::printf("FAIL: too many xruns\n");
+            ok = false;
+        }
+    }
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}

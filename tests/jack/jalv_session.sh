@@ -1,0 +1,35 @@
+# Sourced by tests/jack/jack_realtime_check.sh and bench/jack_load.sh: a
+# private JACK server with the dummy driver and the plug-in in jalv.
+#
+#   start_jalv_session SERVER PERIOD LV2_PATH URI HOME WORK
+#
+# starts the server (48 kHz, PERIOD frames) and jalv as client "pumicelight"
+# with its commands read from a pipe held open on descriptor 3 (jalv quits
+# when it closes), logs in WORK/jackd.log and WORK/jalv.log; sets jackd_pid
+# and jalv_pid. Returns 1 when the plug-in's ports do not appear in 30 s.
+start_jalv_session() {
+  local server=$1 period=$2 lv2_path=$3 uri=$4 home=$5 work=$6
+  lv2_path=$(realpath "$lv2_path") # lilv takes only absolute folders
+  jackd -n "$server" -d dummy -r 48000 -p "$period" > "$work/jackd.log" 2>&1 &
+  jackd_pid=$!
+  mkdir -p "$home"
+  rm -f "$work/commands"
+  mkfifo -m 600 "$work/commands"
+  JACK_DEFAULT_SERVER="$server" LV2_PATH="$lv2_path" HOME="$home" \
+    jalv -n pumicelight "$uri" < "$work/commands" > "$work/jalv.log" 2>&1 &
+  jalv_pid=$!
+  exec 3> "$work/commands"
+  for _ in $(seq 120); do
+    jack_lsp -s "$server" 2> /dev/null | grep -q '^pumicelight:in$' && return 0
+    kill -0 "$jalv_pid" 2> /dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
+
+# Loads factory program $1 through its LV2 preset (jalv pauses the plug-in
+# while it restores) and gives it a moment.
+use_program() {
+  echo "preset ${uri:?}:preset$(($1 + 1))" >&3
+  sleep 2
+}
