@@ -8,10 +8,11 @@
 #   1. a phrase of single notes on an organ, each checked for its pitch;
 #   2. sixteen notes of a heavy factory pad held for HOLD_SECONDS (default
 #      20), the server's xruns counted and its DSP load reported. The count
-#      is bounded generously (MAX_XRUNS, default 50): the 20 s are 3750
-#      cycles, a plug-in too slow for the period makes most of them late,
-#      while the dummy driver keeping time on a two-core machine shared
-#      with builds makes a few late on its own (0 to 8 seen here);
+#      is bounded generously (MAX_XRUNS, default one cycle in 20: 187 of the
+#      3750 in 20 s): a plug-in too slow for the period makes most cycles
+#      late, while the dummy driver keeping time on a two-core machine
+#      shared with builds and other tests makes some late on its own (0 to
+#      13 seen on a quiet machine, 53 with builds and benchmarks running);
 #   3. jalv and the server shut down on request, each within 10 s and with
 #      a zero exit status.
 #
@@ -26,7 +27,7 @@ lv2_path=${2:?LV2 folder}
 uri=${3:?plug-in URI}
 scratch_home=${4:?scratch home}
 hold_seconds=${HOLD_SECONDS:-20}
-max_xruns=${MAX_XRUNS:-50}
+max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 20))}
 
 # The factory programs by number: an organ with a clear fundamental and
 # short tails for the pitches; "PADS - Mystic Falls", the costliest pad of

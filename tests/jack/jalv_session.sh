@@ -10,12 +10,24 @@
 start_jalv_session() {
   local server=$1 period=$2 lv2_path=$3 uri=$4 home=$5 work=$6
   lv2_path=$(realpath "$lv2_path") # lilv takes only absolute folders
+  # No client may start a server of its own (one started by jalv while ours
+  # is still coming up would take the name); jalv starts once ours answers.
+  export JACK_NO_START_SERVER=1
   jackd -n "$server" -d dummy -r 48000 -p "$period" > "$work/jackd.log" 2>&1 &
   jackd_pid=$!
+  for _ in $(seq 100); do
+    jack_lsp -s "$server" > /dev/null 2>&1 && break
+    kill -0 "$jackd_pid" 2> /dev/null || return 1
+    sleep 0.1
+  done
   mkdir -p "$home"
   rm -f "$work/commands"
   mkfifo -m 600 "$work/commands"
-  JACK_DEFAULT_SERVER="$server" LV2_PATH="$lv2_path" HOME="$home" \
+  # The console host needs no display, but the plug-in's framework opens
+  # one when it can (":0" when DISPLAY is unset), and a display that goes
+  # away under it (another test's virtual one) ends jalv. A name that no
+  # display has keeps it headless.
+  DISPLAY=":none" JACK_DEFAULT_SERVER="$server" LV2_PATH="$lv2_path" HOME="$home" \
     jalv -n pumicelight "$uri" < "$work/commands" > "$work/jalv.log" 2>&1 &
   jalv_pid=$!
   exec 3> "$work/commands"
