@@ -91,6 +91,12 @@ juce::String usageText()
            "  --page N         controller page 0-27\n"
            "  --bank N         four-pot bank 0-3 (filter, filter env, amp env, mod env)\n"
            "  --notes          hold a chord while drawing (meters, voice strip)\n"
+           "  --script FILE    controls to work before drawing, one a line (repeatable)\n"
+           "  --do \"C; C\"     the same, given inline, separated by ';'\n"
+           "                   controls: pot P V | button N | release N [after MS] | encoder +S|-S |\n"
+           "                   click | wait MS (on the surface's clock); they act as on the\n"
+           "                   controller: a save writes a user patch, the menu's QUALITY and\n"
+           "                   TAKEOVER change the settings file\n"
            "  --out DIR        where the files go (default: the current folder)\n"
            "  -h, --help       this text\n";
 }
@@ -121,7 +127,8 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.notes = true;
             continue;
         }
-        if (name != "--patch" && name != "--set" && name != "--page" && name != "--bank" && name != "--out")
+        if (name != "--patch" && name != "--set" && name != "--page" && name != "--bank" && name != "--out" &&
+            name != "--script" && name != "--do")
         {
             error = "unknown option \"" + name + "\" (see --help)";
             return false;
@@ -146,6 +153,21 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         else if (name == "--bank")
         {
             if (!readIndex(name, value, 0, kNumFeBanks - 1, result.bank, error)) return false;
+        }
+        else if (name == "--do")
+        {
+            if (!parseScript(value, result.controls, error)) return false;
+        }
+        else if (name == "--script")
+        {
+            const auto file = workingDirectory.getChildFile(value);
+            constexpr juce::int64 kMaxScriptBytes = 1024 * 1024;
+            if (!file.existsAsFile() || file.getSize() > kMaxScriptBytes)
+            {
+                error = "cannot read the script " + file.getFullPathName();
+                return false;
+            }
+            if (!parseScript(file.loadFileAsString(), result.controls, error)) return false;
         }
         else if (name == "--out")
         {
@@ -262,6 +284,9 @@ bool run(const Request& request, juce::String& error)
             processor.processBlock(buffer, midi);
         }
     }
+
+    runScript(request.controls, surface, *clock);
+    processor.timerCallback(); // the edits the controls made
 
     surface.step(clock->load());
     Surface::Frames frames;

@@ -7,6 +7,7 @@
 // controller.
 
 #include "surface/Surface.h"
+#include "surfacetool/SurfaceScript.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,6 +21,7 @@ struct Request
     int page = -1;               // -1: the surface's own
     int bank = -1;
     bool notes = false;          // hold a chord while drawing
+    std::vector<Control> controls; // --script / --do, worked in order before drawing
     juce::File outputFolder;
     bool showHelp = false;
 };
