@@ -1,6 +1,6 @@
 // The patch browser must feel instant: opening it on the User category with
-// 1,000 user patches (which rescans the folder, lists the category and
-// paints), and typing one character into the search field with the whole
+// 1,000 user patches (which lists the category, paints, and starts reading
+// the folder again in the background), and typing one character into the search field with the whole
 // library (512 factory and 1,000 user patches) to search (which runs the
 // search, relists and paints). Each pass ends with the browser painted into
 // an image, as the user would see it. Needs an X display (with_display.sh).
@@ -88,6 +88,29 @@ static void openOnUserWith1000Patches(benchmark::State& state)
     if ((int)r.browser->getEntries().size() != kUserPatches) state.SkipWithError("the User list is incomplete");
 }
 BENCHMARK(openOnUserWith1000Patches)->Unit(benchmark::kMillisecond);
+
+// The same, up to the moment the list read afresh from the folder (on the
+// browser's background thread) is shown.
+static void openOnUserUntilRescanned(benchmark::State& state)
+{
+    auto& r = rig();
+    if (!r.ok) return state.SkipWithError("cannot write the user folder");
+    r.processor->loadPatch(pl::kUserCategory, kUserPatches / 2);
+    for (auto _ : state)
+    {
+        r.browser->open(false);
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(r.browser.get(), true);
+        r.paint();
+        while (r.browser->isRescanning())
+            juce::Thread::sleep(1);
+        r.browser->tick();
+        r.paint();
+        state.PauseTiming();
+        r.browser->hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(openOnUserUntilRescanned)->Unit(benchmark::kMillisecond);
 
 // One key press into the empty search field: "e" is in most names and in
 // most category names, so nearly the whole library comes back.

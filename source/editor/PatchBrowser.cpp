@@ -122,6 +122,7 @@ PatchBrowser::PatchBrowser(PumicelightProcessor& p, PatchLibrary& l)
 PatchBrowser::~PatchBrowser()
 {
     stopTimer();
+    rescanner.stopThread(-1); // a rescan cannot be cut short; it is brief
     juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
 }
 
@@ -153,7 +154,9 @@ void PatchBrowser::resized()
 void PatchBrowser::open(bool forSaving)
 {
     const auto now = processor.current();
-    library.rescanUser();
+    // The folder is read again in the background; the list shown now is the
+    // last one read, and tick() relists when the new one is in.
+    if (!rescanner.isThreadRunning()) rescanner.startThread();
 
     clearSearch();
     searching = false;
@@ -184,6 +187,11 @@ void PatchBrowser::open(bool forSaving)
     }
     else
         grabKeyboardFocus();
+}
+
+void PatchBrowser::Rescanner::run()
+{
+    library.rescanUser();
 }
 
 void PatchBrowser::hide()

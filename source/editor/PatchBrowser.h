@@ -154,6 +154,10 @@ public:
     // the browser's timer calls it about 31 times a second while visible.
     void tick();
 
+    // True while the user folder is being read again after open(); the
+    // list follows when it is done.
+    bool isRescanning() const { return rescanner.isThreadRunning(); }
+
     // The clock the status line's 6-second display is timed by (milliseconds);
     // tests move their own.
     void setClock(std::function<double()> millisecondsNow) { clock = std::move(millisecondsNow); }
@@ -226,6 +230,20 @@ private:
     bool statusWasShown = false; // so the line is repainted once when it expires
 
     std::function<double()> clock;
+
+    // Reads the user folder on a thread of its own: with many user patches
+    // that takes far longer than opening may, and the list follows the
+    // library's revision anyway.
+    class Rescanner : public juce::Thread
+    {
+    public:
+        explicit Rescanner(PatchLibrary& l) : juce::Thread("Patch rescan"), library(l) {}
+        void run() override;
+
+    private:
+        PatchLibrary& library;
+    };
+    Rescanner rescanner{library};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatchBrowser)
 };

@@ -139,11 +139,15 @@ public:
         ASSERT_GE(library.saveUser(p, {}), 0) << name.toStdString();
     }
 
-    // Opens the browser and finishes its fade at once.
+    // Opens the browser, finishes its fade at once, and lets it take in
+    // the user folder it reads again in the background.
     void open(bool forSaving = false)
     {
         browser.open(forSaving);
         juce::Desktop::getInstance().getAnimator().cancelAnimation(&browser, true);
+        while (browser.isRescanning())
+            juce::Thread::sleep(1);
+        browser.tick();
         pump();
     }
 

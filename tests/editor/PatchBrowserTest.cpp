@@ -43,6 +43,18 @@ TEST_F(Browser, OpensOnTheCurrentCategoryWithItsCardSelected)
     EXPECT_TRUE(browser.hasKeyboardFocus(false));
 }
 
+TEST_F(Browser, OpeningReadsTheUserFolderAgain)
+{
+    rig.addUser("Known");
+    rig.processor.loadPatch(kUser, 0);
+    auto p = pl::Patch::init();
+    p.name = "Dropped In";
+    ASSERT_TRUE(pl::writePatchFile(p, rig.folder.get().getChildFile("dropped.plpatch")));
+    rig.open();
+    EXPECT_EQ(rig.names(), (std::vector<juce::String>{"Dropped In", "Known"}));
+    EXPECT_EQ(browser.getSelected(), 1); // still the current patch
+}
+
 TEST_F(Browser, SavingFromTheInitSoundWithAnEmptyNameUsesTheCurrentName)
 {
     rig.processor.initPatch();
