@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "patches/Patch.h"
 #include "processor/ControllerMessages.h"
 #include "processor/Settings.h"
@@ -279,7 +280,7 @@ PumicelightProcessor::Current PumicelightProcessor::current() const
 
 juce::AudioProcessorEditor* PumicelightProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new PumicelightEditor(*this);
 }
 
 } // namespace pl

@@ -1,0 +1,91 @@
+#include "editor/KeysPanel.h"
+
+#include "editor/Theme.h"
+
+#include <algorithm>
+
+namespace pl
+{
+namespace
+{
+constexpr int kMargin = 14;
+constexpr int kButtonWidth = 86;
+constexpr int kGap = 10;
+} // namespace
+
+KeysPanel::KeysPanel(juce::MidiKeyboardState& state)
+    : keyboard(state, juce::MidiKeyboardComponent::horizontalKeyboard)
+{
+    keyboard.setScrollButtonsVisible(false);
+    keyboard.setMidiChannel(1);
+    keyboard.clearKeyMappings();
+    const juce::String keys(kComputerKeys);
+    for (int semitone = 0; semitone < keys.length(); ++semitone)
+        keyboard.setKeyPressForNote(juce::KeyPress(keys[semitone]), semitone);
+    keyboard.setColour(juce::MidiKeyboardComponent::keyDownOverlayColourId, theme::sulfur.withAlpha(0.75f));
+    keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, theme::sulfur.withAlpha(0.25f));
+    keyboard.setColour(juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour(0xff3a3d44));
+    keyboard.setColour(juce::MidiKeyboardComponent::shadowColourId, juce::Colour(0x66000000));
+    keyboard.setColour(juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour(0xffe3ded2));
+    keyboard.setColour(juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour(0xff15171b));
+    keyboard.setColour(juce::MidiKeyboardComponent::textLabelColourId, theme::textFaint);
+
+    for (auto* button : {&down, &up})
+    {
+        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff1f2227));
+        button->setColour(juce::TextButton::textColourOffId, theme::text);
+        button->setColour(juce::ComboBox::outlineColourId, theme::panelEdge);
+        button->setWantsKeyboardFocus(false);
+        addAndMakeVisible(*button);
+    }
+    down.onClick = [this] { setLowestKey(octaveDown(lowestKey)); };
+    up.onClick = [this] { setLowestKey(octaveUp(lowestKey)); };
+    addAndMakeVisible(keyboard);
+    setLowestKey(kInitialLowestKey);
+}
+
+int KeysPanel::octaveDown(int lowest) noexcept
+{
+    return std::max(kLowestKeyMin, lowest - 12);
+}
+
+int KeysPanel::octaveUp(int lowest) noexcept
+{
+    return std::min(std::max(lowest, 12), 48) + 12;
+}
+
+void KeysPanel::setLowestKey(int note)
+{
+    lowestKey = juce::jlimit(kLowestKeyMin, kLowestKeyMax, note);
+    // Exactly the 29 white keys from the lowest C to the C four octaves up.
+    keyboard.setAvailableRange(lowestKey, lowestKey + 48);
+    keyboard.setLowestVisibleKey(lowestKey);
+    // The computer keys start at the C of the lowest visible octave.
+    keyboard.setKeyPressBaseOctave(lowestKey / 12);
+}
+
+void KeysPanel::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1b1d22), 0.0f, 0.0f, juce::Colour(0xff111215), 0.0f,
+                                           bounds.getBottom(), false));
+    g.fillRoundedRectangle(bounds, 12.0f);
+    g.setColour(theme::panelEdge);
+    g.drawRoundedRectangle(bounds, 12.0f, 1.0f);
+}
+
+void KeysPanel::resized()
+{
+    auto area = getLocalBounds().reduced(kMargin, 10);
+    const int buttonWidth = std::min(getWidth() - 28, kButtonWidth);
+    auto buttons = area.removeFromLeft(buttonWidth);
+    area.removeFromLeft(kGap);
+    const int half = (buttons.getHeight() - 6) / 2;
+    down.setBounds(buttons.removeFromTop(half));
+    up.setBounds(buttons.removeFromBottom(half));
+    keyboard.setBounds(area);
+    keyboard.setKeyWidth((float)area.getWidth() / (float)kWhiteKeys);
+    keyboard.setLowestVisibleKey(lowestKey);
+}
+
+} // namespace pl

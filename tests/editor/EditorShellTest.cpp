@@ -1,0 +1,322 @@
+// The editor window: its scale and the settings it keeps, the header's
+// chips, the keyboard panel's octaves, the shortcuts through the window's
+// own key handling, and the controller claims of two instances.
+
+#include "ReplicaFakes.h"
+#include "ShellRig.h"
+
+#include "editor/Theme.h"
+
+#include "editor/EditorSettings.h"
+#include "params/ParamIds.h"
+
+namespace pl::test
+{
+namespace
+{
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+struct ScaleCase
+{
+    const char* saved; // the settings file's "editorScale", nullptr for none
+    int displayWidth, displayHeight; // 0 for no display
+    int width, height;
+};
+
+TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
+{
+    const ScaleCase cases[] = {
+        {nullptr, 1440, 900, 1267, 810},  // min(1400 / 1440, 810 / 920) = 0.880
+        {nullptr, 1920, 1080, 1440, 920}, // never above 1 by itself
+        {nullptr, 0, 0, 1440, 920},       // no display
+        {nullptr, 800, 600, 792, 506},    // at least 0.55
+        {"2.0", 1440, 900, 2304, 1472},   // at most 1.6
+        {"0.3", 1440, 900, 792, 506},
+        {"1.25", 0, 0, 1800, 1150},
+        {"0.694", 1440, 900, 999, 638},
+        {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
+        {"-1", 0, 0, 1440, 920},
+    };
+    for (const auto& c : cases)
+    {
+        const float saved = c.saved == nullptr ? 0.0f : juce::String(c.saved).getFloatValue();
+        std::optional<juce::Rectangle<int>> area;
+        if (c.displayWidth > 0) area = juce::Rectangle<int>(0, 0, c.displayWidth, c.displayHeight);
+        const auto size = editorSize(initialEditorScale(saved, area));
+        EXPECT_EQ(size, juce::Point<int>(c.width, c.height))
+            << "saved " << (c.saved ? c.saved : "none") << ", display " << c.displayWidth << " x " << c.displayHeight;
+    }
+}
+
+TEST_F(ShellTest, SavedScalesOpenClampedAndClosingStoresTheWidth)
+{
+    SharedLink shared;
+    Instance instance(shared);
+    const struct
+    {
+        const char* saved;
+        int width, height;
+    } cases[] = {{"2.0", 2304, 1472}, {"0.3", 792, 506}, {"1", 1440, 920}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(writeSetting(settingsFile(), "editorScale", c.saved));
+        auto& editor = instance.openEditor();
+        EXPECT_EQ(editor.getWidth(), c.width) << c.saved;
+        EXPECT_EQ(editor.getHeight(), c.height) << c.saved;
+        instance.editor.reset();
+        // Closing stores what it was opened at.
+        EXPECT_EQ(savedSetting("editorScale"), juce::String((double)c.width / 1440.0, 3)) << c.saved;
+    }
+
+    auto& editor = instance.openEditor();
+    editor.setSize(1000, 639);
+    instance.editor.reset();
+    EXPECT_EQ(savedSetting("editorScale"), "0.694");
+    EXPECT_EQ(savedSetting("keysVisible"), "<missing>") << "opening and closing does not write the keyboard";
+}
+
+TEST_F(ShellTest, TheDesignIsScaledWholeAndCentred)
+{
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{1440, 920}, {1000, 639}, {2000, 920}, {1440, 1200}};
+    for (const auto& size : sizes)
+    {
+        editor.setSize(size.width, size.height);
+        const float s = std::min((float)size.height / 920.0f, (float)size.width / 1440.0f);
+        auto& content = editor.getContent();
+        EXPECT_EQ(content.getBounds(), juce::Rectangle<int>(0, 0, 1440, 920));
+        float x = 0.0f, y = 0.0f;
+        content.getTransform().transformPoint(x, y);
+        EXPECT_NEAR(x, ((float)size.width - 1440.0f * s) / 2.0f, 1.0e-3f);
+        EXPECT_NEAR(y, ((float)size.height - 920.0f * s) / 2.0f, 1.0e-3f);
+        float right = 1440.0f, bottom = 920.0f;
+        content.getTransform().transformPoint(right, bottom);
+        EXPECT_NEAR(right - x, 1440.0f * s, 1.0e-2f);
+        EXPECT_NEAR(bottom - y, 920.0f * s, 1.0e-2f);
+    }
+    ASSERT_NE(editor.getConstrainer(), nullptr);
+    EXPECT_NEAR(editor.getConstrainer()->getFixedAspectRatio(), 1440.0 / 920.0, 1.0e-9);
+    EXPECT_NE(editor.resizableCorner, nullptr);
+}
+
+TEST_F(ShellTest, ControllerChipFollowsTheLink)
+{
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    auto& chip = editor.getHeader().getChip(EditorHeader::controllerChip);
+    editor.getHeader().refresh();
+    EXPECT_EQ(chip.getTitle(), "NO CONTROLLER");
+    EXPECT_EQ(chip.getValue(), "plug it in, it is found by itself");
+    EXPECT_EQ(chip.getColour(), theme::textFaint);
+
+    shared.ports->plugIn();
+    shared.discoveryPass(); // found within one pass
+    editor.advance(PumicelightEditor::kTickSeconds);
+    EXPECT_EQ(chip.getTitle(), "QUORVANE CONTROLLER");
+    EXPECT_EQ(chip.getValue(), "connected, playing this instance");
+    EXPECT_TRUE(chip.isActive());
+    EXPECT_EQ(chip.getColour(), theme::prism(0.35f));
+
+    // A second instance's editor opens and claims the controller.
+    Instance other(shared);
+    auto& otherEditor = other.openEditor();
+    editor.advance(PumicelightEditor::kTickSeconds);
+    otherEditor.advance(PumicelightEditor::kTickSeconds);
+    EXPECT_EQ(chip.getValue(), "in use by another instance");
+    EXPECT_EQ(chip.getColour(), theme::sulfur);
+    EXPECT_FALSE(chip.isActive());
+    EXPECT_EQ(otherEditor.getHeader().getChip(EditorHeader::controllerChip).getValue(),
+              "connected, playing this instance");
+
+    // Touching the first one's replica takes it back.
+    auto& knob = editor.getContent().getKnob(3);
+    const auto at = knob.getLocalBounds().getCentre().toFloat();
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time::getCurrentTime(), at,
+                                 juce::Time::getCurrentTime(), 1, false);
+    knob.mouseDown(press);
+    knob.mouseUp(press);
+    editor.advance(PumicelightEditor::kTickSeconds);
+    otherEditor.advance(PumicelightEditor::kTickSeconds);
+    EXPECT_EQ(shared.link->getOwner(), &instance.processor.getSurface());
+    EXPECT_EQ(chip.getValue(), "connected, playing this instance");
+    EXPECT_EQ(otherEditor.getHeader().getChip(EditorHeader::controllerChip).getValue(), "in use by another instance");
+
+    // Its chip claims it too.
+    otherEditor.getHeader().getChip(EditorHeader::controllerChip).onClick();
+    EXPECT_EQ(shared.link->getOwner(), &other.processor.getSurface());
+
+    shared.ports->unplug();
+    shared.discoveryPass();
+    editor.advance(PumicelightEditor::kTickSeconds);
+    EXPECT_EQ(chip.getTitle(), "NO CONTROLLER");
+    other.editor.reset();
+}
+
+TEST(KeysPanelOctaves, StayBetweenTwentyFourAndSixty)
+{
+    const struct
+    {
+        int from, down, up;
+    } cases[] = {{36, 24, 48}, {24, 24, 36}, {60, 48, 60}, {48, 36, 60}, {30, 24, 42}, {12, 24, 24}, {5, 24, 24}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(KeysPanel::octaveDown(c.from), c.down) << c.from;
+        EXPECT_EQ(KeysPanel::octaveUp(c.from), c.up) << c.from;
+    }
+}
+
+TEST(KeysPanelOctaves, ButtonsMoveTheVisibleKeys)
+{
+    juce::MidiKeyboardState state;
+    KeysPanel panel(state);
+    panel.setBounds(0, 0, 1412, 122);
+    panel.setLowestKey(36);
+    panel.getOctaveDownButton().onClick();
+    EXPECT_EQ(panel.getLowestKey(), 24);
+    EXPECT_EQ(panel.getKeyboard().getLowestVisibleKey(), 24);
+    panel.getOctaveDownButton().onClick();
+    EXPECT_EQ(panel.getLowestKey(), 24);
+    panel.setLowestKey(60);
+    panel.getOctaveUpButton().onClick();
+    EXPECT_EQ(panel.getLowestKey(), 60);
+    EXPECT_EQ(panel.getKeyboard().getLowestVisibleKey(), 60);
+    // 29 white keys fill the keyboard's width.
+    const auto& keyboard = panel.getKeyboard();
+    EXPECT_NEAR(keyboard.getKeyWidth() * 29.0f, (float)keyboard.getWidth(), 0.01f);
+}
+
+// Key presses reach the window as the system delivers them: through its
+// peer, to the focused component and up through its parents.
+class ShortcutTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        instance = std::make_unique<Instance>(shared);
+        editor = &instance->openEditor();
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        dispatchPendingMessages();
+        ASSERT_NE(editor->getPeer(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        instance.reset();
+        ShellTest::TearDown();
+    }
+
+    bool press(const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress(key); }
+
+    SharedLink shared;
+    std::unique_ptr<Instance> instance;
+    PumicelightEditor* editor = nullptr;
+};
+
+TEST_F(ShortcutTest, ArrowsStepPatchesAndBOpensTheBrowser)
+{
+    auto& processor = instance->processor;
+    const auto start = processor.current();
+    ASSERT_EQ(start.index, 0);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(processor.current().index, 1);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_EQ(processor.current().index, 1);
+    // With a modifier an arrow is not ours.
+    EXPECT_FALSE(press(juce::KeyPress(juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ(processor.current().index, 1);
+
+    bool forSaving = true;
+    editor->onOpenBrowser = [&](bool saving) { forSaving = saving; };
+    EXPECT_TRUE(press(juce::KeyPress('b')));
+    EXPECT_EQ(editor->getBrowserRequests(), 1);
+    EXPECT_FALSE(forSaving);
+    EXPECT_TRUE(press(juce::KeyPress('B', juce::ModifierKeys::shiftModifier, 'B')));
+    EXPECT_EQ(editor->getBrowserRequests(), 2);
+    // Keys that are not shortcuts are left to others.
+    EXPECT_FALSE(press(juce::KeyPress('x')));
+}
+
+TEST_F(ShortcutTest, UndoAndRedo)
+{
+    auto& processor = instance->processor;
+    processor.parameters.copyState();
+    processor.undoManager.beginNewTransaction();
+    const float before = processor.getValue(pid::a_morph);
+    processor.setValue(pid::a_morph, 0.9f);
+    processor.parameters.copyState(); // the tree takes the edit, and the undo manager with it
+    processor.undoManager.beginNewTransaction();
+    ASSERT_FLOAT_EQ(processor.getValue(pid::a_morph), 0.9f);
+    EXPECT_TRUE(press(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FLOAT_EQ(processor.getValue(pid::a_morph), before);
+    EXPECT_TRUE(press(juce::KeyPress('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ(processor.getValue(pid::a_morph), 0.9f);
+}
+
+TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
+{
+    EXPECT_FALSE(editor->areKeysVisible());
+    EXPECT_TRUE(press(juce::KeyPress('k')));
+    EXPECT_TRUE(editor->areKeysVisible());
+    EXPECT_TRUE(editor->getHeader().getChip(EditorHeader::keysChip).isActive());
+    EXPECT_EQ(savedSetting("keysVisible"), "1");
+    // The panel lies in front, where the layout puts it.
+    auto& content = editor->getContent();
+    EXPECT_EQ(content.getKeysPanel().getBounds(), juce::Rectangle<int>(14, 792, 1412, 122));
+    EXPECT_EQ(content.getIndexOfChildComponent(&content.getKeysPanel()), content.getNumChildComponents() - 1);
+
+    // A new editor opens with it shown, without writing.
+    instance->editor.reset();
+    ASSERT_TRUE(writeSetting(settingsFile(), "keysVisible", "1"));
+    auto& reopened = instance->openEditor();
+    EXPECT_TRUE(reopened.areKeysVisible());
+    reopened.addToDesktop(0);
+    reopened.setVisible(true);
+    EXPECT_TRUE(reopened.getPeer()->handleKeyPress(juce::KeyPress('K', juce::ModifierKeys::shiftModifier, 'K')));
+    EXPECT_FALSE(reopened.areKeysVisible());
+    EXPECT_EQ(savedSetting("keysVisible"), "0");
+
+    // The chip toggles it too.
+    reopened.getHeader().getChip(EditorHeader::keysChip).onClick();
+    EXPECT_TRUE(reopened.areKeysVisible());
+    EXPECT_EQ(savedSetting("keysVisible"), "1");
+}
+
+TEST_F(ShellTest, OpeningAndClosingFiftyTimesLeavesTheSurfaceAndLinkWorking)
+{
+    SharedLink shared;
+    shared.ports->plugIn();
+    Instance instance(shared);
+    shared.discoveryPass();
+    for (int i = 0; i < 50; ++i)
+    {
+        auto& editor = instance.openEditor();
+        editor.addToDesktop(0);
+        editor.setVisible(true);
+        editor.advance(PumicelightEditor::kTickSeconds);
+        instance.editor.reset();
+    }
+    dispatchPendingMessages();
+    auto& surface = instance.processor.getSurface();
+    EXPECT_EQ(shared.link->getOwner(), &surface);
+    const auto before = surface.getFrameCounter();
+    surface.step(2000.0);
+    EXPECT_GT(surface.getFrameCounter(), before);
+    // And a fresh editor still shows what the surface draws.
+    auto& editor = instance.openEditor();
+    editor.advance(PumicelightEditor::kTickSeconds);
+    EXPECT_EQ(editor.getHeader().getChip(EditorHeader::controllerChip).getValue(), "connected, playing this instance");
+}
+
+} // namespace
+} // namespace pl::test

@@ -1,0 +1,227 @@
+#include "snapshot/Snapshot.h"
+
+#include "device/DevicePorts.h"
+#include "editor/EditorSettings.h"
+#include "editor/PluginEditor.h"
+#include "patches/Categories.h"
+#include "patches/PatchLibrary.h"
+#include "processor/PluginProcessor.h"
+#include "render/SoundChoice.h"
+#include "render/TextNumber.h"
+#include "surface/Surface.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+namespace pl::snapshot
+{
+namespace
+{
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kNoteBlocks = 40; // about 0.4 s: envelopes open, meters up
+constexpr int kChord[] = {48, 55, 60, 64, 67};
+constexpr int kSettleTicks = 40; // the knobs glide to their values
+
+// The factory program, or the first (category, index) of the library with
+// the patch's name; a patch file of its own loads without an address.
+void loadInto(PumicelightProcessor& processor, const juce::String& choice, const Patch& patch)
+{
+    const auto trimmed = choice.trim();
+    if (trimmed.containsOnly("0123456789"))
+    {
+        processor.setCurrentProgram(trimmed.getIntValue());
+        return;
+    }
+    auto& library = processor.getLibrary();
+    const bool isFile = choice.containsChar('/') || choice.endsWithIgnoreCase(".plpatch");
+    if (!isFile)
+        for (int c = 0; c < kNumCategories; ++c)
+            for (int i = 0; i < library.count(c); ++i)
+                if (library.name(c, i).equalsIgnoreCase(patch.name))
+                {
+                    processor.loadPatch(c, i);
+                    return;
+                }
+    processor.loadPatchData(patch, juce::jlimit(0, kNumCategories - 1, patch.category), -1);
+}
+
+bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
+{
+    const auto temporary = file.getSiblingFile(file.getFileName() + ".tmp");
+    bool written = false;
+    {
+        juce::FileOutputStream out(temporary);
+        juce::PNGImageFormat png;
+        written = out.openedOk() && out.setPosition(0) && out.truncate().wasOk() &&
+                  png.writeImageToStream(image, out);
+    }
+    if (!written || !temporary.moveFileTo(file))
+    {
+        temporary.deleteFile();
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+juce::String usageText()
+{
+    return "usage: pumicelight-snapshot [options]\n"
+           "Paints the editor window of a processor in the state given into a PNG.\n"
+           "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
+           "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
+           "  --scale S        window scale 0.55-1.6 (default 1: 1440 x 920)\n"
+           "  --browser        with the patch browser open\n"
+           "  --keys           with the on-screen keyboard shown\n"
+           "  --notes          hold a chord while the frame is taken (meters, voices, keys)\n"
+           "  --out FILE       the PNG to write (default: pumicelight.png)\n"
+           "  -h, --help       this text\n";
+}
+
+bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDirectory, Request& out,
+                      juce::String& error)
+{
+    Request result;
+    result.output = workingDirectory.getChildFile("pumicelight.png");
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto name = args[i];
+        juce::String value;
+        bool hasValue = false;
+        if (name.startsWith("--") && name.containsChar('='))
+        {
+            value = name.fromFirstOccurrenceOf("=", false, false);
+            name = name.upToFirstOccurrenceOf("=", false, false);
+            hasValue = true;
+        }
+        if (name == "-h" || name == "--help" || name == "--browser" || name == "--keys" || name == "--notes")
+        {
+            if (hasValue)
+            {
+                error = name + " takes no value";
+                return false;
+            }
+            if (name == "--browser") result.browser = true;
+            else if (name == "--keys") result.keys = true;
+            else if (name == "--notes") result.notes = true;
+            else result.showHelp = true;
+            continue;
+        }
+        if (name != "--patch" && name != "--set" && name != "--scale" && name != "--out")
+        {
+            error = "unknown option \"" + name + "\" (see --help)";
+            return false;
+        }
+        if (!hasValue)
+        {
+            if (i + 1 >= args.size())
+            {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (name == "--patch")
+            result.patch = value;
+        else if (name == "--set")
+            result.settings.add(value);
+        else if (name == "--scale")
+        {
+            double scale = 0.0;
+            if (!render::parseNumber(value, scale) || !(scale >= kMinEditorScale - 1.0e-6) ||
+                !(scale <= kMaxEditorScale + 1.0e-6))
+            {
+                error = "--scale takes a number from 0.55 to 1.6, not \"" + value + "\"";
+                return false;
+            }
+            result.scale = (float)scale;
+        }
+        else if (name == "--out")
+        {
+            if (value.isEmpty())
+            {
+                error = "--out needs a file";
+                return false;
+            }
+            result.output = workingDirectory.getChildFile(value);
+        }
+    }
+    out = result;
+    return true;
+}
+
+bool run(const Request& request, juce::String& error)
+{
+    Patch patch = Patch::init();
+    if (request.patch.isNotEmpty() && !render::choosePatch(request.patch, patch, error)) return false;
+    std::vector<render::ParamSetting> settings;
+    for (const auto& text : request.settings)
+    {
+        render::ParamSetting setting;
+        if (!render::parseSetting(text, setting, error)) return false;
+        settings.push_back(setting);
+    }
+    if (!request.output.getParentDirectory().createDirectory())
+    {
+        error = "cannot make the folder " + request.output.getParentDirectory().getFullPathName();
+        return false;
+    }
+
+    struct ScratchFolder
+    {
+        juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getNonexistentChildFile("pumicelight-snapshot-owner", "", false);
+        ~ScratchFolder() { folder.deleteRecursively(); }
+    } ownerFolder;
+    auto link = std::make_shared<ControllerLink>(ControllerLink::Environment{
+        std::make_shared<DevicePorts>(), [] { return (double)juce::Time::currentTimeMillis(); }, ownerFolder.folder,
+        false});
+    auto clock = std::make_shared<std::atomic<double>>(1000.0);
+    PumicelightProcessor processor(PatchLibrary::get(), {link, [clock] { return clock->load(); }, false});
+    processor.setNonRealtime(true);
+
+    if (request.patch.isNotEmpty()) loadInto(processor, request.patch, patch);
+    for (const auto& setting : settings)
+        processor.setValue(setting.index, setting.value);
+    processor.timerCallback(); // what the 50 ms timer notes: the sound now differs from the patch
+
+    if (request.notes)
+    {
+        // Held on the keyboard state, as the on-screen keyboard would hold them.
+        processor.prepareToPlay(kSampleRate, kBlock);
+        for (const int note : kChord)
+            processor.keyboardState.noteOn(1, note, 0.8f);
+        juce::AudioBuffer<float> buffer(2, kBlock);
+        for (int b = 0; b < kNoteBlocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock(buffer, midi);
+        }
+    }
+    processor.getSurface().step(clock->load());
+
+    PumicelightEditor editor(processor);
+    editor.setSize(juce::roundToInt(kEditorWidth * request.scale), juce::roundToInt(kEditorHeight * request.scale));
+    if (request.keys) editor.setKeysVisible(true, false);
+    if (request.browser)
+    {
+        if (!editor.onOpenBrowser)
+        {
+            error = "--browser: this build's editor has no patch browser yet";
+            return false;
+        }
+        editor.openBrowser(false);
+    }
+    for (int i = 0; i < kSettleTicks; ++i)
+        editor.advance(PumicelightEditor::kTickSeconds);
+
+    const auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+    return writePng(image, request.output, error);
+}
+
+} // namespace pl::snapshot

@@ -1,0 +1,33 @@
+#pragma once
+
+// pumicelight-snapshot's work: the editor of a real processor, put in the
+// state the command line asks for, painted offscreen into a PNG. Its link
+// to the controller has no device behind it and an owner folder of its own,
+// so taking a snapshot never takes the controller from a running instance.
+
+#include <juce_core/juce_core.h>
+
+namespace pl::snapshot
+{
+
+struct Request
+{
+    juce::String patch;         // factory number or name, a user patch name, or a patch file; empty: the first
+    juce::StringArray settings; // "id=value", applied after the patch
+    float scale = 1.0f;         // 0.55-1.6, the window's size relative to the 1440 x 920 design
+    bool browser = false;       // the patch browser open
+    bool keys = false;          // the on-screen keyboard shown
+    bool notes = false;         // a chord held while the frame is taken
+    juce::File output;          // the PNG
+    bool showHelp = false;
+};
+
+// False with a one-line error for anything it cannot take.
+bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDirectory, Request& out,
+                      juce::String& error);
+juce::String usageText();
+
+// Renders and writes the PNG. False with a one-line error.
+bool run(const Request& request, juce::String& error);
+
+} // namespace pl::snapshot
