@@ -30,10 +30,11 @@ hold_seconds=${HOLD_SECONDS:-20}
 max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 20))}
 
 # The factory programs by number: an organ with a clear fundamental and
-# short tails for the pitches; "PADS - Mystic Falls", the costliest pad of
-# the bank offline, for the load.
+# short tails for the pitches; "PADS - Aspen Gold", which costs the most
+# processor time of the whole bank (offline, sixteen notes in high quality),
+# for the load.
 organ_program=68
-pad_program=29
+pad_program=15
 
 if [ -n "${PL_SANITIZER:-}" ]; then
   echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; jalv would need the sanitizer runtime preloaded"
