@@ -304,7 +304,9 @@ void PatchBrowser::ActionButton::paint(juce::Graphics& g)
 
     g.setFont(spaced(10.5f, true));
     g.setColour(enabled ? theme::text : theme::textFaint);
-    g.drawText(label, getLocalBounds(), juce::Justification::centred, false);
+    // Squeezed rather than cut where a narrow editor makes the half-column
+    // buttons too small for "CONFIRM DELETE".
+    g.drawFittedText(label, getLocalBounds().reduced(3, 0), juce::Justification::centred, 1, 0.7f);
 }
 
 void PatchBrowser::ActionButton::mouseEnter(const juce::MouseEvent&)

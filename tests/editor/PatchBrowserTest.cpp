@@ -515,6 +515,19 @@ TEST_F(Browser, PaintsTheDocumentedColoursInTheDocumentedPlacesAndWritesAPreview
     // The accent bar of card 3 (3 x 22 at x + 8, y + 12) in Atmospheres' accent.
     const auto bar = rig.cardCentre(3).toInt() + juce::Point<int>(-98 + 9, -23 + 20);
     EXPECT_TRUE(near(image.getPixelAt(bar.x, bar.y), PatchBrowser::accent(1)));
+
+    // While searching, the same cards carry their category under the name;
+    // and with a status showing. Written to look at.
+    rig.click(rig.centreOf(g.searchField()));
+    rig.type("p");
+    browser.choose((int)browser.getEntries().size() - 1, false); // a user patch
+    rig.click(rig.buttonCentre(PatchBrowser::remove));
+    EXPECT_EQ(browser.getStatus(), "Press again to delete it.");
+    const auto searching = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
+    const auto searchOut = out.getSiblingFile("patch-browser-search.png");
+    searchOut.deleteFile();
+    juce::FileOutputStream searchStream(searchOut);
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(searching, searchStream));
 }
 
 } // namespace
