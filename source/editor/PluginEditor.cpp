@@ -284,8 +284,10 @@ void PumicelightEditor::Content::animate(double dt)
     const float follow = (float)juce::jlimit(0.0, 1.0, dt * 0.35 * 30.0);
     for (auto& n : noise)
         n += (random.nextFloat() - n) * follow;
-    springPlace.repaint();
-    contextPlace.repaint();
+    // The hero views animate in their places; an empty place is a plain
+    // panel, and repainting it would cost the window's whole top for nothing.
+    for (auto* place : {&springPlace, &contextPlace})
+        if (place->getNumChildComponents() > 0) place->repaint();
 }
 
 void PumicelightEditor::Content::tick()
