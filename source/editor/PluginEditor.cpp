@@ -62,13 +62,20 @@ juce::Point<int> PumicelightEditor::displayPosition(int d)
     if (d >= 5 && d <= 8) return {228 + 186 * (d - 5), 496};
     switch (d)
     {
-        case 9: return {986, 352};
-        case 10: return {1172, 352};
-        case 11: return {986, 496};
-        case 12: return {1172, 496};
-        case 13: return {400, 664};
-        case 14: return {400, 716};
-        default: return {32, 664};
+        case 9:
+            return {986, 352};
+        case 10:
+            return {1172, 352};
+        case 11:
+            return {986, 496};
+        case 12:
+            return {1172, 496};
+        case 13:
+            return {400, 664};
+        case 14:
+            return {400, 716};
+        default:
+            return {32, 664};
     }
 }
 
@@ -101,7 +108,7 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
                                       [this] { editor.setKeysVisible(!editor.areKeysVisible(), true); },
                                       [this] { return editor.content != nullptr && editor.areKeysVisible(); },
                                       [this] { editor.claimController(); }}),
-      keys(p.keyboardState)
+      keys(p.keyboardState), browser(p, p.getLibrary())
 {
     setSize(kEditorWidth, kEditorHeight);
     setWantsKeyboardFocus(true);
@@ -123,7 +130,8 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
     }
     displays[13]->onClick = [this] { editor.openBrowser(false); };
     displays[14]->onClick = [this] { editor.openBrowser(false); };
-    displays[0]->onWheel = [this](float delta) {
+    displays[0]->onWheel = [this](float delta)
+    {
         if (delta == 0.0f) return;
         auto& surface = processor.getSurface();
         surface.selectPage(surface.getPage() + (delta > 0.0f ? -1 : 1));
@@ -135,10 +143,14 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
     {
         int size = 54;
         bool text = true;
-        if (pot == 0) size = 58;
-        else if (pot == 13 || pot == 14) size = 40, text = false;
-        else if (pot >= 15 && pot <= 19) size = 46;
-        else if (pot >= 20) size = 50;
+        if (pot == 0)
+            size = 58;
+        else if (pot == 13 || pot == 14)
+            size = 40, text = false;
+        else if (pot >= 15 && pot <= 19)
+            size = 46;
+        else if (pot >= 20)
+            size = 50;
         knobs[(size_t)pot] = std::make_unique<KnobView>(replica, pot, size, text);
         auto& knob = *knobs[(size_t)pot];
         if (pot >= 15 && pot <= 19)
@@ -160,15 +172,17 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
     auto& display = processor.engine.display;
     for (int s = 0; s < kNumSections; ++s)
     {
-        auto& b = addButton(kSectionNames[(size_t)s], kSection0 + s, [&surface, s] { return surface.getSection() == s; },
-                            {}, sectionButtonBounds(s));
+        auto& b = addButton(
+            kSectionNames[(size_t)s], kSection0 + s, [&surface, s] { return surface.getSection() == s; }, {},
+            sectionButtonBounds(s));
         b.setAccent(theme::section(s));
     }
-    addButton("HOLD", kHold, [&display] { return display.hold.load(std::memory_order_relaxed); }, "latch notes",
-              {1034, 292, 116, 36});
+    addButton("HOLD", kHold, [&display] { return display.hold.load(std::memory_order_relaxed); },
+              "latch notes", {1034, 292, 116, 36});
     addButton("FLT / ENV", kFltEnv, {}, {}, {1250, 330, 94, 22});
     addButton("ON / OFF", kOnOff,
-              [this, &surface] {
+              [this, &surface]
+              {
                   const auto& list = pages();
                   const int page = juce::jlimit(0, (int)list.size() - 1, surface.getPage());
                   const int param = list[(size_t)page].switchParam;
@@ -187,16 +201,24 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
               {1020, 664, 124, 42});
     auto& save = addButton("SAVE", kSave, {}, "name and keep it", {1152, 664, 124, 42});
     save.onClick = [this] { editor.openBrowser(true); };
-    addButton("ERUPT", kErupt, [&display] { return display.geyserOutput.load(std::memory_order_relaxed) > 0.05f; },
+    addButton("ERUPT", kErupt,
+              [&display] { return display.geyserOutput.load(std::memory_order_relaxed) > 0.05f; },
               "the geyser, now", {1284, 664, 124, 42})
         .setAccent(theme::section(kMotionSection));
-    addButton("MUTATE", kMutate, {}, "hold for more", {1020, 714, 124, 42}).setAccent(theme::section(kModSection));
+    addButton("MUTATE", kMutate, {}, "hold for more", {1020, 714, 124, 42})
+        .setAccent(theme::section(kModSection));
     addButton("COMPARE", kCompare, [this] { return processor.isComparing(); }, "hear the stored patch",
               {1152, 714, 124, 42});
     addButton("UNDO", kUndo, {}, "hold to redo", {1284, 714, 124, 42});
 
     keys.setBounds(kKeysBounds);
     addChildComponent(keys);
+
+    // The browser lies over everything while it is open; closed, it gives
+    // the keyboard focus back so that the shortcuts work again.
+    browser.setBounds(getLocalBounds());
+    addChildComponent(browser);
+    browser.onClose = [this] { grabKeyboardFocus(); };
 
     for (auto& n : noise)
         n = random.nextFloat();
@@ -210,8 +232,9 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
 
 PumicelightEditor::Content::~Content() = default;
 
-PanelButton& PumicelightEditor::Content::addButton(const juce::String& label, int number, std::function<bool()> lit,
-                                                   const juce::String& hint, juce::Rectangle<int> bounds)
+PanelButton& PumicelightEditor::Content::addButton(const juce::String& label, int number,
+                                                   std::function<bool()> lit, const juce::String& hint,
+                                                   juce::Rectangle<int> bounds)
 {
     auto button = std::make_unique<PanelButton>(replica, number, label, hint);
     button->isLit = std::move(lit);
@@ -222,7 +245,8 @@ PanelButton& PumicelightEditor::Content::addButton(const juce::String& label, in
     return *buttons.back();
 }
 
-void PumicelightEditor::Content::makeHintButton(int number, const juce::String& label, const juce::String& hint)
+void PumicelightEditor::Content::makeHintButton(int number, const juce::String& label,
+                                                const juce::String& hint)
 {
     // A button's hint is fixed when it is made, so a new hint means a new
     // button in the same place (never while it is held down).
@@ -255,14 +279,16 @@ juce::String PumicelightEditor::Content::getVoiceHint() const
     const auto& table = params();
     const auto& mode = table[(size_t)pid::v_mode];
     const int m = juce::jlimit(0, mode.choices.size() - 1, juce::roundToInt(processor.getValue(pid::v_mode)));
-    return mode.choices[m] + "  /  " + juce::String(juce::roundToInt(processor.getValue(pid::v_poly))) + " voices";
+    return mode.choices[m] + "  /  " + juce::String(juce::roundToInt(processor.getValue(pid::v_poly))) +
+           " voices";
 }
 
 juce::String PumicelightEditor::Content::getGlideHint() const
 {
     const auto& table = params();
     const auto& mode = table[(size_t)pid::v_gmode];
-    const int m = juce::jlimit(0, mode.choices.size() - 1, juce::roundToInt(processor.getValue(pid::v_gmode)));
+    const int m =
+        juce::jlimit(0, mode.choices.size() - 1, juce::roundToInt(processor.getValue(pid::v_gmode)));
     if (m == 0) return "off";
     return mode.choices[m] + "  /  " +
            formatValue(table[(size_t)pid::v_glide], processor.getValue(pid::v_glide), false);
@@ -274,7 +300,8 @@ juce::String PumicelightEditor::Content::pageCaption() const
     const int page = juce::jlimit(0, (int)list.size() - 1, processor.getSurface().getPage());
     const auto& def = list[(size_t)page];
     juce::String text = kSectionNames[(size_t)juce::jlimit(0, kNumSections - 1, def.section)];
-    if (!juce::String(def.title).equalsIgnoreCase(text)) text << "  /  " << juce::String(def.title).toUpperCase();
+    if (!juce::String(def.title).equalsIgnoreCase(text))
+        text << "  /  " << juce::String(def.title).toUpperCase();
     return text;
 }
 
@@ -304,8 +331,8 @@ void PumicelightEditor::Content::tick()
     // 2. The header.
     header.refresh();
 
-    // 3. The browser follows the library and the current patch once it is
-    // built into the content.
+    // 3. The browser follows the library and the current patch while open.
+    if (browser.isVisible()) browser.tick();
 
     auto& surface = processor.getSurface();
     const auto& display = processor.engine.display;
@@ -329,9 +356,10 @@ void PumicelightEditor::Content::tick()
         pageFlash *= 0.8f;
         if (pageFlash < 0.02f) pageFlash = 0.0f;
     }
-    if (markerX != oldMarker) repaint(juce::Rectangle<float>(std::min(markerX, oldMarker) - 2.0f, 328.0f,
-                                                            std::abs(markerX - oldMarker) + 110.0f, 8.0f)
-                                          .getSmallestIntegerContainer());
+    if (markerX != oldMarker)
+        repaint(juce::Rectangle<float>(std::min(markerX, oldMarker) - 2.0f, 328.0f,
+                                       std::abs(markerX - oldMarker) + 110.0f, 8.0f)
+                    .getSmallestIntegerContainer());
     if (pageFlash != oldFlash) repaint(juce::Rectangle<int>(22, 330, 950, 318));
 
     // Captions that follow the page and the four-pot bank.
@@ -384,8 +412,8 @@ juce::Image PumicelightEditor::Content::makeFaceplate() const
 {
     juce::Image image(juce::Image::ARGB, 1440, 650, true);
     juce::Graphics g(image);
-    g.setGradientFill(
-        juce::ColourGradient(juce::Colour(0xff17191d), 0.0f, 0.0f, juce::Colour(0xff111215), 0.0f, 650.0f, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff17191d), 0.0f, 0.0f, juce::Colour(0xff111215),
+                                           0.0f, 650.0f, false));
     g.fillAll();
 
     juce::Random specks(4711);
@@ -407,7 +435,7 @@ juce::Image PumicelightEditor::Content::makeFaceplate() const
         bool vertical;
         int x, y, length;
     };
-    const Line grooves[] = {{true, 216, 66, 302},  {true, 972, 66, 302},  {true, 1350, 66, 302},
+    const Line grooves[] = {{true, 216, 66, 302},   {true, 972, 66, 302},   {true, 1350, 66, 302},
                             {false, 28, 376, 1384}, {false, 28, 522, 1384}, {true, 388, 388, 124},
                             {true, 604, 388, 124},  {true, 1006, 388, 124}};
     for (int pass = 0; pass < 2; ++pass)
@@ -433,8 +461,8 @@ void PumicelightEditor::Content::drawOut(juce::Graphics& g, juce::Rectangle<floa
     const float db = 20.0f * std::log10(std::max(peak, 0.00001f));
     const float height = juce::jlimit(0.0f, 1.0f, (db + 48.0f) / 48.0f);
     if (height <= 0.0f) return;
-    juce::ColourGradient gradient(theme::prism(0.25f), 0.0f, area.getBottom(), theme::danger, 0.0f, area.getY(),
-                                  false);
+    juce::ColourGradient gradient(theme::prism(0.25f), 0.0f, area.getBottom(), theme::danger, 0.0f,
+                                  area.getY(), false);
     gradient.addColour(0.75, theme::sulfur);
     g.setGradientFill(gradient);
     g.fillRoundedRectangle(area.withTop(area.getBottom() - area.getHeight() * height), radius);
@@ -447,7 +475,8 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
     const auto captionFont = kerned(theme::font(9.0f, true), 0.18f);
     g.setFont(captionFont);
-    auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour) {
+    auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour)
+    {
         g.setColour(colour);
         g.drawText(text, x, y, w, 14, juce::Justification::centredLeft, true);
     };
@@ -473,7 +502,8 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
     {
         const float x0 = (float)kVoiceStrip.getX() + 58.0f;
         const float w = ((float)kVoiceStrip.getRight() - x0) / (float)voiceLevels.size();
-        const float bottom = (float)kVoiceStrip.getBottom() - 4.0f, full = (float)kVoiceStrip.getHeight() - 8.0f;
+        const float bottom = (float)kVoiceStrip.getBottom() - 4.0f,
+                    full = (float)kVoiceStrip.getHeight() - 8.0f;
         for (size_t v = 0; v < voiceLevels.size(); ++v)
         {
             const float x = x0 + (float)v * w;
@@ -539,8 +569,9 @@ PumicelightEditor::PumicelightEditor(PumicelightProcessor& p) : juce::AudioProce
 
     // 2. A corner resizer and a fixed aspect ratio.
     setResizable(true, true);
-    setResizeLimits(juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(kEditorHeight * kMinEditorScale),
-                    juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(kEditorHeight * kMaxEditorScale));
+    setResizeLimits(
+        juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(kEditorHeight * kMinEditorScale),
+        juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(kEditorHeight * kMaxEditorScale));
     if (auto* constrainer = getConstrainer()) constrainer->setFixedAspectRatio(kEditorAspect);
     const auto size = editorSize(scale);
     setSize(size.x, size.y);
@@ -588,8 +619,8 @@ void PumicelightEditor::resized()
 {
     const float s = getScale();
     content->setBounds(0, 0, kEditorWidth, kEditorHeight);
-    content->setTransform(juce::AffineTransform::scale(s).translated(((float)getWidth() - kEditorWidth * s) * 0.5f,
-                                                                     ((float)getHeight() - kEditorHeight * s) * 0.5f));
+    content->setTransform(juce::AffineTransform::scale(s).translated(
+        ((float)getWidth() - kEditorWidth * s) * 0.5f, ((float)getHeight() - kEditorHeight * s) * 0.5f));
 }
 
 void PumicelightEditor::parentHierarchyChanged()
@@ -659,6 +690,9 @@ bool PumicelightEditor::areKeysVisible() const
 void PumicelightEditor::openBrowser(bool forSaving)
 {
     ++browserRequests;
+    auto& browser = content->getBrowser();
+    browser.toFront(true);
+    browser.open(forSaving);
     if (onOpenBrowser) onOpenBrowser(forSaving);
 }
 

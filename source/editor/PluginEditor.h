@@ -13,6 +13,7 @@
 #include "editor/EditorHeader.h"
 #include "editor/KeysPanel.h"
 #include "editor/LookAndFeel.h"
+#include "editor/PatchBrowser.h"
 #include "editor/ProcessorReplica.h"
 #include "editor/Widgets.h"
 
@@ -39,7 +40,10 @@ public:
     static inline const juce::Rectangle<int> kSpringBounds{0, 54, 940, 216};
     static inline const juce::Rectangle<int> kContextBounds{940, 54, 500, 216};
     static inline const juce::Rectangle<int> kKeysBounds{14, 792, 1412, 122};
-    static juce::Rectangle<int> sectionButtonBounds(int section) { return {32 + 110 * section, 292, 104, 36}; }
+    static juce::Rectangle<int> sectionButtonBounds(int section)
+    {
+        return {32 + 110 * section, 292, 104, 36};
+    }
     static juce::Point<int> displayPosition(int display);
     static juce::Rectangle<int> knobBounds(int pot);
 
@@ -56,8 +60,8 @@ public:
     void setKeysVisible(bool visible, bool remember);
     bool areKeysVisible() const;
 
-    // Opens the patch browser (for saving when asked). Until the browser is
-    // built into the content, the request goes to the hook, if any.
+    // Opens the patch browser over the whole content (for saving when
+    // asked); the hook, if any, hears of every request too.
     void openBrowser(bool forSaving);
     std::function<void(bool forSaving)> onOpenBrowser;
     int getBrowserRequests() const noexcept { return browserRequests; }
@@ -109,6 +113,7 @@ public:
 
     EditorHeader& getHeader() noexcept { return header; }
     KeysPanel& getKeysPanel() noexcept { return keys; }
+    PatchBrowser& getBrowser() noexcept { return browser; }
     OledView& getDisplay(int d) { return *displays[(size_t)d]; }
     KnobView& getKnob(int pot) { return *knobs[(size_t)pot]; }
     PanelButton* findButton(int number); // by controller number; SAVE is 20
@@ -154,6 +159,7 @@ private:
     std::unique_ptr<EncoderView> encoderView;
     std::vector<std::unique_ptr<PanelButton>> buttons;
     KeysPanel keys;
+    PatchBrowser browser;
     juce::Image faceplate;
 
     double time = 0.0;

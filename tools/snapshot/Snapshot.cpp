@@ -106,10 +106,14 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
                 error = name + " takes no value";
                 return false;
             }
-            if (name == "--browser") result.browser = true;
-            else if (name == "--keys") result.keys = true;
-            else if (name == "--notes") result.notes = true;
-            else result.showHelp = true;
+            if (name == "--browser")
+                result.browser = true;
+            else if (name == "--keys")
+                result.keys = true;
+            else if (name == "--notes")
+                result.notes = true;
+            else
+                result.showHelp = true;
             continue;
         }
         if (name != "--patch" && name != "--set" && name != "--scale" && name != "--out")
@@ -179,8 +183,8 @@ bool run(const Request& request, juce::String& error)
         ~ScratchFolder() { folder.deleteRecursively(); }
     } ownerFolder;
     auto link = std::make_shared<ControllerLink>(ControllerLink::Environment{
-        std::make_shared<DevicePorts>(), [] { return (double)juce::Time::currentTimeMillis(); }, ownerFolder.folder,
-        false});
+        std::make_shared<DevicePorts>(), [] { return (double)juce::Time::currentTimeMillis(); },
+        ownerFolder.folder, false});
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     PumicelightProcessor processor(PatchLibrary::get(), {link, [clock] { return clock->load(); }, false});
     processor.setNonRealtime(true);
@@ -206,16 +210,15 @@ bool run(const Request& request, juce::String& error)
     processor.getSurface().step(clock->load());
 
     PumicelightEditor editor(processor);
-    editor.setSize(juce::roundToInt(kEditorWidth * request.scale), juce::roundToInt(kEditorHeight * request.scale));
+    editor.setSize(juce::roundToInt(kEditorWidth * request.scale),
+                   juce::roundToInt(kEditorHeight * request.scale));
     if (request.keys) editor.setKeysVisible(true, false);
     if (request.browser)
     {
-        if (!editor.onOpenBrowser)
-        {
-            error = "--browser: this build's editor has no patch browser yet";
-            return false;
-        }
         editor.openBrowser(false);
+        // No message loop runs here to play the browser's fade-in: show it
+        // as it ends.
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(&editor.getContent().getBrowser(), true);
     }
     for (int i = 0; i < kSettleTicks; ++i)
         editor.advance(PumicelightEditor::kTickSeconds);
