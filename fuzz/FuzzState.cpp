@@ -10,6 +10,7 @@
 #include "patches/FactoryPatches.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
+#include "surface/Surface.h"
 
 #include <cstdlib>
 
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             "a restored category is out of range");
     require(identity.userFile.isEmpty() || juce::File::isAbsolutePath(identity.userFile),
             "a restored user file is not an absolute path");
-    require(p.surfacePage >= 0 && p.surfaceBank >= 0 && p.surfaceBank <= 3,
+    const auto& surface = p.getSurface();
+    require(surface.getPage() >= 0 && surface.getBank() >= 0 && surface.getBank() <= 3,
             "a restored view is out of range");
 
     const auto first = stateOf(p);

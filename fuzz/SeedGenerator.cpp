@@ -15,6 +15,7 @@
 #include "patches/FactoryPatches.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
+#include "surface/Surface.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -131,8 +132,8 @@ bool writeStates(const juce::File& folder, PatchLibrary& library)
     std::vector<juce::MemoryBlock> states;
     states.push_back(stateOf(p)); // a fresh instance: the first factory patch
     p.loadPatch(3, 1);
-    p.surfacePage = 5;
-    p.surfaceBank = 2;
+    p.getSurface().selectPage(5);
+    p.getSurface().setBank(2);
     states.push_back(stateOf(p));
     p.mutate(0.7f);
     states.push_back(stateOf(p));                                              // an edited sound
