@@ -5,7 +5,7 @@
 // shows home with voices and meter, or a wrapped text overlay. The counters
 // give the share of one core at 30 and at 11 passes a second.
 
-#include "dsp/WavetableBank.h"
+#include "dsp/oscillators/WavetableBank.h"
 #include "params/ParamIds.h"
 #include "patches/Categories.h"
 #include "surface/SurfaceScreens.h"

@@ -7,8 +7,8 @@
 
 #include "MidiStream.h"
 
-#include "dsp/Engine.h"
-#include "dsp/WavetableBank.h"
+#include "dsp/engine/Engine.h"
+#include "dsp/oscillators/WavetableBank.h"
 
 #include <sanitizer/allocator_interface.h>
 

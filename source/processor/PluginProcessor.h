@@ -6,7 +6,7 @@
 // host state build on. One per instance, in the stand-alone application or in
 // a plug-in host.
 
-#include "dsp/Engine.h"
+#include "dsp/engine/Engine.h"
 #include "params/Params.h"
 #include "patches/PatchLibrary.h"
 #include "processor/HostCallLock.h"

@@ -1,6 +1,6 @@
 #include "surface/Surface.h"
 
-#include "dsp/WavetableBank.h"
+#include "dsp/oscillators/WavetableBank.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "processor/ControllerMessages.h"

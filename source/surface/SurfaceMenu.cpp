@@ -3,7 +3,7 @@
 
 #include "surface/SurfaceScreens.h"
 
-#include "dsp/Rng.h"
+#include "dsp/core/Rng.h"
 #include "params/Choices.h"
 #include "patches/Categories.h"
 #include "surface/ScreenText.h"

@@ -1,6 +1,6 @@
 #include "surface/SurfacePictures.h"
 
-#include "dsp/Rng.h"
+#include "dsp/core/Rng.h"
 #include "surface/ScreenText.h"
 
 #include <algorithm>

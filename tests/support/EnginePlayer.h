@@ -3,7 +3,7 @@
 // A headless player: feeds MIDI (single events or a standard MIDI file) to the
 // engine block by block, at the right sample offsets, and collects the output.
 
-#include "dsp/Engine.h"
+#include "dsp/engine/Engine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "support/VoiceRig.h"
 
-#include "dsp/Lfo.h"
+#include "dsp/modulators/Lfo.h"
 
 namespace pl::test
 {

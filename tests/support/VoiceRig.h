@@ -5,8 +5,8 @@
 // control steps into plain stereo buffers. Tests change parameters and
 // controllers between renders, just as the host would between blocks.
 
-#include "dsp/StepContext.h"
-#include "dsp/Voice.h"
+#include "dsp/modulators/StepContext.h"
+#include "dsp/voice/Voice.h"
 #include "params/Params.h"
 
 #include <algorithm>

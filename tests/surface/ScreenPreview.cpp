@@ -7,7 +7,7 @@
 
 #include "ScreenFake.h"
 
-#include "dsp/WavetableBank.h"
+#include "dsp/oscillators/WavetableBank.h"
 #include "oled/OledImage.h"
 #include "params/ParamIds.h"
 #include "surface/SurfaceScreens.h"

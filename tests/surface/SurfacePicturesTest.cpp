@@ -4,7 +4,7 @@
 
 #include "ScreenSketch.h"
 
-#include "dsp/Spring.h"
+#include "dsp/voice/Spring.h"
 #include "params/ParamIds.h"
 #include "params/Pages.h"
 #include "surface/SurfacePictures.h"

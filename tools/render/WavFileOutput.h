@@ -5,7 +5,7 @@
 // name never holds a partial file and an existing file there stays intact
 // until the new one replaces it.
 
-#include "dsp/Rng.h"
+#include "dsp/core/Rng.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,0 +1,328 @@
+#include "dsp/effects/Caldera.h"
+
+#include "dsp/core/OnePole.h"
+#include "dsp/core/SoftLimit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pl::dsp
+{
+namespace
+{
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Line lengths in ms at scale 1: mutually prime enough in samples that the
+// modes of the network spread evenly.
+constexpr std::array<double, Caldera::kLines> kLineMs = {31.3, 37.9, 43.1, 47.9, 53.3, 59.9, 67.7, 71.9};
+constexpr std::array<double, Caldera::kLines> kLfoHz = {0.11, 0.17, 0.23, 0.29, 0.37, 0.43, 0.53, 0.61};
+constexpr float kScaleMin = 0.35f, kScaleSpan = 1.25f;
+// The size glides toward its setting with this time constant; settings are
+// taken every kControlInterval samples on a grid of the reverb's own, so the
+// host's block size changes nothing of what comes out.
+constexpr double kSizeGlideSeconds = 0.2;
+constexpr float kShortestDecay = 0.1f;
+constexpr float kDepthSeconds = 0.0016f;
+constexpr double kDampMinHz = 1200.0, kDampSpanHz = 18800.0, kDampHighestRatio = 0.45;
+
+constexpr std::array<double, Caldera::kDiffusers> kDiffuseMsL = {4.77, 3.59, 12.73, 9.31};
+constexpr std::array<double, Caldera::kDiffusers> kDiffuseMsR = {4.37, 3.13, 11.93, 8.89};
+constexpr float kDiffusion = 0.62f;
+
+constexpr float kShimmerMax = 0.55f;
+constexpr double kShimmerLowCutHz = 300.0, kHighestFilterRatio = 0.49;
+constexpr double kShimmerWindowSeconds = 0.085;
+constexpr float kShimmerHeadOffset = 4.0f;
+
+constexpr float kHadamardScale = 0.35355338f; // 1/√8 keeps the matrix lossless
+constexpr float kWetGain = 0.9f;
+
+// Line sizes, each with room for interpolation.
+constexpr double kPreDelaySeconds = 0.27, kDiffuseSeconds = 0.02, kLineSeconds = 0.17, kShimmerSeconds = 0.25;
+constexpr int kMargin = 4;
+
+int samplesFor(double seconds, double sampleRate)
+{
+    return (int)std::ceil(seconds * sampleRate) + kMargin;
+}
+
+// In place: the unnormalised Walsh-Hadamard transform of eight values in
+// natural (Sylvester) order, in three butterfly passes.
+inline void hadamard8(float* v) noexcept
+{
+    for (int span = 1; span < 8; span <<= 1)
+        for (int i = 0; i < 8; i += 2 * span)
+            for (int j = i; j < i + span; ++j)
+            {
+                const float a = v[j], b = v[j + span];
+                v[j] = a + b;
+                v[j + span] = a - b;
+            }
+}
+
+// One Newton step towards unit length: enough for the drift of one block.
+inline void renormalise(float& c, float& s) noexcept
+{
+    const float k = 1.5f - 0.5f * (c * c + s * s);
+    c *= k;
+    s *= k;
+}
+
+} // namespace
+
+float Caldera::lineGain(float delay, float decaySeconds, double sampleRate) noexcept
+{
+    const double seconds =
+        std::max(std::isfinite(decaySeconds) ? decaySeconds : kShortestDecay, kShortestDecay);
+    return (float)std::pow(10.0, -3.0 * delay / (sampleRate * seconds));
+}
+
+void Caldera::prepare(double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    preL.prepare(samplesFor(kPreDelaySeconds, sampleRate));
+    preR.prepare(samplesFor(kPreDelaySeconds, sampleRate));
+    for (int s = 0; s < kDiffusers; ++s)
+    {
+        diffuseL[(size_t)s].prepare(samplesFor(kDiffuseSeconds, sampleRate));
+        diffuseR[(size_t)s].prepare(samplesFor(kDiffuseSeconds, sampleRate));
+        diffuseDelayL[(size_t)s] = std::max(1, (int)std::lround(kDiffuseMsL[(size_t)s] * 0.001 * sampleRate));
+        diffuseDelayR[(size_t)s] = std::max(1, (int)std::lround(kDiffuseMsR[(size_t)s] * 0.001 * sampleRate));
+    }
+    for (auto& line : lines)
+        line.prepare(samplesFor(kLineSeconds, sampleRate));
+    shimmerLine.prepare(samplesFor(kShimmerSeconds, sampleRate));
+    shimmerLowCoeff =
+        onePoleCoefficient(std::min(kShimmerLowCutHz, kHighestFilterRatio * sampleRate), sampleRate);
+    for (int j = 0; j < kLines; ++j)
+    {
+        const double w = kTwoPi * kLfoHz[(size_t)j] / sampleRate;
+        rotCos[(size_t)j] = (float)std::cos(w);
+        rotSin[(size_t)j] = (float)std::sin(w);
+    }
+    sizeGlide = (float)(1.0 - std::exp(-kControlInterval / (kSizeGlideSeconds * sampleRate)));
+    const double windowTurn = -kTwoPi / (kShimmerWindowSeconds * sampleRate);
+    windowRotCos = (float)std::cos(windowTurn);
+    windowRotSin = (float)std::sin(windowTurn);
+    dirty = true;
+    reset();
+}
+
+void Caldera::reset() noexcept
+{
+    fade.reset();
+    running = false;
+    jumpSize = true;
+    lengthsValid = false;
+    gainsFor = {-1.0f, -1.0f, -1.0f};
+    untilUpdate = 0;
+    if (dirty) clearState();
+}
+
+void Caldera::clearState() noexcept
+{
+    preL.clear();
+    preR.clear();
+    for (int s = 0; s < kDiffusers; ++s)
+    {
+        diffuseL[(size_t)s].clear();
+        diffuseR[(size_t)s].clear();
+    }
+    for (auto& line : lines)
+        line.clear();
+    shimmerLine.clear();
+    damped.fill(0.0f);
+    lfoCos.fill(1.0f);
+    lfoSin.fill(0.0f);
+    shimmerLow = 0.0f;
+    shimmerPhase = 0.0;
+    shimmerAmount = 0.0f;
+    shimmerClear = true;
+    dirty = false;
+}
+
+void Caldera::updateLines(const Params& p) noexcept
+{
+    const float target = std::clamp(p.size, 0.0f, 1.0f);
+    if (jumpSize)
+    {
+        size = target;
+        jumpSize = false;
+    }
+    else
+        size += (target - size) * sizeGlide;
+
+    const double scale = kScaleMin + kScaleSpan * size;
+    const float sr = (float)sampleRate;
+    depth = sr * std::clamp(p.modulation, 0.0f, 1.0f) * kDepthSeconds;
+    // The gains cost a power each: worked out again only when what they
+    // depend on moved.
+    const std::array<float, 3> gainKey{size, p.decay, depth};
+    const bool newGains = gainKey != gainsFor;
+    gainsFor = gainKey;
+    constexpr float inv = 1.0f / (float)kControlInterval;
+    for (int j = 0; j < kLines; ++j)
+    {
+        const float newLength = (float)(kLineMs[(size_t)j] * scale * 0.001 * sampleRate);
+        if (!lengthsValid) length[(size_t)j] = newLength;
+        lengthStep[(size_t)j] = (newLength - length[(size_t)j]) * inv;
+        // The modulation shortens each line by `depth` on average, so the
+        // gain is for the mean delay the loop really has.
+        if (newGains) gain[(size_t)j] = lineGain(std::max(newLength - depth, 1.0f), p.decay, sampleRate);
+    }
+    lengthsValid = true;
+
+    const float bright = 1.0f - std::clamp(p.damp, 0.0f, 1.0f);
+    dampCoeff = onePoleCoefficient(
+        std::min(kDampMinHz + kDampSpanHz * bright * bright, kDampHighestRatio * sampleRate), sampleRate);
+
+    // The phasors drift off the unit circle by rounding; pull them back once an interval.
+    for (int j = 0; j < kLines; ++j)
+        renormalise(lfoCos[(size_t)j], lfoSin[(size_t)j]);
+}
+
+void Caldera::process(const Params& p, float* left, float* right, int n) noexcept
+{
+    const float mix = std::clamp(p.mix, 0.0f, 1.0f);
+    const auto block = fade.begin(p.on && mix >= FadeMix::kSilent, mix);
+    running = block == FadeMix::Block::run;
+    if (block == FadeMix::Block::clear) reset();
+    if (!running || n <= 0) return;
+    dirty = true;
+
+    for (int done = 0; done < n;)
+    {
+        if (untilUpdate == 0)
+        {
+            beginInterval(p);
+            untilUpdate = kControlInterval;
+        }
+        const int count = std::min(n - done, untilUpdate);
+        render(left + done, right + done, count);
+        done += count;
+        untilUpdate -= count;
+        if (untilUpdate == 0) shimmerAmount = interval.shimmerTo;
+    }
+}
+
+void Caldera::beginInterval(const Params& p) noexcept
+{
+    updateLines(p);
+    const float sr = (float)sampleRate;
+    interval.predelay =
+        std::clamp(std::isfinite(p.predelay) ? p.predelay * sr : 1.0f, 1.0f, preL.longestRead());
+    interval.width = std::clamp(p.width, 0.0f, 1.0f);
+
+    // The shimmer's amount glides across the interval; at 0 it is skipped,
+    // and its buffer is cleared before it starts again so no old tail returns.
+    interval.shimmerTo = kShimmerMax * std::clamp(p.shimmer, 0.0f, 1.0f);
+    interval.shimmerOn = interval.shimmerTo > 0.0f || shimmerAmount > 0.0f;
+    if (interval.shimmerOn && shimmerClear)
+    {
+        shimmerLine.clear();
+        shimmerLow = 0.0f;
+        shimmerClear = false;
+    }
+    if (!interval.shimmerOn) shimmerClear = true;
+    interval.shimmerStep = (interval.shimmerTo - shimmerAmount) / (float)kControlInterval;
+}
+
+void Caldera::render(float* left, float* right, int n) noexcept
+{
+    const float pre = interval.predelay, width = interval.width;
+    const float longest = lines[0].longestRead();
+    const bool shimmerOn = interval.shimmerOn;
+    const float shimmerStep = interval.shimmerStep;
+    const float window = (float)(kShimmerWindowSeconds * sampleRate);
+    const double phaseStep = 1.0 / (double)window;
+
+    std::array<float, kLines> len = length, d = damped, lc = lfoCos, ls = lfoSin;
+    const auto step = lengthStep, g = gain, rc = rotCos, rs = rotSin;
+    const float c = dampCoeff, dep = depth;
+    float h = shimmerAmount, low = shimmerLow;
+    double ph = shimmerPhase;
+    float wc = (float)std::cos(kTwoPi * ph), ws = (float)std::sin(kTwoPi * ph);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float dryL = left[i], dryR = right[i];
+        preL.push(dryL);
+        preR.push(dryR);
+        float xL = preL.read(pre), xR = preR.read(pre);
+
+        for (int s = 0; s < kDiffusers; ++s)
+        {
+            const float delayedL = diffuseL[(size_t)s].tap(diffuseDelayL[(size_t)s] - 1);
+            const float vL = xL - kDiffusion * delayedL;
+            diffuseL[(size_t)s].push(vL);
+            xL = delayedL + kDiffusion * vL;
+            const float delayedR = diffuseR[(size_t)s].tap(diffuseDelayR[(size_t)s] - 1);
+            const float vR = xR - kDiffusion * delayedR;
+            diffuseR[(size_t)s].push(vR);
+            xR = delayedR + kDiffusion * vR;
+        }
+
+        // Read before write: a delay of D is a read D − 1 behind the newest.
+        for (int j = 0; j < kLines; ++j)
+        {
+            len[(size_t)j] += step[(size_t)j];
+            const float delay = len[(size_t)j] - dep * (1.0f + ls[(size_t)j]);
+            const float read = lines[(size_t)j].read(std::clamp(delay - 1.0f, 1.0f, longest));
+            d[(size_t)j] += c * (read - d[(size_t)j]);
+            const float cosNow = lc[(size_t)j];
+            lc[(size_t)j] = cosNow * rc[(size_t)j] - ls[(size_t)j] * rs[(size_t)j];
+            ls[(size_t)j] = ls[(size_t)j] * rc[(size_t)j] + cosNow * rs[(size_t)j];
+        }
+
+        const float outL = 0.5f * (d[0] + d[2] - d[4] + d[6]);
+        const float outR = 0.5f * (d[1] + d[3] - d[5] + d[7]);
+        const float mid = 0.5f * (outL + outR);
+        const float side = 0.5f * (outL - outR) * width;
+
+        float z = 0.0f;
+        if (shimmerOn)
+        {
+            h += shimmerStep;
+            low += shimmerLowCoeff * (mid - low);
+            shimmerLine.push(mid - low);
+            // Two heads sweep the window at twice the write speed, an octave
+            // up; each fades out where it jumps back.
+            const float p0 = (float)ph;
+            const float p1 = p0 < 0.5f ? p0 + 0.5f : p0 - 0.5f;
+            const float weight0 = 0.5f - 0.5f * wc; // sin²(πp)
+            z = h * (weight0 * shimmerLine.read(kShimmerHeadOffset + p0 * window) +
+                     (1.0f - weight0) * shimmerLine.read(kShimmerHeadOffset + p1 * window));
+            ph -= phaseStep;
+            if (ph < 0.0) ph += 1.0;
+            const float turned = wc * windowRotCos - ws * windowRotSin;
+            ws = ws * windowRotCos + wc * windowRotSin;
+            wc = turned;
+        }
+
+        float v[kLines];
+        for (int j = 0; j < kLines; ++j)
+            v[j] = d[(size_t)j];
+        hadamard8(v);
+        const float inL = 0.5f * xL, inR = 0.5f * xR;
+        const float in[kLines] = {inL + z, inR + z, inL - z, inR - z, inL + z, inR + z, inL - z, inR - z};
+        for (int j = 0; j < kLines; ++j)
+            lines[(size_t)j].push(softLimit(kHadamardScale * v[j] * g[(size_t)j] + in[j]));
+
+        const float m = fade.next();
+        const float dry = FadeMix::dryGain(m), wet = kWetGain * FadeMix::wetGain(m);
+        left[i] = dryL * dry + (mid + side) * wet;
+        right[i] = dryR * dry + (mid - side) * wet;
+    }
+
+    length = len;
+    damped = d;
+    lfoCos = lc;
+    lfoSin = ls;
+    shimmerAmount = h;
+    shimmerLow = low;
+    shimmerPhase = ph;
+}
+
+} // namespace pl::dsp

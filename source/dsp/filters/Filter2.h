@@ -1,0 +1,37 @@
+#pragma once
+
+// Filter 2 of a voice, one instance per channel: a clean state-variable
+// filter with five responses, used after filter 1 or beside it.
+
+#include "dsp/filters/CutoffRamp.h"
+#include "dsp/filters/Svf.h"
+
+namespace pl::dsp
+{
+
+class Filter2
+{
+public:
+    enum Type : int
+    {
+        kLp12 = 0,
+        kBp12,
+        kHp12,
+        kNotch,
+        kPeak,
+        kNumTypes
+    };
+
+    void prepare(float sampleRate) noexcept;
+    void reset() noexcept;
+
+    // Filters n samples from in to out; in and out may be the same buffer.
+    // resonance is 0..1.
+    void process(int type, float cutoffHz, float resonance, int n, const float* in, float* out) noexcept;
+
+private:
+    CutoffRamp ramp;
+    Svf svf;
+};
+
+} // namespace pl::dsp

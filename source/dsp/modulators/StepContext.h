@@ -1,0 +1,128 @@
+#pragma once
+
+// What every voice shares for one control step, built once per step by the
+// engine and read-only for the voices.
+
+#include "dsp/modulators/Geyser.h"
+#include "params/Params.h"
+
+#include <array>
+
+namespace pl::dsp
+{
+
+// One slot of the modulation matrix as the voices read it.
+struct ModSlot
+{
+    int source = 0;
+    int via = 0;
+    int destination = 0;
+    float amount = 0.0f;
+};
+
+struct StepContext
+{
+    const Snapshot* snapshot = nullptr;
+
+    // Performance controllers, smoothed by the engine.
+    float pitchBend = 0.0f;  // -1..1
+    float modWheel = 0.0f;   // 0..1
+    float aftertouch = 0.0f; // channel pressure 0..1
+    std::array<float, kNumMacros> macros{};
+
+    // LFOs in "GLOBAL" mode and the shared geyser.
+    float globalLfo1 = 0.0f;
+    float globalLfo2 = 0.0f;
+    float geyserOutput = 0.0f;
+    float geyserPressure = 0.0f;
+    bool geyserPerVoice = false;
+    bool eruptionRequest = false; // this step only
+
+    float lfo1Rate = 1.0f; // Hz, sync already resolved
+    float lfo2Rate = 1.0f;
+    Geyser::Settings geyser;
+
+    std::array<ModSlot, kNumModSlots> slots{};
+    int numSlots = kNumModSlots;
+
+    const Snapshot& params() const noexcept { return *snapshot; }
+
+    // Copies the matrix out of the snapshot, so each voice does not decode it.
+    void loadSlots(const Snapshot& snap) noexcept
+    {
+        for (int s = 0; s < kNumModSlots; ++s)
+            slots[(size_t)s] = {(int)snap[pid::modSlotSource(s)], (int)snap[pid::modSlotVia(s)],
+                                (int)snap[pid::modSlotDest(s)], snap[pid::modSlotAmount(s)]};
+        numSlots = kNumModSlots;
+    }
+};
+
+// Matrix sources and destinations by their positions in the choice lists.
+namespace mod
+{
+enum Source : int
+{
+    kNone = 0,
+    kLfo1,
+    kLfo2,
+    kFilterEnv,
+    kAmpEnv,
+    kModEnv,
+    kGeyser,
+    kPressure,
+    kVelocity,
+    kNote,
+    kModWheel,
+    kAftertouch,
+    kPitchBend,
+    kRandom,
+    kMacro1,
+    kNumSources = kMacro1 + kNumMacros
+};
+
+enum Destination : int
+{
+    kNoDest = 0,
+    kPitch,
+    kAPitch,
+    kBPitch,
+    kAMorph,
+    kBMorph,
+    kAWarp,
+    kBWarp,
+    kALevel,
+    kBLevel,
+    kADetune,
+    kBDetune,
+    kSubLevel,
+    kSteamLevel,
+    kSteamTone,
+    kRingLevel,
+    kSpringMix,
+    kSpringTune,
+    kSpringDecay,
+    kSpringTone,
+    kCutoff1,
+    kReso1,
+    kDrive,
+    kCutoff2,
+    kReso2,
+    kAmp,
+    kPan,
+    kLfo1Rate,
+    kLfo2Rate,
+    kAttack,
+    kRelease,
+    kGeyserRate,
+    kNumVoiceDestinations, // destinations from here on act on the effects
+    kFxDrive = kNumVoiceDestinations,
+    kFxChorus,
+    kFxDelay,
+    kFxDelayFeedback,
+    kFxReverb,
+    kFxShimmer,
+    kNumDestinations
+};
+} // namespace mod
+
+} // namespace pl::dsp

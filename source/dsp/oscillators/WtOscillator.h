@@ -1,0 +1,93 @@
+#pragma once
+
+// One wavetable oscillator: a table from the bank with up to 8 unison voices,
+// continuous frame morphing, seven phase-warp modes and per-voice stereo
+// placement. The voice sets a target once per control step; render glides
+// from the previous step's values to it so that stepwise modulation does not
+// zipper.
+
+#include <array>
+
+#include "dsp/core/Rng.h"
+
+namespace pl::dsp
+{
+
+class WavetableBank;
+
+enum class WarpMode : int
+{
+    Off = 0,
+    Bend = 1,
+    Pwm = 2,
+    Mirror = 3,
+    Sync = 4,
+    Fm = 5,
+    Ring = 6
+};
+
+// What the voice wants for the current control step.
+struct OscTarget
+{
+    int wave = 0;        // table index, clamped to the bank
+    float freq = 440.0f; // Hz
+    float morph = 0.0f;  // frame position 0..1
+    float warp = 0.0f;   // 0..1
+    int warpMode = 0;    // a WarpMode
+    float gainL = 1.0f;  // level × pan law, from the voice
+    float gainR = 1.0f;
+    float detune = 0.0f; // unison detune 0..1
+    float width = 0.0f;  // unison stereo width 0..1
+    float blend = 0.0f;  // level of the non-centre unison voices 0..1
+    int voices = 1;      // unison voice count, clamped to 1..8
+};
+
+class WtOscillator
+{
+public:
+    static constexpr int kMaxVoices = 8;
+
+    // Where the unison voices sit and how loud each is.
+    struct Unison
+    {
+        int count = 1;
+        std::array<float, kMaxVoices> spread{}; // −1 (left) .. +1 (right)
+        std::array<float, kMaxVoices> weight{};
+        float norm = 1.0f; // keeps the summed level steady as voices are added
+    };
+
+    void prepare(float sampleRate);
+    void reset();
+
+    // A new note: fresh start phases and detune offsets from the voice's
+    // generator (16 draws), and the next render starts on its target.
+    void start(float phase, float random, Rng& rng);
+
+    // Renders n samples: adds into outL and outR, writes the unpanned sum
+    // into mono, and reads modIn (may be null) as the FM or RING source.
+    void render(const OscTarget& target, int n, float* outL, float* outR, float* mono, const float* modIn);
+
+    static Unison unisonLayout(int voices, float blend);
+    // The band-limited level that keeps the target's highest partial below
+    // Nyquist, warp and detune included.
+    static int mipLevel(const OscTarget& target, float sampleRate);
+
+    float voicePhase(int k) const { return phase_[k]; }
+    float voiceOffset(int k) const { return rnd_[k]; }
+    int activeVoices() const { return activeVoices_; }
+
+private:
+    struct Step;
+    template <WarpMode Mode>
+    void renderSamples(const Step& step, int n, float* outL, float* outR, float* mono, const float* modIn);
+
+    float sampleRate_ = 48000.0f;
+    std::array<float, kMaxVoices> phase_{};
+    std::array<float, kMaxVoices> rnd_{};
+    OscTarget current_{}; // the previous step's target, detune in cents
+    int activeVoices_ = 1;
+    bool fresh_ = true;
+    const WavetableBank* bank_ = nullptr;
+};
+
+} // namespace pl::dsp

@@ -1,0 +1,383 @@
+#include "dsp/voice/Spring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pl::dsp
+{
+namespace
+{
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kLn1000 = 6.9078; // ln(1000): amplitude falls by 60 dB over one decay time
+
+// Decay time T = 0.08 s × 187.5^decay: 80 ms to 15 s.
+constexpr float kShortestDecay = 0.08f;
+constexpr float kDecaySpan = 187.5f;
+
+// Modal bodies. Ratios of the eight partials and how long the body rings
+// relative to T (bowls sing on, bars die quickly).
+constexpr int kFirstModal = Spring::kBell;
+constexpr int kModalModels = Spring::kNumModels - kFirstModal;
+constexpr float kRatios[kModalModels][Spring::kPartials] = {
+    {0.5f, 1.0f, 1.19f, 1.5f, 2.0f, 2.51f, 2.66f, 3.01f},       // BELL
+    {1.0f, 2.32f, 4.25f, 6.63f, 9.38f, 12.53f, 16.05f, 19.96f}, // GLASS
+    {1.0f, 1.004f, 2.73f, 2.745f, 5.18f, 5.205f, 8.47f, 8.51f}, // BOWL
+    {1.0f, 3.99f, 9.94f, 17.5f, 26.2f, 36.5f, 48.7f, 62.0f},    // BAR
+    {1.0f, 1.58f, 2.0f, 2.24f, 2.55f, 2.92f, 3.16f, 3.54f},     // PLATE
+    {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}};          // HARMONIC
+constexpr float kDecayWeight[kModalModels] = {1.6f, 1.2f, 2.2f, 0.7f, 1.0f, 1.0f};
+
+// Logarithms of the ratios, built before any audio runs.
+const auto kLogRatios = []
+{
+    std::array<std::array<double, Spring::kPartials>, kModalModels> logs{};
+    for (size_t m = 0; m < logs.size(); ++m)
+        for (size_t k = 0; k < Spring::kPartials; ++k)
+            logs[m][k] = std::log((double)kRatios[m][k]);
+    return logs;
+}();
+constexpr float kStretch = 0.35f;             // ratio exponent 1 + 0.35·(structure − 0.5)
+constexpr double kLowestPartial = 15.0;       // Hz
+constexpr double kHighestPartialRatio = 0.45; // of the sample rate
+constexpr double kShortestRing = 0.01;        // s
+constexpr double kHighDecayTilt = 0.9;        // dull tone shortens high partials by r^(−0.9)
+constexpr double kHighLevelTilt = 0.8;        // and lowers them by r^(−0.8)
+constexpr double kStrikeGain = 2.8;
+constexpr double kStrikeFloor = 0.3; // no partial is fully cancelled by the position
+constexpr double kPartialPan = 0.8;
+// Changes smaller than this are not worth new coefficients.
+constexpr float kModeTolerance = 0.0001f;
+
+// Waveguides.
+constexpr float kLowestString = 20.0f;
+constexpr float kHighestStringRatio = 0.3f; // of the sample rate
+constexpr float kLoopDampingMax = 0.92f;    // one-pole coefficient at tone 0
+constexpr float kDispersion = 1.4f;         // all-pass coefficient per unit of structure off centre
+constexpr float kDispersionMax = 0.7f;
+constexpr float kDetune = 0.004f;     // left loop longer, right shorter, at full width
+constexpr float kShortestLoop = 2.0f; // samples; the cubic read needs one written sample ahead
+constexpr float kShortestComb = 1.0f;
+constexpr float kExcitationGain = 0.5f;
+constexpr int kInterpolationMargin = 4;
+
+// The loop's gentle limiter: linear near zero, never beyond ±1.
+inline float saturate(float u) noexcept
+{
+    return u / std::sqrt(1.0f + u * u);
+}
+
+inline double saturate(double u) noexcept
+{
+    return u / std::sqrt(1.0 + u * u);
+}
+
+// Phase delay in samples at ω of y = (1 − J)·x + J·y1.
+float lowPassPhaseDelay(float j, float omega) noexcept
+{
+    return std::atan2(j * std::sin(omega), 1.0f - j * std::cos(omega)) / omega;
+}
+
+// Phase delay in samples at ω of the all-pass (L + z⁻¹) / (1 + L·z⁻¹).
+float allPassPhaseDelay(float l, float omega) noexcept
+{
+    const float s = std::sin(omega), c = std::cos(omega);
+    return (std::atan2(s, l + c) - std::atan2(l * s, 1.0f + l * c)) / omega;
+}
+
+// 4-point Lagrange read `delay` samples behind `write` in a power-of-two line.
+inline float readCubic(const float* line, int mask, int write, float delay) noexcept
+{
+    const int whole = (int)delay;
+    const float f = delay - (float)whole;
+    const int i0 = write - whole;
+    const float xm1 = line[(i0 + 1) & mask];
+    const float x0 = line[i0 & mask];
+    const float x1 = line[(i0 - 1) & mask];
+    const float x2 = line[(i0 - 2) & mask];
+    const float fp1 = f + 1.0f, fm1 = f - 1.0f, fm2 = f - 2.0f;
+    return -f * fm1 * fm2 * (1.0f / 6.0f) * xm1 + fp1 * fm1 * fm2 * 0.5f * x0 - fp1 * f * fm2 * 0.5f * x1 +
+           fp1 * f * fm1 * (1.0f / 6.0f) * x2;
+}
+
+float finiteOr(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+float unit(float value, float fallback) noexcept
+{
+    return std::clamp(finiteOr(value, fallback), 0.0f, 1.0f);
+}
+
+// Parameters in their ranges; a non-finite value takes the default.
+Spring::Params sanitised(const Spring::Params& p) noexcept
+{
+    const Spring::Params d{};
+    Spring::Params s;
+    s.model = std::clamp(p.model, 0, Spring::kNumModels - 1);
+    s.frequency = std::max(finiteOr(p.frequency, d.frequency), 0.0f);
+    s.decay = unit(p.decay, d.decay);
+    s.tone = unit(p.tone, d.tone);
+    s.structure = unit(p.structure, d.structure);
+    s.position = unit(p.position, d.position);
+    s.width = unit(p.width, d.width);
+    s.mix = unit(p.mix, d.mix);
+    return s;
+}
+
+// Constant-power gains for pan -1 (left) .. 1 (right), unity at the centre.
+void panGains(double pan, double& left, double& right) noexcept
+{
+    const double angle = (pan + 1.0) * 0.25 * kPi;
+    left = std::numbers::sqrt2 * std::cos(angle);
+    right = std::numbers::sqrt2 * std::sin(angle);
+}
+
+bool differ(float a, float b) noexcept
+{
+    return std::abs(a - b) > kModeTolerance;
+}
+
+} // namespace
+
+float Spring::decayTime(float decay) noexcept
+{
+    return kShortestDecay * std::pow(kDecaySpan, decay);
+}
+
+float Spring::partialRatio(int model, int k, float structure) noexcept
+{
+    const int m = std::clamp(model, (int)kFirstModal, kNumModels - 1) - kFirstModal;
+    return std::pow(kRatios[m][std::clamp(k, 0, kPartials - 1)], 1.0f + kStretch * (structure - 0.5f));
+}
+
+int Spring::waveguideLength(double rate) noexcept
+{
+    const double needed = rate / 12.0 + 16.0;
+    int size = 1;
+    while ((double)size < needed)
+        size <<= 1;
+    return size;
+}
+
+void Spring::prepare(double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    length = waveguideLength(newSampleRate);
+    mask = length - 1;
+    lines.assign((size_t)(4 * length), 0.0f);
+    linesDirty = false;
+    modesValid = false;
+    clearState();
+    resetPending = true;
+}
+
+void Spring::clearState() noexcept
+{
+    state1.fill(0.0);
+    state2.fill(0.0);
+    // A modal-only note never touches the lines; clearing 4 × 8k floats per note is worth skipping.
+    if (linesDirty) std::fill(lines.begin(), lines.end(), 0.0f);
+    linesDirty = false;
+    writeIndex = 0;
+    lowPassL = lowPassR = 0.0f;
+    allPassInL = allPassOutL = allPassInR = allPassOutR = 0.0f;
+    delaysValid = false;
+}
+
+void Spring::process(const Params& raw, float* left, float* right, int n) noexcept
+{
+    if (n <= 0 || length == 0) return;
+    const Params p = sanitised(raw);
+    if (resetPending)
+    {
+        clearState();
+        mixState = p.mix;
+        resetPending = false;
+    }
+    if (p.mix < kSilentMix && mixState < kSilentMix)
+    {
+        mixState = p.mix;
+        return;
+    }
+
+    if (p.model >= kFirstModal)
+        processModal(p, left, right, n);
+    else
+        processWaveguide(p, left, right, n);
+    mixState = p.mix;
+}
+
+void Spring::updateModes(const Params& p) noexcept
+{
+    const Params& c = modesFor;
+    const bool same = modesValid && c.model == p.model &&
+                      std::abs(p.frequency - c.frequency) <= kModeTolerance * c.frequency &&
+                      !differ(p.decay, c.decay) && !differ(p.tone, c.tone) &&
+                      !differ(p.structure, c.structure) && !differ(p.position, c.position) &&
+                      !differ(p.width, c.width);
+    if (same) return;
+    modesFor = p;
+    modesValid = true;
+
+    // Under vibrato this runs every step, so powers of the ratio go through its logarithm.
+    const int m = p.model - kFirstModal;
+    const double stretch = 1.0 + kStretch * (p.structure - 0.5);
+    const double decay = (double)decayTime(p.decay) * kDecayWeight[m];
+    const double dull = 1.0 - p.tone;
+    // Odd partials to one side, even ones to the other.
+    double oddL, oddR, evenL, evenR;
+    panGains(kPartialPan * p.width, oddL, oddR);
+    panGains(-kPartialPan * p.width, evenL, evenR);
+    for (size_t k = 0; k < kPartials; ++k)
+    {
+        const double logRatio = stretch * kLogRatios[(size_t)m][k];
+        const double hz = p.frequency * std::exp(logRatio);
+        if (hz < kLowestPartial || hz >= kHighestPartialRatio * sampleRate)
+        {
+            // Out of range: silent, and its old ringing is dropped rather than left to alias.
+            feedback1[k] = feedback2[k] = inputGain[k] = 0.0;
+            state1[k] = state2[k] = 0.0;
+            continue;
+        }
+        const double ring = std::max(std::exp(-kHighDecayTilt * dull * logRatio) * decay, kShortestRing);
+        const double radius = std::exp(-kLn1000 / (sampleRate * ring));
+        const double omega = 2.0 * kPi * hz / sampleRate;
+        const double strike =
+            kStrikeFloor + (1.0 - kStrikeFloor) * std::abs(std::sin(p.position * (double)(k + 1) * kPi));
+        // sin ω and √(1 − R) keep low and long partials from towering over the rest.
+        inputGain[k] = kStrikeGain * std::sin(omega) * strike * std::exp(-kHighLevelTilt * dull * logRatio) *
+                       std::sqrt(1.0 - radius);
+        feedback1[k] = 2.0 * radius * std::cos(omega);
+        feedback2[k] = radius * radius;
+        panL[k] = k % 2 == 1 ? oddL : evenL;
+        panR[k] = k % 2 == 1 ? oddR : evenR;
+    }
+}
+
+void Spring::processModal(const Params& p, float* left, float* right, int n) noexcept
+{
+    updateModes(p);
+    // The waveguides' delays are stale once they have paused.
+    delaysValid = false;
+
+    auto y1 = state1;
+    auto y2 = state2;
+    float m = mixState;
+    const float mixInc = (p.mix - m) / (float)n;
+    for (int i = 0; i < n; ++i)
+    {
+        const float dryL = left[i], dryR = right[i];
+        const double x = 0.5 * ((double)dryL + (double)dryR);
+        double sumL = 0.0, sumR = 0.0;
+        for (size_t k = 0; k < kPartials; ++k)
+        {
+            const double y = feedback1[k] * y1[k] - feedback2[k] * y2[k] + inputGain[k] * x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            sumL += panL[k] * y;
+            sumR += panR[k] * y;
+        }
+        m += mixInc;
+        const float wetL = (float)saturate(sumL);
+        const float wetR = (float)saturate(sumR);
+        left[i] = dryL + (wetL - dryL) * m;
+        right[i] = dryR + (wetR - dryR) * m;
+    }
+    state1 = y1;
+    state2 = y2;
+}
+
+void Spring::processWaveguide(const Params& p, float* left, float* right, int n) noexcept
+{
+    const float rate = (float)sampleRate;
+    const bool pipe = p.model == kPipe;
+    const float hz = std::clamp(p.frequency, kLowestString, kHighestStringRatio * rate);
+    // A pipe reflects inverted: half the loop gives the full period, odd harmonics only.
+    const float period = pipe ? rate / (2.0f * hz) : rate / hz;
+    const float loss = (pipe ? -1.0f : 1.0f) * std::pow(10.0f, -3.0f * period / (decayTime(p.decay) * rate));
+    const float damping = kLoopDampingMax * std::pow(1.0f - p.tone, 1.5f);
+    const float dispersion = std::clamp(kDispersion * (p.structure - 0.5f), -kDispersionMax, kDispersionMax);
+
+    // The filters in the loop delay it too. Taking their phase delay at the
+    // fundamental, rather than at DC, keeps high notes in tune when the tone
+    // is dull or the dispersion strong.
+    const float omega = 2.0f * std::numbers::pi_v<float> * hz / rate;
+    const float filterDelay = lowPassPhaseDelay(damping, omega) + allPassPhaseDelay(dispersion, omega);
+    const float detune = 1.0f + kDetune * p.width;
+    const float longest = (float)(length - kInterpolationMargin);
+    const float targetL = std::clamp(period * detune - filterDelay, kShortestLoop, longest);
+    const float targetR = std::clamp(period / detune - filterDelay, kShortestLoop, longest);
+    const float targetComb = std::clamp(0.5f * p.position * period, kShortestComb, longest);
+    if (!delaysValid)
+    {
+        delayL = targetL;
+        delayR = targetR;
+        combDelay = targetComb;
+        delaysValid = true;
+    }
+    const float invN = 1.0f / (float)n;
+    const float delayLInc = (targetL - delayL) * invN;
+    const float delayRInc = (targetR - delayR) * invN;
+    const float combInc = (targetComb - combDelay) * invN;
+    const float mixInc = (p.mix - mixState) * invN;
+
+    float* loopL = lines.data();
+    float* loopR = loopL + length;
+    float* inL = loopR + length;
+    float* inR = inL + length;
+    linesDirty = true;
+
+    int w = writeIndex;
+    float dL = delayL, dR = delayR, dC = combDelay, m = mixState;
+    float lpL = lowPassL, lpR = lowPassR;
+    float apInL = allPassInL, apOutL = allPassOutL, apInR = allPassInR, apOutR = allPassOutR;
+    const float pass = 1.0f - damping;
+    for (int i = 0; i < n; ++i)
+    {
+        dL += delayLInc;
+        dR += delayRInc;
+        dC += combInc;
+        m += mixInc;
+        const float dryL = left[i], dryR = right[i];
+
+        // Pick-up comb: the input minus itself a position-dependent time ago,
+        // which notches the harmonics a pluck at that point would not excite.
+        inL[w] = dryL;
+        inR[w] = dryR;
+        const float exciteL = kExcitationGain * (dryL - readCubic(inL, mask, w, dC));
+        const float exciteR = kExcitationGain * (dryR - readCubic(inR, mask, w, dC));
+
+        lpL = pass * loss * readCubic(loopL, mask, w, dL) + damping * lpL;
+        lpR = pass * loss * readCubic(loopR, mask, w, dR) + damping * lpR;
+        const float apL = dispersion * (lpL - apOutL) + apInL;
+        const float apR = dispersion * (lpR - apOutR) + apInR;
+        apInL = lpL;
+        apOutL = apL;
+        apInR = lpR;
+        apOutR = apR;
+
+        const float yL = saturate(exciteL + apL);
+        const float yR = saturate(exciteR + apR);
+        loopL[w] = yL;
+        loopR[w] = yR;
+        left[i] = dryL + (yL - dryL) * m;
+        right[i] = dryR + (yR - dryR) * m;
+        w = (w + 1) & mask;
+    }
+
+    writeIndex = w;
+    delayL = targetL;
+    delayR = targetR;
+    combDelay = targetComb;
+    lowPassL = lpL;
+    lowPassR = lpR;
+    allPassInL = apInL;
+    allPassOutL = apOutL;
+    allPassInR = apInR;
+    allPassOutR = apOutR;
+}
+
+} // namespace pl::dsp

@@ -1,0 +1,273 @@
+#include "dsp/voice/Steam.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pl::dsp
+{
+namespace
+{
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kMaxLevel = 1.5f;
+constexpr float kOutputGain = 0.5f;
+constexpr float kMaxCutoffRatio = 0.45f; // of the sample rate, for every filter here
+
+// Colour below 0.5: low-pass sweeping 150 Hz .. 20 kHz, with makeup gain so
+// that darker noise does not simply vanish.
+constexpr float kLowPassLowest = 150.0f;
+constexpr float kLowPassSpan = 133.33333f; // 150 Hz × 133.3 = 20 kHz
+constexpr float kMakeupReference = 20000.0f;
+constexpr float kMakeupExponent = 0.33f;
+// Colour above 0.5: high-pass sweeping 20 Hz .. 5 kHz with a gentle lift.
+constexpr float kHighPassLowest = 20.0f;
+constexpr float kHighPassSpan = 250.0f;
+constexpr float kHighPassLift = 1.2f;
+
+// Band-pass: damping k = 1 / (0.7 + 40·focus²); the output is scaled by √k so
+// that the noise keeps roughly its loudness however narrow the band.
+constexpr float kLowestTone = 30.0f;
+constexpr float kDampingBase = 0.7f;
+constexpr float kDampingFocus = 40.0f;
+constexpr float kBandGain = 1.6f;
+
+// Crackle: up to 2500 impulses a second, each decaying in 0.35 ms.
+constexpr float kCrackleRate = 2500.0f;
+constexpr float kCrackleDecaySeconds = 0.00035f;
+constexpr float kCrackleHeight = 2.5f;
+constexpr float kCrackleMinimum = 0.35f;
+
+// Bubbles: up to 30 a second, rising chirps from 300 Hz × 2^(3·pitch ± 0.6).
+constexpr float kBubbleRate = 30.0f;
+constexpr float kBubbleBaseHz = 300.0f;
+constexpr float kBubblePitchOctaves = 3.0f;
+constexpr float kBubbleScatterOctaves = 0.6f;
+constexpr float kBubbleChirp = 1.6f; // the pitch rises to 2.6 times its start
+constexpr float kBubbleFade = 4.0f;  // e^(-4q)
+constexpr float kBubbleAttackPerSecond = 1000.0f;
+constexpr float kBubbleMinimum = 0.35f;
+constexpr float kBubblePanRange = 0.8f;
+
+} // namespace
+
+void Steam::prepare(double newSampleRate) noexcept
+{
+    sampleRate = (float)newSampleRate;
+    crackleDecay = std::exp(-1.0f / (kCrackleDecaySeconds * sampleRate));
+    attackInc = kBubbleAttackPerSecond / sampleRate;
+    clearState();
+}
+
+void Steam::reset(Rng& rng) noexcept
+{
+    // Xorshift must not start at zero; an odd seed never is.
+    noise1 = Rng(rng.next() | 1u);
+    noise2 = Rng(rng.next() | 1u);
+    clearState();
+}
+
+void Steam::clearState() noexcept
+{
+    colourL = colourR = 0.0f;
+    bandL1 = bandL2 = bandR1 = bandR2 = 0.0f;
+    crackleValue = 0.0f;
+    for (auto& b : bubbles)
+        b.active = false;
+    resetPending = true;
+}
+
+int Steam::activeBubbles() const noexcept
+{
+    return (int)std::count_if(bubbles.begin(), bubbles.end(), [](const Bubble& b) { return b.active; });
+}
+
+void Steam::startBubble(Bubbles& slots, const Params& p, Rng& rng) const noexcept
+{
+    for (auto& b : slots)
+    {
+        if (b.active) continue;
+        const float pitch = std::clamp(p.bubblePitch, 0.0f, 1.0f);
+        const float hz =
+            kBubbleBaseHz * std::exp2(kBubblePitchOctaves * pitch + kBubbleScatterOctaves * rng.bipolar());
+        // Small bubbles sing higher and burst sooner.
+        const float duration = std::clamp(0.05f * std::sqrt(600.0f / hz), 0.008f, 0.06f);
+        const float amplitude = kBubbleMinimum + (1.0f - kBubbleMinimum) * rng.uniform();
+        const float angle = (kBubblePanRange * rng.bipolar() + 1.0f) * 0.25f * std::numbers::pi_v<float>;
+        const float samples = duration * sampleRate;
+        b.active = true;
+        b.progress = 0.0f;
+        b.progressInc = 1.0f / samples;
+        b.phase = 0.0f;
+        b.phaseInc = hz / sampleRate;
+        b.envelope = 1.0f;
+        b.envelopeMul = std::exp(-kBubbleFade / samples);
+        b.attack = 0.0f;
+        b.gainL = amplitude * std::numbers::sqrt2_v<float> * std::cos(angle);
+        b.gainR = amplitude * std::numbers::sqrt2_v<float> * std::sin(angle);
+        return;
+    }
+}
+
+void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n) noexcept
+{
+    if (n <= 0) return;
+    const float targetLevel = std::clamp(p.level, 0.0f, kMaxLevel);
+    const float targetFocus = std::clamp(p.focus, 0.0f, 1.0f);
+    if (resetPending)
+    {
+        level = targetLevel;
+        focus = targetFocus;
+        resetPending = false;
+    }
+    if (targetLevel < kSilentLevel && level < kSilentLevel)
+    {
+        level = targetLevel;
+        focus = targetFocus;
+        return;
+    }
+
+    const float maxCutoff = kMaxCutoffRatio * sampleRate;
+    const float width = std::clamp(p.width, 0.0f, 1.0f);
+
+    // Colour as one branch-free form: out = gain·(direct·x + lowBand·state),
+    // where the state is a one-pole low-pass of x (a high-pass is x minus it).
+    const float color = std::clamp(p.color, 0.0f, 1.0f);
+    const bool lowPass = color < 0.5f;
+    float cutoff, colourGain, direct, lowBand;
+    if (lowPass)
+    {
+        cutoff = kLowPassLowest * std::pow(kLowPassSpan, 2.0f * color);
+        // From the unlimited cutoff, so the gain meets the high-pass side's 1 at 0.5 at any rate.
+        colourGain = std::pow(kMakeupReference / cutoff, kMakeupExponent);
+        direct = 0.0f;
+        lowBand = 1.0f;
+    }
+    else
+    {
+        cutoff = kHighPassLowest * std::pow(kHighPassSpan, 2.0f * (color - 0.5f));
+        colourGain = 1.0f + kHighPassLift * (color - 0.5f);
+        direct = 1.0f;
+        lowBand = -1.0f;
+    }
+    if (lowPass != lowPassEngaged)
+    {
+        // Crossing the middle swaps a one-pole near 20 kHz for one near 20 Hz (or back).
+        // A 20 Hz low-pass of noise sits near zero: start there instead of thumping.
+        colourL = colourR = 0.0f;
+        lowPassEngaged = lowPass;
+    }
+    const float colourCoeff = 1.0f - std::exp(-kTwoPi * std::min(cutoff, maxCutoff) / sampleRate);
+    direct *= colourGain;
+    lowBand *= colourGain;
+
+    // Trapezoidal state-variable band-pass; its band output peaks at 1/k.
+    const float toneHz = std::clamp(p.toneHz, kLowestTone, maxCutoff);
+    const float damping = 1.0f / (kDampingBase + kDampingFocus * targetFocus * targetFocus);
+    const float g = std::tan(std::numbers::pi_v<float> * toneHz / sampleRate);
+    const float a1 = 1.0f / (1.0f + g * (g + damping));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const float bandGain = kBandGain * std::sqrt(damping);
+    const bool runBand = targetFocus > 0.0f || focus > 0.0f;
+
+    const float crackle = std::clamp(p.crackle, 0.0f, 1.0f);
+    const float crackleChance = crackle * crackle * crackle * kCrackleRate / sampleRate;
+    const float crackleRight = 0.6f + 0.4f * width;
+    const float bubbleAmount = std::clamp(p.bubbles, 0.0f, 1.0f);
+    const float bubbleChance = bubbleAmount * bubbleAmount * kBubbleRate / sampleRate;
+    const bool runBubbles = bubbleChance > 0.0f || activeBubbles() > 0;
+
+    // Everything the loop touches lives in locals: stores to the output
+    // buffers could otherwise alias the members and force reloads.
+    Rng events = rng;
+    Bubbles bub = bubbles;
+    Rng n1 = noise1, n2 = noise2;
+    float cL = colourL, cR = colourR;
+    float bL1 = bandL1, bL2 = bandL2, bR1 = bandR1, bR2 = bandR2;
+    float crk = crackleValue;
+    float lvl = level, fo = focus;
+    const float levelInc = (targetLevel - lvl) / (float)n;
+    const float focusInc = (targetFocus - fo) / (float)n;
+
+    for (int i = 0; i < n; ++i)
+    {
+        lvl += levelInc;
+        fo += focusInc;
+
+        const float w1 = n1.bipolar();
+        const float w2 = n2.bipolar();
+        const float xL = w1;
+        const float xR = w1 + (w2 - w1) * width;
+        cL += colourCoeff * (xL - cL);
+        cR += colourCoeff * (xR - cR);
+        float l = direct * xL + lowBand * cL;
+        float r = direct * xR + lowBand * cR;
+
+        if (runBand)
+        {
+            const float vL3 = l - bL2;
+            const float vL1 = a1 * bL1 + a2 * vL3;
+            const float vL2 = bL2 + a2 * bL1 + a3 * vL3;
+            bL1 = 2.0f * vL1 - bL1;
+            bL2 = 2.0f * vL2 - bL2;
+            const float vR3 = r - bR2;
+            const float vR1 = a1 * bR1 + a2 * vR3;
+            const float vR2 = bR2 + a2 * bR1 + a3 * vR3;
+            bR1 = 2.0f * vR1 - bR1;
+            bR2 = 2.0f * vR2 - bR2;
+            l += (bandGain * vL1 - l) * fo;
+            r += (bandGain * vR1 - r) * fo;
+        }
+
+        crk *= crackleDecay;
+        if (crackleChance > 0.0f && events.uniform() < crackleChance)
+        {
+            const float sign = events.uniform() < 0.5f ? -1.0f : 1.0f;
+            crk += kCrackleHeight * sign * (kCrackleMinimum + (1.0f - kCrackleMinimum) * events.uniform());
+        }
+        l += crk;
+        r += crk * crackleRight;
+
+        if (runBubbles)
+        {
+            if (bubbleChance > 0.0f && events.uniform() < bubbleChance) startBubble(bub, p, events);
+            for (auto& b : bub)
+            {
+                if (!b.active) continue;
+                if (b.progress >= 1.0f)
+                {
+                    b.active = false;
+                    continue;
+                }
+                b.phase += (1.0f + kBubbleChirp * b.progress) * b.phaseInc;
+                if (b.phase >= 1.0f) b.phase -= 1.0f;
+                const float s = b.envelope * std::min(b.attack, 1.0f) * std::sin(kTwoPi * b.phase);
+                l += s * b.gainL;
+                r += s * b.gainR;
+                b.progress += b.progressInc;
+                b.envelope *= b.envelopeMul;
+                b.attack += attackInc;
+            }
+        }
+
+        left[i] += kOutputGain * lvl * l;
+        right[i] += kOutputGain * lvl * r;
+    }
+
+    rng = events;
+    bubbles = bub;
+    noise1 = n1;
+    noise2 = n2;
+    colourL = cL;
+    colourR = cR;
+    bandL1 = bL1;
+    bandL2 = bL2;
+    bandR1 = bR1;
+    bandR2 = bR2;
+    crackleValue = crk;
+    level = targetLevel; // exact, not the accumulated ramp
+    focus = targetFocus;
+}
+
+} // namespace pl::dsp

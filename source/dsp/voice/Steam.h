@@ -1,0 +1,85 @@
+#pragma once
+
+// Steam: the voice's noise source. Two white-noise streams spread into stereo,
+// tilted dark or bright by a colour filter, optionally narrowed into a
+// key-tracked band, plus crackle impulses and short rising "bubble" chirps.
+
+#include "dsp/core/Rng.h"
+
+#include <array>
+
+namespace pl::dsp
+{
+
+class Steam
+{
+public:
+    // One control step's values, after modulation.
+    struct Params
+    {
+        float level = 0.0f;       // `st_level` + modulation, 0..1.5
+        float color = 0.5f;       // `st_color`: below 0.5 darker, above brighter
+        float toneHz = 2500.0f;   // band centre after modulation and key tracking
+        float focus = 0.0f;       // `st_focus`: 0 coloured noise .. 1 narrow band
+        float crackle = 0.0f;     // `st_crackle`
+        float bubbles = 0.0f;     // `st_bubbles`
+        float bubblePitch = 0.5f; // `st_bpitch`
+        float width = 0.8f;       // `st_width`: 0 mono .. 1 independent channels
+    };
+
+    static constexpr int kMaxBubbles = 4;
+    // Below this level (now and in the previous step) Steam is skipped.
+    static constexpr float kSilentLevel = 0.0005f;
+
+    void prepare(double sampleRate) noexcept;
+
+    // What a hard note start does: fresh noise seeds drawn from the voice's
+    // generator, filters and crackle cleared, bubbles gone; the next step
+    // starts its level and focus where it is instead of ramping from the last note.
+    void reset(Rng& rng) noexcept;
+
+    // Adds one control step of Steam to `left` and `right`. Crackle and bubble
+    // events draw from the voice's generator `rng`.
+    void process(const Params& p, Rng& rng, float* left, float* right, int n) noexcept;
+
+    int activeBubbles() const noexcept;
+
+private:
+    struct Bubble
+    {
+        bool active = false;
+        float progress = 0.0f; // q = t / duration, the bubble ends at 1
+        float progressInc = 0.0f;
+        float phase = 0.0f;
+        float phaseInc = 0.0f; // f / sampleRate at the start of the chirp
+        float envelope = 1.0f; // e^(-4q), kept by multiplication
+        float envelopeMul = 1.0f;
+        float attack = 0.0f; // min(1000 t, 1)
+        float gainL = 0.0f;  // amplitude times the pan gains
+        float gainR = 0.0f;
+    };
+
+    using Bubbles = std::array<Bubble, kMaxBubbles>;
+
+    void clearState() noexcept;
+
+    // Starts a bubble in the first free slot; none if all are busy.
+    void startBubble(Bubbles& slots, const Params& p, Rng& rng) const noexcept;
+
+    float sampleRate = 48000.0f;
+    float crackleDecay = 0.0f;
+    float attackInc = 0.0f;
+
+    Rng noise1{0x2545F491u}, noise2{0x9E3779B9u}; // reseeded by every reset()
+    float colourL = 0.0f, colourR = 0.0f; // one-pole state of the low-pass, or of the high-pass's low band
+    bool lowPassEngaged = true;
+    float bandL1 = 0.0f, bandL2 = 0.0f; // band-pass integrator states
+    float bandR1 = 0.0f, bandR2 = 0.0f;
+    float crackleValue = 0.0f;
+    Bubbles bubbles{};
+    float level = 0.0f;
+    float focus = 0.0f;
+    bool resetPending = true;
+};
+
+} // namespace pl::dsp
