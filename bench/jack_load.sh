@@ -6,7 +6,7 @@
 #
 # For 128- and 256-frame periods at 48 kHz, in normal and high quality, it
 # starts a private JACK server with the dummy driver, loads the plug-in in
-# jalv on a factory program (default 15, "PADS - Aspen Gold", the costliest
+# jalv on a factory program (default 14, "PADS - Aspen Gold", the costliest
 # of the bank offline), holds
 # sixteen notes for the given seconds (default 20) with tests/jack's client
 # and prints the xruns the server reported and its DSP load (mean and
@@ -14,7 +14,7 @@
 set -uo pipefail
 
 build=${1:-build}
-program=${2:-15}
+program=${2:-14}
 seconds=${3:-20}
 uri=https://quillmere.invalid/plugins/pumicelight
 client=$build/tests/pl_jack_phrase

@@ -34,7 +34,7 @@ max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 20))}
 # processor time of the whole bank (offline, sixteen notes in high quality),
 # for the load.
 organ_program=68
-pad_program=15
+pad_program=14
 
 if [ -n "${PL_SANITIZER:-}" ]; then
   echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; jalv would need the sanitizer runtime preloaded"
@@ -67,19 +67,6 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for process $1 to end; its exit status, or 124.
-wait_for_exit() {
-  local pid=$1 seconds=$2
-  for _ in $(seq $((seconds * 10))); do
-    if ! kill -0 "$pid" 2> /dev/null; then
-      wait "$pid"
-      return $?
-    fi
-    sleep 0.1
-  done
-  return 124
-}
-
 start_jalv_session "$server" 256 "$lv2_path" "$uri" "$scratch_home" "$work" ||
   fail "the plug-in's ports never appeared in the server"
 
@@ -107,11 +94,7 @@ wait_for_exit "$jalv_pid" 10
 jalv_status=$?
 jalv_pid=""
 [ $jalv_status -eq 0 ] || fail "jalv did not quit cleanly (status $jalv_status)"
-kill -TERM "$jackd_pid"
-wait_for_exit "$jackd_pid" 10
-jackd_status=$?
-jackd_pid=""
-[ $jackd_status -eq 0 ] || fail "the JACK server did not stop cleanly (status $jackd_status)"
+stop_jack_server || fail "the JACK server did not stop cleanly (status $?)"
 echo "jalv and the server stopped cleanly"
 
 [ $status -eq 0 ] || fail "a check above failed"
