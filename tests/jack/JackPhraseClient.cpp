@@ -2,19 +2,28 @@
 // running in the same JACK server (jalv hosting the LV2 plug-in, or the
 // stand-alone application) and records what comes back.
 //
-//   pl_jack_phrase --server NAME --target CLIENT --mode pitch|hold [options]
+//   pl_jack_phrase --server NAME --target CLIENT --mode pitch|hold|listen [options]
 //
 //   pitch  plays a phrase of single notes and checks that each sounds at its
 //          pitch (a harmonic comb over the recording: the right semitone
 //          within 25 cents); prints one line a note.
 //   hold   holds a chord (--notes) for --seconds and reports the server's
 //          xruns and DSP load over that time, failing above --max-xruns.
+//   listen plays nothing: the notes come from elsewhere (the stand-alone
+//          application's on-screen keyboard, whose JACK device has no MIDI
+//          input). Each line read from standard input names a note that is
+//          held from that moment; the client checks its pitch over a window
+//          starting a moment later and prints the result line before it
+//          reads the next, so the caller releases the key only once the note
+//          is measured. Standard input closing ends the recording, which
+//          holds at most --seconds (default 60).
 //
-// Both check that every recorded sample is finite and within +-1, and that
+// All check that every recorded sample is finite and within +-1, and that
 // something sounded. The client connects its MIDI output to the target's
-// MIDI input and the target's audio outputs to its inputs, by port type, so
-// it works with any host's port names. Exit 0 passed, 1 failed, 2 bad
-// command line, 77 when the server or the target is not there.
+// MIDI input (not in listen mode) and the target's audio outputs to its
+// inputs, by port type, so it works with any host's port names. Exit 0
+// passed, 1 failed, 2 bad command line, 77 when the server or the target is
+// not there.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -25,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,19 +70,21 @@ struct Session
     std::atomic<int64_t> frame{-1};    // frames since the performance started; -1 before
     std::atomic<bool> start{false};
     std::atomic<int> xruns{0};
+    bool playsMidi = true;
     size_t nextEvent = 0;
 };
 
 int process(jack_nframes_t n, void* arg)
 {
     auto& s = *static_cast<Session*>(arg);
-    void* midi = jack_port_get_buffer(s.midiOut, n);
-    jack_midi_clear_buffer(midi);
+    void* midi = s.playsMidi ? jack_port_get_buffer(s.midiOut, n) : nullptr;
+    if (midi)
+        jack_midi_clear_buffer(midi);
     if (!s.start.load(std::memory_order_acquire))
         return 0;
 
     const auto first = s.frame.load(std::memory_order_relaxed) < 0 ? 0 : s.frame.load(std::memory_order_relaxed);
-    while (s.nextEvent < s.events.size() && s.events[s.nextEvent].frame < first + (int64_t)n)
+    while (midi && s.nextEvent < s.events.size() && s.events[s.nextEvent].frame < first + (int64_t)n)
     {
         const auto& e = s.events[s.nextEvent++];
         const unsigned char bytes[3] = {e.status, e.note, e.velocity};
@@ -164,7 +176,9 @@ bool parseOptions(int argc, char** argv, Options& o)
         o.notes = {45, 52, 57, 60, 64, 67, 72, 76};
     if (o.mode == "hold" && (o.notes.empty() || o.seconds <= 0.0))
         return false;
-    return !o.target.empty() && (o.mode == "pitch" || o.mode == "hold");
+    if (o.mode == "listen" && o.seconds <= 0.0)
+        o.seconds = 60.0;
+    return !o.target.empty() && (o.mode == "pitch" || o.mode == "hold" || o.mode == "listen");
 }
 
 // A 32-bit float WAV of the recording, to listen to when a check fails.
@@ -189,12 +203,13 @@ void writeWav(const std::string& path, const std::vector<float>* channels, unsig
 bool connect(Session& s, const std::string& target)
 {
     const std::string pattern = "^" + target + ":";
-    const char** midiIns = jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const char** midiIns =
+        s.playsMidi ? jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput) : nullptr;
     const char** audioOuts = jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-    bool ok = midiIns && midiIns[0] && audioOuts && audioOuts[0];
+    bool ok = (!s.playsMidi || (midiIns && midiIns[0])) && audioOuts && audioOuts[0];
     if (ok)
     {
-        ok = jack_connect(s.client, jack_port_name(s.midiOut), midiIns[0]) == 0;
+        ok = !s.playsMidi || jack_connect(s.client, jack_port_name(s.midiOut), midiIns[0]) == 0;
         for (int c = 0; c < 2 && ok; ++c)
         {
             const char* out = audioOuts[c] ? audioOuts[c] : audioOuts[0]; // a mono target feeds both
@@ -206,6 +221,93 @@ bool connect(Session& s, const std::string& target)
     return ok;
 }
 
+// Checks the pitch of `note` over frames [from, to) of the recording and
+// prints one line. The strongest harmonic series among the semitones within
+// an octave either side must be the note's own (notes played before it,
+// whose tails may still ring, do not compete), with its fundamental present
+// (not an octave above), and then within 25 cents.
+bool checkPitch(const Session& s, int note, int64_t from, int64_t to, const std::vector<int>& earlier, double rate)
+{
+    std::vector<float> x((size_t)(to - from));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5f * (s.recorded[0][(size_t)from + i] + s.recorded[1][(size_t)from + i]);
+    int bestSemitone = 0;
+    double best = -1.0;
+    for (int k = -11; k <= 11; ++k)
+    {
+        if (k != 0 && std::find(earlier.begin(), earlier.end(), note + k) != earlier.end())
+            continue;
+        const auto score = combScore(x.data(), x.size(), midiHz(note + k), rate);
+        if (score > best)
+            best = score, bestSemitone = k;
+    }
+    double bestCents = 0.0;
+    best = -1.0;
+    for (int c = -50; c <= 50; c += 2)
+    {
+        const auto score = combScore(x.data(), x.size(), midiHz(note + c / 100.0), rate);
+        if (score > best)
+            best = score, bestCents = c;
+    }
+    const auto f0 = midiHz(note + bestCents / 100.0);
+    double strongestPartial = 0.0;
+    for (int h = 1; h <= 6; ++h)
+        strongestPartial = std::max(strongestPartial, toneAmplitude(x.data(), x.size(), h * f0, rate));
+    const auto fundamental = toneAmplitude(x.data(), x.size(), f0, rate) / std::max(strongestPartial, 1e-12);
+    const bool ok = bestSemitone == 0 && std::abs(bestCents) <= 25.0 && fundamental >= 0.1;
+    std::printf("note %d (%.1f Hz): strongest series %+d semitones, %+.0f cents, fundamental %.2f of the "
+                "strongest partial%s\n",
+                note, midiHz(note), bestSemitone, bestCents, fundamental, ok ? "" : "  <- wrong pitch");
+    std::fflush(stdout);
+    return ok;
+}
+
+// Listen mode's conversation: a note number a line, each measured over
+// [cue + kListenFrom, cue + kListenTo) while the caller keeps its key down.
+// The start leaves the key's way through the window system, the editor and
+// the next audio block time on a loaded machine.
+constexpr double kListenFrom = 0.2, kListenTo = 0.5;
+
+bool listen(Session& s, double rate, std::vector<int>& heard)
+{
+    const auto at = [rate](double seconds) { return (int64_t)std::llround(seconds * rate); };
+    const auto total = (int64_t)s.recorded[0].size();
+    bool ok = true;
+    std::string line;
+    while (std::getline(std::cin, line))
+    {
+        char* end = nullptr;
+        const long note = std::strtol(line.c_str(), &end, 10);
+        if (line.empty() || *end != '\0' || note < 0 || note > 127)
+        {
+            std::printf("FAIL: \"%s\" is not a note number\n", line.c_str());
+            std::fflush(stdout);
+            ok = false;
+            continue;
+        }
+        const auto cue = std::max<int64_t>(0, s.frame.load(std::memory_order_acquire));
+        const auto from = cue + at(kListenFrom), to = cue + at(kListenTo);
+        if (to > total)
+        {
+            std::printf("FAIL: note %ld comes after the recording's %.0f s\n", note, (double)total / rate);
+            std::fflush(stdout);
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s.frame.load(std::memory_order_acquire) < to && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (s.frame.load(std::memory_order_acquire) < to)
+        {
+            std::printf("FAIL: the server stopped running our client\n");
+            std::fflush(stdout);
+            return false;
+        }
+        ok = checkPitch(s, (int)note, from, to, heard, rate) && ok;
+        heard.push_back((int)note);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,12 +315,13 @@ int main(int argc, char** argv)
     Options o;
     if (!parseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold\n"
+        std::fprintf(stderr, "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold|listen\n"
                              "       [--notes N,N,...] [--seconds S] [--max-xruns N] [--wav FILE] [--name CLIENT]\n");
         return 2;
     }
 
     Session s;
+    s.playsMidi = o.mode != "listen";
     jack_status_t status{};
     s.client = o.server.empty() ? jack_client_open(o.client.c_str(), JackNoStartServer, &status)
                                 : jack_client_open(o.client.c_str(),
@@ -249,7 +352,7 @@ int main(int argc, char** argv)
         }
         length = t + 0.5;
     }
-    else
+    else if (o.mode == "hold")
     {
         for (int note : o.notes)
             s.events.push_back({at(o.settle), 0x90, (unsigned char)note, 100});
@@ -257,16 +360,21 @@ int main(int argc, char** argv)
             s.events.push_back({at(o.settle + o.seconds), 0x80, (unsigned char)note, 0});
         length = o.settle + o.seconds + 0.5;
     }
+    else
+    {
+        length = o.seconds;
+    }
     std::stable_sort(s.events.begin(), s.events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
     for (auto& r : s.recorded)
         r.assign((size_t)at(length), 0.0f);
 
-    s.midiOut = jack_port_register(s.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (s.playsMidi)
+        s.midiOut = jack_port_register(s.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     s.audioIn[0] = jack_port_register(s.client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     s.audioIn[1] = jack_port_register(s.client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(s.client, process, &s);
     jack_set_xrun_callback(s.client, onXrun, &s);
-    if (!s.midiOut || !s.audioIn[0] || !s.audioIn[1] || jack_activate(s.client) != 0)
+    if ((s.playsMidi && !s.midiOut) || !s.audioIn[0] || !s.audioIn[1] || jack_activate(s.client) != 0)
     {
         std::printf("FAIL: could not register or activate the client\n");
         jack_client_close(s.client);
@@ -274,31 +382,55 @@ int main(int argc, char** argv)
     }
     if (!connect(s, o.target))
     {
-        std::printf("SKIPPED: no client \"%s\" with a MIDI input and audio outputs in the server\n",
-                    o.target.c_str());
+        std::printf("SKIPPED: no client \"%s\" with %s in the server\n", o.target.c_str(),
+                    s.playsMidi ? "a MIDI input and audio outputs" : "audio outputs");
         jack_client_close(s.client);
         return 77;
     }
 
-    // Play, sampling the server's DSP load (the last cycles' time as a share of
-    // the period) ten times a second while the chord is held.
     const int xrunsBefore = s.xruns.load();
     s.start.store(true, std::memory_order_release);
     double loadSum = 0.0, loadMax = 0.0;
     int loadCount = 0;
-    const auto total = (int64_t)s.recorded[0].size();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(length * 2.0 + 10.0);
-    while (s.frame.load(std::memory_order_acquire) < total && std::chrono::steady_clock::now() < deadline)
+    bool ok = true;
+    std::vector<int> heard;
+    int64_t recordedFrames = (int64_t)s.recorded[0].size();
+    if (o.mode == "listen")
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto f = s.frame.load();
-        if (f > at(o.settle + 0.5) && f < total - at(0.5))
+        std::printf("listening to %s\n", o.target.c_str());
+        std::fflush(stdout);
+        ok = listen(s, rate, heard);
+        recordedFrames = std::min(recordedFrames, s.frame.load(std::memory_order_acquire));
+        if (heard.empty())
         {
-            const double load = jack_cpu_load(s.client);
-            loadSum += load, loadMax = std::max(loadMax, load), ++loadCount;
+            std::printf("FAIL: no note was named on standard input\n");
+            ok = false;
         }
     }
-    const bool finished = s.frame.load() >= total;
+    else
+    {
+        // Play, sampling the server's DSP load (the last cycles' time as a
+        // share of the period) ten times a second while the chord is held.
+        const auto total = (int64_t)s.recorded[0].size();
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(length * 2.0 + 10.0);
+        while (s.frame.load(std::memory_order_acquire) < total && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto f = s.frame.load();
+            if (f > at(o.settle + 0.5) && f < total - at(0.5))
+            {
+                const double load = jack_cpu_load(s.client);
+                loadSum += load, loadMax = std::max(loadMax, load), ++loadCount;
+            }
+        }
+        if (s.frame.load() < total)
+        {
+            std::printf("FAIL: the server stopped running our client after %lld of %lld frames\n",
+                        (long long)s.frame.load(), (long long)total);
+            ok = false;
+        }
+    }
     const int xruns = s.xruns.load() - xrunsBefore;
     jack_deactivate(s.client);
     jack_client_close(s.client);
@@ -306,24 +438,20 @@ int main(int argc, char** argv)
     if (!o.wav.empty())
         writeWav(o.wav, s.recorded, (unsigned)rate);
 
-    bool ok = finished;
-    if (!finished)
-        std::printf("FAIL: the server stopped running our client after %lld of %lld frames\n",
-                    (long long)s.frame.load(), (long long)total);
-
-    // Finite and within +-1, and not silent.
+    // Finite and within +-1, and not silent, over what was recorded.
     double peak = 0.0;
     size_t bad = 0;
     for (auto& r : s.recorded)
-        for (float x : r)
+        for (int64_t i = 0; i < recordedFrames; ++i)
         {
+            const float x = r[(size_t)i];
             if (!std::isfinite(x) || std::abs(x) > 1.0f)
                 ++bad;
             else
                 peak = std::max(peak, (double)std::abs(x));
         }
-    std::printf("%.0f Hz, %u-frame periods: peak %.3f, %zu samples not finite or beyond +-1\n", rate,
-                (unsigned)period, peak, bad);
+    std::printf("%.0f Hz, %u-frame periods, %.1f s recorded: peak %.3f, %zu samples not finite or beyond +-1\n",
+                rate, (unsigned)period, (double)recordedFrames / rate, peak, bad);
     if (bad > 0 || peak < 1e-3)
     {
         std::printf("FAIL: %s\n", bad > 0 ? "output out of bounds" : "silence");
@@ -332,50 +460,14 @@ int main(int argc, char** argv)
 
     if (o.mode == "pitch")
     {
+        std::vector<int> earlier;
         for (const auto& w : windows)
         {
-            // Mono sum of the window. The strongest harmonic series among the
-            // semitones within an octave either side must be the note's own
-            // (earlier notes of the phrase, whose tails may still ring, do not
-            // compete), with its fundamental present (not an octave above), and
-            // then within 25 cents.
-            std::vector<float> x((size_t)(w.to - w.from));
-            for (size_t i = 0; i < x.size(); ++i)
-                x[i] = 0.5f * (s.recorded[0][(size_t)w.from + i] + s.recorded[1][(size_t)w.from + i]);
-            int bestSemitone = 0;
-            double best = -1.0;
-            for (int k = -11; k <= 11; ++k)
-            {
-                const bool earlier = std::find(o.notes.begin(), o.notes.end(), w.note + k) <
-                                     std::find(o.notes.begin(), o.notes.end(), w.note);
-                if (k != 0 && earlier)
-                    continue;
-                const auto score = combScore(x.data(), x.size(), midiHz(w.note + k), rate);
-                if (score > best)
-                    best = score, bestSemitone = k;
-            }
-            double bestCents = 0.0;
-            best = -1.0;
-            for (int c = -50; c <= 50; c += 2)
-            {
-                const auto score = combScore(x.data(), x.size(), midiHz(w.note + c / 100.0), rate);
-                if (score > best)
-                    best = score, bestCents = c;
-            }
-            const auto f0 = midiHz(w.note + bestCents / 100.0);
-            double strongestPartial = 0.0;
-            for (int h = 1; h <= 6; ++h)
-                strongestPartial = std::max(strongestPartial, toneAmplitude(x.data(), x.size(), h * f0, rate));
-            const auto fundamental = toneAmplitude(x.data(), x.size(), f0, rate) / std::max(strongestPartial, 1e-12);
-            const bool noteOk = bestSemitone == 0 && std::abs(bestCents) <= 25.0 && fundamental >= 0.1;
-            std::printf("note %d (%.1f Hz): strongest series %+d semitones, %+.0f cents, fundamental %.2f of the "
-                        "strongest partial%s\n",
-                        w.note, midiHz(w.note), bestSemitone, bestCents, fundamental,
-                        noteOk ? "" : "  <- wrong pitch");
-            ok = ok && noteOk;
+            ok = checkPitch(s, w.note, w.from, w.to, earlier, rate) && ok;
+            earlier.push_back(w.note);
         }
     }
-    else
+    else if (o.mode == "hold")
     {
         std::printf("held %zu notes for %.1f s: %d xruns (at most %d allowed), DSP load mean %.1f %%, max %.1f %%\n",
                     o.notes.size(), o.seconds, xruns, o.maxXruns, loadCount ? loadSum / loadCount : 0.0, loadMax);
@@ -384,6 +476,10 @@ int main(int argc, char** argv)
             std::printf("FAIL: too many xruns\n");
             ok = false;
         }
+    }
+    else
+    {
+        std::printf("%zu notes measured, %d xruns\n", heard.size(), xruns);
     }
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 # Sourced by tests/jack/jack_realtime_check.sh and bench/jack_load.sh: a
 # private JACK server with the dummy driver and the plug-in in jalv.
-#
+source "$(dirname "${BASH_SOURCE[0]}")/jack_server.sh"
+
 #   start_jalv_session SERVER PERIOD LV2_PATH URI HOME WORK
 #
 # starts the server (48 kHz, PERIOD frames) and jalv as client "pumicelight"
@@ -10,16 +11,8 @@
 start_jalv_session() {
   local server=$1 period=$2 lv2_path=$3 uri=$4 home=$5 work=$6
   lv2_path=$(realpath "$lv2_path") # lilv takes only absolute folders
-  # No client may start a server of its own (one started by jalv while ours
-  # is still coming up would take the name); jalv starts once ours answers.
-  export JACK_NO_START_SERVER=1
-  jackd -n "$server" -d dummy -r 48000 -p "$period" > "$work/jackd.log" 2>&1 &
-  jackd_pid=$!
-  for _ in $(seq 100); do
-    jack_lsp -s "$server" > /dev/null 2>&1 && break
-    kill -0 "$jackd_pid" 2> /dev/null || return 1
-    sleep 0.1
-  done
+  # jalv starts once our server answers, so that it joins ours.
+  start_jack_server "$server" "$period" "$work/jackd.log" || return 1
   mkdir -p "$home"
   rm -f "$work/commands"
   mkfifo -m 600 "$work/commands"

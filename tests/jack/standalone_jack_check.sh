@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The stand-alone application in real time through a real JACK server, as a
+# musician plays it: a private server with the dummy driver (48 kHz,
+# 256-frame periods), the application on a virtual display of its own with a
+# scratch home whose saved device setup names the JACK device, and our client
+# pl_jack_phrase recording the application's outputs.
+#
+# The framework's JACK device has no MIDI port, so the notes come from the
+# window: the right arrow steps to the organ, a click gives the on-screen
+# keyboard the focus, and the computer keys play a phrase, each key held
+# until the client has measured the note's pitch. Then the window is closed
+# with its close button; the application must end with a zero status within
+# 10 s, leaving the server without its ports, and the server must stop
+# cleanly on request.
+#
+# The recording must be finite and within +-1 (the client checks).
+# Exit 77 (skipped) with a message when a program is missing, and in a
+# sanitizer build.
+#
+#   standalone_jack_check.sh <pl_jack_phrase> <Pumicelight stand-alone binary>
+#
+# PL_JACK_KEEP=1 keeps the work folder with screenshots of the window.
+set -uo pipefail
+
+client=${1:?client}
+app=${2:?stand-alone binary}
+
+# The organ is the fifth patch of Keys, 68 steps after the first patch.
+organ_steps=68
+# Computer keys from the keyboard's lowest visible C (MIDI 48 when it opens)
+# and the notes they play.
+phrase="a:48 d:52 g:55 j:59 k:60 semicolon:64"
+
+if [ -n "${PL_SANITIZER:-}" ]; then
+  echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; the application's JACK run is checked in the plain build"
+  exit 77
+fi
+for program in jackd jack_lsp Xvfb xprop xdotool; do
+  if ! command -v "$program" > /dev/null; then
+    echo "SKIPPED: $program is not installed (scripts/setup installs jackd2, xvfb and xdotool)"
+    exit 77
+  fi
+done
+[ -x "$app" ] || { echo "FAIL: no stand-alone application at $app"; exit 1; }
+
+source "$(dirname "$0")/jack_server.sh"
+server="pl-app-$$-$RANDOM"
+work=$(mktemp -d "${TMPDIR:-/tmp}/pl-jack-app-XXXXXX")
+xvfb_pid=""
+jackd_pid=""
+app_pid=""
+client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill -9 "$client_pid" 2> /dev/null
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2> /dev/null
+  [ -n "$jackd_pid" ] && kill -9 "$jackd_pid" 2> /dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+  if [ "${PL_JACK_KEEP:-}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- jackd:"; tail -n 20 "$work/jackd.log"
+  echo "--- application:"; grep -v "^ALSA lib" "$work/app.log" | tail -n 20
+  exit 1
+}
+
+shot() {
+  [ "${PL_JACK_KEEP:-}" = 1 ] && command -v import > /dev/null && import -window "$window" "$work/$1.png"
+  return 0
+}
+
+# A scratch home: the framework's settings (~/.Pumicelight) choose the JACK
+# device with the server's playback ports as its output; ours open the
+# window at scale 1 with the keyboard shown.
+export HOME="$work/home"
+mkdir -p "$HOME/.Pumicelight" "$HOME/.config/Application Support/Quillmere Studio/Pumicelight"
+cat > "$HOME/.Pumicelight/Pumicelight.settings" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>
+  </VALUE>
+</PROPERTIES>
+EOF
+echo '<PumicelightSettings editorScale="1.000" keysVisible="1"/>' \
+  > "$HOME/.config/Application Support/Quillmere Studio/Pumicelight/settings.xml"
+
+# A virtual display of our own, large enough for the window at scale 1; the
+# server picks a free number itself.
+Xvfb -displayfd 4 -screen 0 1600x1000x24 -nolisten tcp -noreset 4> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2> /dev/null || fail "the virtual display did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "the virtual display did not start within 10 s"
+export DISPLAY=":$(head -n 1 "$work/display")"
+# A bare X server has no window manager, and the framework's windows stop on
+# a missing atom that one would have made: make them here.
+xprop -root -f _PL_WINDOW_MANAGER_ATOMS 32a -set _PL_WINDOW_MANAGER_ATOMS \
+  "KWM_WIN_DECORATION,WM_CHANGE_STATE,WM_DELETE_WINDOW,WM_PROTOCOLS,WM_STATE,WM_TAKE_FOCUS,\
+_KDE_NET_WM_WINDOW_TYPE_OVERRIDE,_MOTIF_WM_HINTS,_NET_FRAME_EXTENTS,_NET_WM_ALLOWED_ACTIONS,_NET_WM_PING,\
+_NET_WM_STATE,_NET_WM_STATE_FULLSCREEN,_NET_WM_STATE_HIDDEN,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_COMBO,\
+_NET_WM_WINDOW_TYPE_NORMAL,_NET_WORKAREA,_WIN_HINTS"
+
+start_jack_server "$server" 256 "$work/jackd.log" || fail "the JACK server did not start"
+
+JACK_DEFAULT_SERVER="$server" "$app" > "$work/app.log" 2>&1 &
+app_pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Pumicelight$' 2> /dev/null | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2> /dev/null || fail "the application ended at start"
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window titled Pumicelight within 20 s"
+for _ in $(seq 50); do
+  jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:out_2$' && break
+  sleep 0.2
+done
+jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:out_2$' ||
+  fail "the application did not open its JACK device (no JUCEJack:out_1/2)"
+echo "the application plays through JACK: $(jack_lsp -s "$server" | grep '^JUCEJack:' | tr '\n' ' ')"
+sleep 1 # the first frames
+
+# The wrapper's window: a 4-pixel border around its title bar and the
+# editor, which keeps the design's aspect ratio (1440 x 920).
+eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
+border=4
+editor_w=$((WIDTH - 2 * border))
+editor_top=$(awk -v w="$editor_w" -v h="$HEIGHT" -v b="$border" 'BEGIN { printf "%d", h - b - int(920 * w / 1440 + 0.5) }')
+at() { awk -v s="$editor_w" -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v t="$editor_top" -v l="$border" \
+  'BEGIN { s /= 1440; printf "%d %d", wx + l + int(x * s + 0.5), wy + t + int(y * s + 0.5) }'; }
+click() { xdotool mousemove $(at "$1" "$2") click 1; sleep 0.4; }
+
+# The organ: the replica takes the focus, then the right arrow steps.
+click 216 600
+xdotool key --delay 30 --repeat "$organ_steps" Right
+sleep 1
+shot organ
+# The keyboard takes the focus with a click on its highest key.
+click 1400 890
+sleep 0.5
+
+echo "== the phrase from the computer keys"
+coproc listener { exec "$client" --server "$server" --target JUCEJack --mode listen --seconds 40; }
+client_pid=$listener_PID
+to_client=${listener[1]}
+from_client=${listener[0]}
+read -r -t 10 line <&"$from_client" || fail "the client did not start listening"
+echo "$line"
+[ "$line" = "listening to JUCEJack" ] || fail "the client could not listen to the application"
+for pair in $phrase; do
+  key=${pair%%:*}
+  note=${pair##*:}
+  xdotool keydown "$key"
+  echo "$note" >&"$to_client"
+  read -r -t 15 line <&"$from_client" || { xdotool keyup "$key"; fail "no measurement of note $note"; }
+  echo "$line"
+  [ "$note" = 60 ] && shot note
+  xdotool keyup "$key"
+  sleep 0.25
+done
+exec {to_client}>&-
+while read -r -t 15 line; do echo "$line"; done <&"$from_client"
+wait_for_exit "$client_pid" 15
+client_status=$?
+client_pid=""
+
+echo "== closing the window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 14)) $((Y + 12)) click 1
+wait_for_exit "$app_pid" 10
+app_status=$?
+app_pid=""
+[ $app_status -eq 124 ] && fail "the application is still running 10 s after its close button"
+[ $app_status -eq 0 ] || fail "the application ended with status $app_status"
+jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:' && fail "the application's ports outlived it"
+stop_jack_server || fail "the JACK server did not stop cleanly (status $?)"
+echo "the application and the server stopped cleanly"
+
+[ $client_status -eq 0 ] || fail "the client's checks failed (status $client_status)"
+echo "PASS"
