@@ -14,7 +14,7 @@ SOAK_SECONDS ?= 600
 PREFIX ?= $(HOME)/.local
 
 .PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak \
-	install uninstall
+	install uninstall format format-check
 
 all: build
 
@@ -82,6 +82,14 @@ fuzz: setup
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_BUILD) --target fuzzers
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz $(FUZZ_BUILD)
+
+# The code's layout: format applies .clang-format to our sources, format-check
+# only reports (CI runs it).
+format: setup
+	@scripts/format
+
+format-check: setup
+	@scripts/format --check
 
 # A long session of the processor with everything happening at once.
 soak: build
