@@ -44,10 +44,12 @@ done
 [ -x "$app" ] || { echo "FAIL: no stand-alone application at $app"; exit 1; }
 
 source "$(dirname "$0")/jack_server.sh"
+source "$(dirname "$0")/../support/standalone_window.sh"
 server="pl-app-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pl-jack-app-XXXXXX")
 xvfb_pid=""
 jackd_pid=""
+window=""
 app_pid=""
 client_pid=""
 cleanup() {
@@ -71,71 +73,19 @@ shot() {
   return 0
 }
 
-# A scratch home: the framework's settings (~/.Pumicelight) choose the JACK
-# device with the server's playback ports as its output; ours open the
-# window at scale 1 with the keyboard shown.
 export HOME="$work/home"
-mkdir -p "$HOME/.Pumicelight" "$HOME/.config/Application Support/Quillmere Studio/Pumicelight"
-cat > "$HOME/.Pumicelight/Pumicelight.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>
-  </VALUE>
-</PROPERTIES>
-EOF
-echo '<PumicelightSettings editorScale="1.000" keysVisible="1"/>' \
-  > "$HOME/.config/Application Support/Quillmere Studio/Pumicelight/settings.xml"
-
-# A virtual display of our own, large enough for the window at scale 1; the
-# server picks a free number itself.
-Xvfb -displayfd 4 -screen 0 1600x1000x24 -nolisten tcp -noreset 4> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || fail "the virtual display did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "the virtual display did not start within 10 s"
-export DISPLAY=":$(head -n 1 "$work/display")"
-# A bare X server has no window manager, and the framework's windows stop on
-# a missing atom that one would have made: make them here.
-xprop -root -f _PL_WINDOW_MANAGER_ATOMS 32a -set _PL_WINDOW_MANAGER_ATOMS \
-  "KWM_WIN_DECORATION,WM_CHANGE_STATE,WM_DELETE_WINDOW,WM_PROTOCOLS,WM_STATE,WM_TAKE_FOCUS,\
-_KDE_NET_WM_WINDOW_TYPE_OVERRIDE,_MOTIF_WM_HINTS,_NET_FRAME_EXTENTS,_NET_WM_ALLOWED_ACTIONS,_NET_WM_PING,\
-_NET_WM_STATE,_NET_WM_STATE_FULLSCREEN,_NET_WM_STATE_HIDDEN,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_COMBO,\
-_NET_WM_WINDOW_TYPE_NORMAL,_NET_WORKAREA,_WIN_HINTS"
+make_jack_home "$HOME"
+start_virtual_display "$work" || fail "the virtual display did not start: $(cat "$work/xvfb.log")"
 
 start_jack_server "$server" 256 "$work/jackd.log" || fail "the JACK server did not start"
 
 JACK_DEFAULT_SERVER="$server" "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Pumicelight$' 2> /dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$app_pid" 2> /dev/null || fail "the application ended at start"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window titled Pumicelight within 20 s"
-for _ in $(seq 50); do
-  jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:out_2$' && break
-  sleep 0.2
-done
-jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:out_2$' ||
+wait_for_window "$app_pid" || fail "no window titled Pumicelight within 20 s"
+wait_for_jack_device "$server" ||
   fail "the application did not open its JACK device (no JUCEJack:out_1/2)"
 echo "the application plays through JACK: $(jack_lsp -s "$server" | grep '^JUCEJack:' | tr '\n' ' ')"
 sleep 1 # the first frames
-
-# The wrapper's window: a 4-pixel border around its title bar and the
-# editor, which keeps the design's aspect ratio (1440 x 920).
-eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-border=4
-editor_w=$((WIDTH - 2 * border))
-editor_top=$(awk -v w="$editor_w" -v h="$HEIGHT" -v b="$border" 'BEGIN { printf "%d", h - b - int(920 * w / 1440 + 0.5) }')
-at() { awk -v s="$editor_w" -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v t="$editor_top" -v l="$border" \
-  'BEGIN { s /= 1440; printf "%d %d", wx + l + int(x * s + 0.5), wy + t + int(y * s + 0.5) }'; }
-click() { xdotool mousemove $(at "$1" "$2") click 1; sleep 0.4; }
 
 # The organ: the replica takes the focus, then the right arrow steps.
 click 216 600
@@ -172,8 +122,7 @@ client_status=$?
 client_pid=""
 
 echo "== closing the window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 14)) $((Y + 12)) click 1
+close_window
 wait_for_exit "$app_pid" 10
 app_status=$?
 app_pid=""
