@@ -1,8 +1,12 @@
 #pragma once
 
-// Writing a file so that a reader sees the old contents or the new ones,
-// never a torn mixture, and a failure (full disk, no permission) leaves the
-// old file as it was.
+// Files and text from outside the program, handled so that nothing in them
+// can hurt it: writing a file so that a reader sees the old contents or the
+// new ones, never a torn mixture, and a failure (full disk, no permission)
+// leaves the old file as it was (SafeFileWrite.cpp); parsing XML that could
+// crash or hang the framework's parser (SafeFileXml.cpp); reading numbers
+// that could overflow the framework's own reader (SafeFileNumbers.cpp).
+// Most callers need two or three of these, hence the one header.
 
 #include <juce_core/juce_core.h>
 

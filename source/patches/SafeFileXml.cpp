@@ -1,10 +1,9 @@
+// Reading an XML document from text no one vouches for: the checks that keep
+// the framework's parser from crashing or hanging (declared in SafeFile.h).
+
 #include "patches/SafeFile.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cstdlib>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,7 +23,11 @@ std::string wellFormedUtf8(std::string_view s)
     for (size_t i = 0; i < s.size();)
     {
         const auto lead = (unsigned char)s[i];
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
         bool whole = length > 0 && i + length <= s.size();
         for (size_t k = 1; whole && k < length; ++k)
             whole = ((unsigned char)s[i + k] & 0xC0) == 0x80;
@@ -159,55 +162,7 @@ bool safeToParse(std::string_view s, int limit)
     return true;
 }
 
-bool writeWholeFile(const juce::File& file, const void* data, size_t size)
-{
-    bool ok = false;
-    {
-        juce::FileOutputStream out(file);
-        if (!out.openedOk()) return false;
-        // The stream appends to an existing file; start from nothing.
-        // The stream must not be handed a null pointer, which an empty
-        // buffer may well have.
-        ok = out.setPosition(0) && out.truncate().wasOk() && (size == 0 || out.write(data, size));
-        out.flush(); // also forces the data to the disk
-        ok = ok && out.getStatus().wasOk();
-    }
-    return ok && file.getSize() == (juce::int64)size;
-}
-
 } // namespace
-
-std::filesystem::path toPath(const juce::File& file)
-{
-    const auto* utf8 = file.getFullPathName().toRawUTF8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)));
-}
-
-bool replaceFileAtomically(const juce::File& file, const void* data, size_t size)
-{
-    const auto temp = file.getSiblingFile(file.getFileName() + ".tmp");
-
-    // A stale temporary file (or a link planted under its name) must not
-    // be written through: start it afresh.
-    if (!temp.deleteFile()) return false;
-    if (!writeWholeFile(temp, data, size))
-    {
-        temp.deleteFile();
-        return false;
-    }
-
-    // One rename replaces the old file atomically. The framework's move
-    // deletes the target first, which would lose the old file if the rename
-    // then failed.
-    std::error_code error;
-    std::filesystem::rename(toPath(temp), toPath(file), error);
-    if (error)
-    {
-        temp.deleteFile();
-        return false;
-    }
-    return true;
-}
 
 std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text)
 {
@@ -222,28 +177,8 @@ std::unique_ptr<juce::XmlElement> parseXmlGuarded(const juce::String& text)
     // the framework's parser expand a few bytes without end.
     if (declaresDocumentType(repaired)) return nullptr;
     if (!safeToParse(repaired, kMaxNesting)) return nullptr;
-    return juce::XmlDocument(juce::String::fromUTF8(repaired.data(), (int)repaired.size())).getDocumentElement();
-}
-
-double readNumber(const juce::String& text, double fallback)
-{
-    // The C library's reader in the "C" locale, whatever the program's own:
-    // it takes any exponent (the framework's overflows an int on a long
-    // one) and reads what nothing represents as infinity or zero.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    const char* start = text.toRawUTF8();
-    char* end = nullptr;
-    const double value = strtod_l(start, &end, cLocale);
-    return end == start ? fallback : value;
-}
-
-int readWholeNumber(const juce::String& text, int fallback)
-{
-    const double value = readNumber(text, std::numeric_limits<double>::quiet_NaN());
-    if (!std::isfinite(value)) return fallback;
-    constexpr double lowest = (double)std::numeric_limits<int>::min();
-    constexpr double highest = (double)std::numeric_limits<int>::max();
-    return (int)std::clamp(std::trunc(value), lowest, highest);
+    return juce::XmlDocument(juce::String::fromUTF8(repaired.data(), (int)repaired.size()))
+        .getDocumentElement();
 }
 
 } // namespace pl
