@@ -60,6 +60,16 @@ bool isPlainText(const juce::MemoryBlock& bytes)
                                                  (int)bytes.getSize());
 }
 
+// One line of the file. An id or a name may come from a file another
+// program wrote (the heartbeat writes back what it read, and our reader keeps
+// a lone CR inside a line), so a line end inside it would add lines or move
+// the time off the second one: each CR or LF becomes a space, which a reader
+// trims at the ends and which keeps the words of a name apart.
+juce::String oneLine(const juce::String& field)
+{
+    return field.replaceCharacters("\r\n", "  ");
+}
+
 } // namespace
 
 juce::File defaultOwnerFolder()
@@ -103,7 +113,8 @@ bool writeOwnerFile(const juce::File& file, const juce::String& id, double timeM
     const auto sibling =
         folder.getChildFile("owner.tmp" + juce::String::toHexString((juce::uint32)random.nextInt()));
 
-    const auto text = id + "\r\n" + juce::String((juce::int64)std::llround(timeMs)) + "\r\n" + name + "\r\n";
+    const auto text = oneLine(id) + "\r\n" + juce::String((juce::int64)std::llround(timeMs)) + "\r\n" +
+                      oneLine(name) + "\r\n";
     const char* data = text.toRawUTF8();
     const auto size = (std::size_t)text.getNumBytesAsUTF8();
 

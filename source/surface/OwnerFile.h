@@ -40,7 +40,9 @@ OwnerRecord readOwnerFile(const juce::File& file);
 
 // Written under a fresh name beside the file and renamed over it, so that a
 // reader sees the old file or the new one, never part of one. Creates the
-// folder. False (the old file left as it was) on any failure.
+// folder. A CR or LF inside the id or the name is written as a space, so the
+// file is always three lines. False (the old file left as it was) on any
+// failure.
 bool writeOwnerFile(const juce::File& file, const juce::String& id, double timeMs, const juce::String& name);
 
 // Fresh: names someone and was written less than kOwnerFreshMs ago. A time

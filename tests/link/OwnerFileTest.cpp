@@ -216,4 +216,55 @@ TEST(OwnerFile, TheWrittenFileIsThreeLinesEndedByCrLf)
     EXPECT_EQ(temporarySiblings(file.getParentDirectory()), 0);
 }
 
+// Three lines, each ended by CR LF, and no other CR or LF anywhere.
+bool isThreeCrLfLines(const juce::String& text)
+{
+    int crlf = 0;
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const auto c = text[i];
+        if (c == '\n') return false;
+        if (c != '\r') continue;
+        if (text[i + 1] != '\n') return false;
+        ++crlf;
+        ++i;
+    }
+    return crlf == 3 && text.endsWith("\r\n");
+}
+
+TEST(OwnerFile, LineEndsInsideAnIdOrANameNeverMakeMoreLines)
+{
+    LinkRig rig;
+    const auto file = rig.ownerFile();
+    for (const char* field : {"Kest\rrune", "Kest\nrune", "Kest\r\nrune", "\r", "Kestrune\n\n"})
+    {
+        SCOPED_TRACE(juce::String(field).replace("\r", "<CR>").replace("\n", "<LF>"));
+        ASSERT_TRUE(pl::writeOwnerFile(file, "0123abcd", 1234567.0, field));
+        EXPECT_TRUE(isThreeCrLfLines(file.loadFileAsString()));
+        ASSERT_TRUE(pl::writeOwnerFile(file, field, 1234567.0, "Pumicelight"));
+        EXPECT_TRUE(isThreeCrLfLines(file.loadFileAsString()));
+    }
+}
+
+// Another program may write a name holding a lone CR (no line end to a
+// reader that splits at LF) into a file that names us. While we own the
+// controller we rewrite that file every second with the name read from it:
+// the rewrite must still be three lines, whatever a reader splits at.
+TEST(OwnerFile, TheHeartbeatRewritesAStrangeNameAsThreeLines)
+{
+    LinkRig rig;
+    const auto link = rig.makeLink();
+    RecordingClient client;
+    const auto id = link->addClient(client);
+    writeBytes(rig.ownerFile(), id.toStdString() + "\r\n" + timeText(rig.now()) + "\r\nKest\rrune\r\n");
+
+    rig.advance(1100); // fresh, ours, and due for its heartbeat
+    link->arbitrate(false);
+
+    EXPECT_EQ(link->getOwner(), &client);
+    const auto text = rig.ownerFile().loadFileAsString();
+    EXPECT_TRUE(text.startsWith(id + "\r\n" + timeText(rig.now()) + "\r\n")) << text;
+    EXPECT_TRUE(isThreeCrLfLines(text));
+}
+
 } // namespace
