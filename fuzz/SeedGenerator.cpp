@@ -6,9 +6,11 @@
 //   xml/         edit scripts for the tree target (it starts from real documents)
 //   state/       processor states as a host stores them in a project
 //   midi/        short performances in the engine target's format
+//   controller/, script/, owner/, owner.dict: the controller targets' (ControllerSeeds.cpp)
 //   patch.dict   the words of a patch document
 //   state.dict   the words of a processor state
 
+#include "ControllerSeeds.h"
 #include "MidiStream.h"
 
 #include "patches/Categories.h"
@@ -399,6 +401,7 @@ int main(int argc, char** argv)
     ok = writeXmlScripts(out.getChildFile("xml"), (int)bank.size()) && ok;
     ok = writeStates(out.getChildFile("state"), library) && ok;
     ok = writePerformances(out.getChildFile("midi")) && ok;
+    ok = fuzz::writeControllerSeeds(out, scratch) && ok;
     ok = out.getChildFile("patch.dict").replaceWithText(dictionary(patchWords())) && ok;
     ok = out.getChildFile("state.dict").replaceWithText(dictionary(stateWords())) && ok;
     scratch.deleteRecursively();
