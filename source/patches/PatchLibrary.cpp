@@ -220,6 +220,30 @@ int PatchLibrary::userIndexOfFile(const juce::File& file) const
     return -1;
 }
 
+PatchLibrary::UserEntry PatchLibrary::userEntryOfFile(const juce::File& file) const
+{
+    const juce::ScopedLock sl(lock);
+    const int index = userIndexOfFile(file);
+    if (index < 0) return {};
+    return {index, user[(size_t)index].name};
+}
+
+juce::String PatchLibrary::freeUserName(const juce::String& wanted) const
+{
+    // Holding the lock across the whole search checks every candidate
+    // against the same list.
+    const juce::ScopedLock sl(lock);
+    const auto taken = [this](const juce::String& candidate)
+    {
+        return std::any_of(user.begin(), user.end(),
+                           [&candidate](const Patch& p) { return p.name.equalsIgnoreCase(candidate); });
+    };
+    if (!taken(wanted)) return wanted;
+    for (int n = 2; n <= 999; ++n)
+        if (const auto candidate = wanted + " " + juce::String(n); !taken(candidate)) return candidate;
+    return wanted;
+}
+
 int PatchLibrary::saveUser(const Patch& patch, const juce::File& target)
 {
     const juce::ScopedLock scanning(fileLock);

@@ -86,6 +86,22 @@ public:
     // Index of the user patch read from `file`, or -1.
     int userIndexOfFile(const juce::File& file) const;
 
+    // The index and name of the user patch read from `file`, taken from one
+    // list so that a rescan cannot pair one patch's index with another's
+    // name; index -1 and an empty name when no user patch comes from `file`.
+    struct UserEntry
+    {
+        int index = -1;
+        juce::String name;
+    };
+    UserEntry userEntryOfFile(const juce::File& file) const;
+
+    // The name a new user patch asked to be called `wanted` gets: `wanted`
+    // itself when no user patch has that name (ignoring case), otherwise the
+    // first of "wanted 2" to "wanted 999" that none has, or `wanted` again
+    // when all of those are taken too.
+    juce::String freeUserName(const juce::String& wanted) const;
+
     // Writes `patch` as a user patch file and returns its index in the
     // refreshed user list, or -1 when the file could not be written (an
     // existing file is then left as it was). An empty `target` makes a new

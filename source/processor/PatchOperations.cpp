@@ -41,11 +41,7 @@ std::array<float, kNumParams> PumicelightProcessor::currentValues() const
 
 int PumicelightProcessor::patchCount(int category) const
 {
-    if (category == kUserCategory)
-    {
-        const juce::ScopedLock lock(library.getLock());
-        return library.count(kUserCategory);
-    }
+    if (category == kUserCategory) return library.count(kUserCategory);
     return juce::isPositiveAndBelow(category, kNumFactoryCategories) ? library.count(category) : 0;
 }
 
@@ -184,22 +180,7 @@ bool PumicelightProcessor::saveCurrentAsUser(const juce::String& name, bool over
         file.existsAsFile() && library.userIndexOfFile(file) >= 0)
         target = file;
     else
-    {
-        const juce::ScopedLock lock(library.getLock());
-        auto taken = [this](const juce::String& candidate)
-        {
-            for (int k = 0; k < library.count(kUserCategory); ++k)
-                if (library.name(kUserCategory, k).equalsIgnoreCase(candidate)) return true;
-            return false;
-        };
-        if (taken(patch.name))
-            for (int n = 2; n <= 999; ++n)
-                if (const auto candidate = patch.name + " " + juce::String(n); !taken(candidate))
-                {
-                    patch.name = candidate;
-                    break;
-                }
-    }
+        patch.name = library.freeUserName(patch.name);
 
     const int saved = library.saveUser(patch, target);
     if (saved < 0) return false;
@@ -221,18 +202,12 @@ void PumicelightProcessor::refreshCurrentFromLibrary()
 {
     const std::lock_guard<std::recursive_mutex> lock(currentLock);
     if (currentPatch.category != kUserCategory || currentPatch.userFile.isEmpty()) return;
-    const int k = library.userIndexOfFile(juce::File(currentPatch.userFile));
-    if (k < 0)
-    {
-        currentPatch.index = -1;
+    const auto entry = library.userEntryOfFile(juce::File(currentPatch.userFile));
+    currentPatch.index = entry.index;
+    if (entry.index < 0)
         currentPatch.userFile = {};
-    }
     else
-    {
-        currentPatch.index = k;
-        const juce::ScopedLock libraryLock(library.getLock());
-        currentPatch.name = library.name(kUserCategory, k);
-    }
+        currentPatch.name = entry.name;
     ++patchCounter;
 }
 

@@ -477,6 +477,49 @@ TEST(PatchLibrary, FindsUserFilesByPath)
     EXPECT_EQ(library.userIndexOfFile(b), 1);
     EXPECT_EQ(library.userIndexOfFile(folder.child("c.plpatch")), -1);
     EXPECT_EQ(library.userIndexOfFile({}), -1);
+
+    // The index and the name come as a pair; a file the list does not hold
+    // gives neither.
+    const auto entry = library.userEntryOfFile(b);
+    EXPECT_EQ(entry.index, 1);
+    EXPECT_EQ(entry.name, "Bravo");
+    for (const auto& missing : {folder.child("c.plpatch"), juce::File()})
+    {
+        const auto none = library.userEntryOfFile(missing);
+        EXPECT_EQ(none.index, -1) << missing.getFullPathName();
+        EXPECT_TRUE(none.name.isEmpty()) << missing.getFullPathName();
+    }
+}
+
+TEST(PatchLibrary, FreeUserNamesAvoidEveryUserPatchsNameIgnoringCase)
+{
+    test::TempFolder folder;
+    int files = 0;
+    for (const auto* name : {"bass", "Bass 2", "Pad 2"})
+        putFile(folder.get(), juce::String(files++) + ".plpatch", userPatch(name));
+    // Every numbered name of one patch taken: the search gives up and keeps
+    // the name asked for. Written plainly, without the safe writer's sync
+    // to the disk, which would make a thousand files slow.
+    for (int n = 1; n <= 999; ++n)
+    {
+        const auto bytes =
+            patchFileBytes(userPatch(n == 1 ? juce::String("Full") : "Full " + juce::String(n)));
+        ASSERT_TRUE(folder.child(juce::String(files++) + ".plpatch")
+                        .replaceWithData(bytes.getData(), bytes.getSize()));
+    }
+    const PatchLibrary library(folder.get(), emptyBank);
+
+    struct Case
+    {
+        const char* wanted;
+        const char* given;
+    };
+    const Case cases[] = {
+        {"Lead", "Lead"}, {"BASS", "BASS 3"}, {"Bass 2", "Bass 2 2"},
+        {"Pad", "Pad"},   {"Full", "Full"},   {"full 999", "full 999 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(library.freeUserName(c.wanted), juce::String(c.given)) << c.wanted;
 }
 
 TEST(PatchLibrary, CreatesTheUserFolderOnFirstSave)
