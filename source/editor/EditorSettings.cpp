@@ -9,13 +9,12 @@ namespace pl
 
 juce::String loadEditorSetting(const juce::String& key, const juce::String& fallback)
 {
-    const auto settings = readSettings(settingsFile());
-    return settings->hasAttribute(key) ? settings->getStringAttribute(key) : fallback;
+    return Settings::get().getString(key, fallback);
 }
 
 bool saveEditorSetting(const juce::String& key, const juce::String& value)
 {
-    return writeSetting(settingsFile(), key, value);
+    return Settings::get().set(key, value);
 }
 
 float initialEditorScale(float savedScale, std::optional<juce::Rectangle<int>> displayArea)

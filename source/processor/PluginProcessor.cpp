@@ -42,7 +42,7 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary, SurfaceSe
         storedValues[i] = editValues[i] = table[i].defaultValue;
     }
 
-    highQuality = settingAsBool(*readSettings(settingsFile()), "highQuality", true);
+    highQuality = Settings::get().getBool("highQuality", true);
     earlyMidi.ensureSize(kMidiReserveBytes);
 
     const auto init = Patch::init();
@@ -92,7 +92,8 @@ void PumicelightProcessor::prepareToPlay(double newSampleRate, int samplesPerBlo
     // A host may prepare again with nothing changed (Ardour does on
     // activation and around an export) after the first notes have already
     // reached us; they keep sounding.
-    if (!engine.isPreparedFor(sampleRate, blockSize, highQuality)) engine.prepare(sampleRate, blockSize, highQuality);
+    if (!engine.isPreparedFor(sampleRate, blockSize, highQuality))
+        engine.prepare(sampleRate, blockSize, highQuality);
     if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
         scratch.setSize(2, blockSize, false, false, true);
     hostMidi.ensureSize(kMidiReserveBytes);
@@ -113,7 +114,7 @@ void PumicelightProcessor::setHighQuality(bool on)
     engine.prepare(sampleRate, blockSize, on);
     updateLatency();
     suspendProcessing(false);
-    writeSetting(settingsFile(), "highQuality", on ? "1" : "0");
+    Settings::get().set("highQuality", on ? "1" : "0");
 }
 
 void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -10,39 +10,72 @@ constexpr const char* kRootTag = "PumicelightSettings";
 constexpr juce::int64 kMaxSettingsBytes = 64 * 1024; // ours is a few hundred bytes
 } // namespace
 
-juce::File settingsFile()
+Settings& Settings::get()
+{
+    static Settings settings;
+    return settings;
+}
+
+juce::File Settings::defaultFolder()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
         .getChildFile("Application Support")
         .getChildFile("Quillmere Studio")
-        .getChildFile("Pumicelight")
-        .getChildFile("settings.xml");
+        .getChildFile("Pumicelight");
 }
 
-std::unique_ptr<juce::XmlElement> readSettings(const juce::File& file)
+Settings::Settings(std::optional<juce::File> folderToUse) : folder(std::move(folderToUse))
 {
+}
+
+void Settings::useFolder(std::optional<juce::File> newFolder)
+{
+    const juce::ScopedLock sl(lock);
+    folder = std::move(newFolder);
+}
+
+juce::File Settings::file() const
+{
+    const juce::ScopedLock sl(lock);
+    return folder.value_or(defaultFolder()).getChildFile(kFileName);
+}
+
+std::unique_ptr<juce::XmlElement> Settings::read() const
+{
+    const juce::ScopedLock sl(lock);
+    const auto f = file();
     std::unique_ptr<juce::XmlElement> root;
-    if (file.existsAsFile() && file.getSize() <= kMaxSettingsBytes)
-        root = parseXmlGuarded(file.loadFileAsString());
+    if (f.existsAsFile() && f.getSize() <= kMaxSettingsBytes) root = parseXmlGuarded(f.loadFileAsString());
     if (root == nullptr || !root->hasTagName(kRootTag)) root = std::make_unique<juce::XmlElement>(kRootTag);
     return root;
 }
 
-bool settingAsBool(const juce::XmlElement& settings, const juce::String& key, bool fallback)
+juce::String Settings::getString(const juce::String& key, const juce::String& fallback) const
 {
-    if (!settings.hasAttribute(key)) return fallback;
-    const auto first = settings.getStringAttribute(key).trimStart()[0];
+    const auto root = read();
+    return root->hasAttribute(key) ? root->getStringAttribute(key) : fallback;
+}
+
+bool Settings::getBool(const juce::String& key, bool fallback) const
+{
+    const auto root = read();
+    if (!root->hasAttribute(key)) return fallback;
+    const auto first = root->getStringAttribute(key).trimStart()[0];
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-bool writeSetting(const juce::File& file, const juce::String& key, const juce::String& value)
+bool Settings::set(const juce::String& key, const juce::String& value)
 {
-    auto root = readSettings(file);
+    // Held from the read to the write, so that two keys set at once in this
+    // process both survive.
+    const juce::ScopedLock sl(lock);
+    const auto f = file();
+    auto root = read();
     root->setAttribute(key, value);
-    if (!file.getParentDirectory().createDirectory()) return false;
+    if (!f.getParentDirectory().createDirectory()) return false;
     juce::MemoryOutputStream text;
     root->writeTo(text, juce::XmlElement::TextFormat());
-    return replaceFileAtomically(file, text.getData(), text.getDataSize());
+    return replaceFileAtomically(f, text.getData(), text.getDataSize());
 }
 
 } // namespace pl

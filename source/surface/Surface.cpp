@@ -18,14 +18,13 @@ namespace pl
 namespace
 {
 
-constexpr int kWaveLevel = 4;         // 256 samples a frame: enough for a 48-pixel picture
+constexpr int kWaveLevel = 4; // 256 samples a frame: enough for a 48-pixel picture
 constexpr float kPhaseStep = 0.4f;
 constexpr float kPhaseWrap = 1000.0f;
 
 int readTakeoverSetting()
 {
-    const auto settings = readSettings(settingsFile());
-    const int mode = settings->getStringAttribute("takeover", "1").getIntValue();
+    const int mode = Settings::get().getString("takeover", "1").getIntValue();
     return juce::jlimit(kTakeoverJump, kTakeoverPickup, mode);
 }
 
@@ -37,7 +36,10 @@ class Surface::LinkOutput : public DisplayTransfer::Output
 public:
     explicit LinkOutput(ControllerLink& link) : link(link) {}
 
-    void sendRow(int display, int page, const std::uint8_t* row) override { link.sendRow(display, page, row); }
+    void sendRow(int display, int page, const std::uint8_t* row) override
+    {
+        link.sendRow(display, page, row);
+    }
 
     void sendHeartbeat() override
     {
@@ -64,7 +66,8 @@ void Surface::PotRecord::reset() noexcept
     scaleRef = -1.0f;
 }
 
-Surface::Surface(PumicelightProcessor& owner, std::shared_ptr<ControllerLink> controllerLink, Clock surfaceClock)
+Surface::Surface(PumicelightProcessor& owner, std::shared_ptr<ControllerLink> controllerLink,
+                 Clock surfaceClock)
     : juce::Thread("Pumicelight surface"), processor(owner), link(std::move(controllerLink)),
       clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock))
 {
@@ -244,8 +247,8 @@ void Surface::loadPendingPreview(double t)
 {
     if (browseIndex.load() < 0) return;
     const double delay = mode.load() == kModeBrowse ? kBrowsePreviewMs
-                         : categoryBrowse.load()     ? kCategoryPreviewMs
-                                                     : kPatchPreviewMs;
+                         : categoryBrowse.load()    ? kCategoryPreviewMs
+                                                    : kPatchPreviewMs;
     if (t - browseTime.load() < delay) return;
     const int category = browseCategory.load();
     const int index = browseIndex.exchange(-1);

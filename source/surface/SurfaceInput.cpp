@@ -282,7 +282,7 @@ void Surface::setTakeover(int newMode)
     notify();
     // The settings file is the message thread's to write; from elsewhere the
     // write waits for it (and still happens if this surface is gone by then).
-    auto write = [m] { writeSetting(settingsFile(), "takeover", juce::String(m)); };
+    auto write = [m] { Settings::get().set("takeover", juce::String(m)); };
     if (juce::MessageManager::existsAndIsCurrentThread())
         write();
     else
@@ -335,13 +335,21 @@ void Surface::encoder(int steps)
     switch (mode.load())
     {
         case kModeHome:
-        case kModeBrowse: browseBy(steps, t); break;
-        case kModeMenu: menuCursor = juce::jlimit(0, kNumMenuItems - 1, menuCursor.load() + steps); break;
-        case kModeSave:
-            if (processor.current().category == kUserCategory) saveOverwrite = saveOverwrite.load() == 0 ? 1 : 0;
+        case kModeBrowse:
+            browseBy(steps, t);
             break;
-        case kModeAbout: setMode(kModeHome, t); break;
-        default: break;
+        case kModeMenu:
+            menuCursor = juce::jlimit(0, kNumMenuItems - 1, menuCursor.load() + steps);
+            break;
+        case kModeSave:
+            if (processor.current().category == kUserCategory)
+                saveOverwrite = saveOverwrite.load() == 0 ? 1 : 0;
+            break;
+        case kModeAbout:
+            setMode(kModeHome, t);
+            break;
+        default:
+            break;
     }
     notify();
 }
@@ -351,8 +359,12 @@ void Surface::encoderClick()
     const double t = now();
     switch (mode.load())
     {
-        case kModeHome: setMode(kModeBrowse, t); break;
-        case kModeMenu: menuClick(t); break;
+        case kModeHome:
+            setMode(kModeBrowse, t);
+            break;
+        case kModeMenu:
+            menuClick(t);
+            break;
         case kModeSave:
         {
             const auto identity = processor.current();
@@ -380,8 +392,11 @@ void Surface::encoderClick()
             setMode(kModeHome, t);
             break;
         }
-        case kModeAbout: setMode(kModeHome, t); break;
-        default: break;
+        case kModeAbout:
+            setMode(kModeHome, t);
+            break;
+        default:
+            break;
     }
     notify();
 }
@@ -414,9 +429,14 @@ void Surface::menuClick(double t)
             post([&target, high] { target.setHighQuality(high); });
             break;
         }
-        case kMenuTakeover: setTakeover((takeover.load() + 1) % 3); break;
-        case kMenuAbout: setMode(kModeAbout, t); break;
-        default: break;
+        case kMenuTakeover:
+            setTakeover((takeover.load() + 1) % 3);
+            break;
+        case kMenuAbout:
+            setMode(kModeAbout, t);
+            break;
+        default:
+            break;
     }
 }
 
@@ -443,8 +463,8 @@ void Surface::stepSection(int section)
         return;
     }
     const int remembered = getLastPageOfSection(section);
-    const bool inSection =
-        juce::isPositiveAndBelow(remembered, (int)pages().size()) && pages()[(size_t)remembered].section == section;
+    const bool inSection = juce::isPositiveAndBelow(remembered, (int)pages().size()) &&
+                           pages()[(size_t)remembered].section == section;
     selectPage(inSection ? remembered : first);
 }
 
@@ -462,7 +482,8 @@ void Surface::buttonPressed(int number, double t)
         {
             const bool wasOn = processor.engine.hold.load();
             processor.engine.hold = !wasOn;
-            showOverlay("HOLD", wasOn ? "off" : "notes stay on: play a new chord to replace them", kOverlayText, -1);
+            showOverlay("HOLD", wasOn ? "off" : "notes stay on: play a new chord to replace them",
+                        kOverlayText, -1);
             break;
         }
         case kButtonOnOff:
@@ -474,7 +495,9 @@ void Surface::buttonPressed(int number, double t)
             showOverlay(page.title, turnOn ? "ON" : "OFF", kOverlayText, -1);
             break;
         }
-        case kButtonPage: stepSection(currentSection.load()); break;
+        case kButtonPage:
+            stepSection(currentSection.load());
+            break;
         case kButtonVoice:
         {
             const int next = ((int)std::lround(processor.getValue(pid::v_mode)) + 1) % 3;
@@ -510,7 +533,9 @@ void Surface::buttonPressed(int number, double t)
                 clearOverlay();
             browseIndex = -1;
             break;
-        case kButtonBank: setBank((bank.load() + 1) % kNumFeBanks); break;
+        case kButtonBank:
+            setBank((bank.load() + 1) % kNumFeBanks);
+            break;
         case kButtonArp:
         {
             const bool turnOn = processor.getValue(pid::arp_on) < 0.5f;
@@ -535,8 +560,12 @@ void Surface::buttonPressed(int number, double t)
             else
                 showOverlay("GEYSER IS OFF", "MOTION > GEYSER > ON/OFF", kOverlayText, -1);
             break;
-        case kButtonMutate: mutatePressed = t; break;
-        case kButtonUndo: undoPressed = t; break;
+        case kButtonMutate:
+            mutatePressed = t;
+            break;
+        case kButtonUndo:
+            undoPressed = t;
+            break;
         case kButtonCompare:
         {
             const bool on = !processor.isComparing();
@@ -544,7 +573,8 @@ void Surface::buttonPressed(int number, double t)
             showOverlay("COMPARE", on ? "the patch as stored" : "your edit", kOverlayText, -1);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

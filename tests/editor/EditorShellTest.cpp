@@ -19,7 +19,7 @@ namespace
 
 struct ScaleCase
 {
-    const char* saved; // the settings file's "editorScale", nullptr for none
+    const char* saved;               // the settings file's "editorScale", nullptr for none
     int displayWidth, displayHeight; // 0 for no display
     int width, height;
 };
@@ -32,10 +32,8 @@ TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
         {nullptr, 0, 0, 1440, 920},       // no display
         {nullptr, 800, 600, 792, 506},    // at least 0.55
         {"2.0", 1440, 900, 2304, 1472},   // at most 1.6
-        {"0.3", 1440, 900, 792, 506},
-        {"1.25", 0, 0, 1800, 1150},
-        {"0.694", 1440, 900, 999, 638},
-        {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
+        {"0.3", 1440, 900, 792, 506},     {"1.25", 0, 0, 1800, 1150},
+        {"0.694", 1440, 900, 999, 638},   {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
         {"-1", 0, 0, 1440, 920},
     };
     for (const auto& c : cases)
@@ -45,7 +43,8 @@ TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
         if (c.displayWidth > 0) area = juce::Rectangle<int>(0, 0, c.displayWidth, c.displayHeight);
         const auto size = editorSize(initialEditorScale(saved, area));
         EXPECT_EQ(size, juce::Point<int>(c.width, c.height))
-            << "saved " << (c.saved ? c.saved : "none") << ", display " << c.displayWidth << " x " << c.displayHeight;
+            << "saved " << (c.saved ? c.saved : "none") << ", display " << c.displayWidth << " x "
+            << c.displayHeight;
     }
 }
 
@@ -60,7 +59,7 @@ TEST_F(ShellTest, SavedScalesOpenClampedAndClosingStoresTheWidth)
     } cases[] = {{"2.0", 2304, 1472}, {"0.3", 792, 506}, {"1", 1440, 920}};
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(writeSetting(settingsFile(), "editorScale", c.saved));
+        ASSERT_TRUE(Settings::get().set("editorScale", c.saved));
         auto& editor = instance.openEditor();
         EXPECT_EQ(editor.getWidth(), c.width) << c.saved;
         EXPECT_EQ(editor.getHeight(), c.height) << c.saved;
@@ -138,16 +137,18 @@ TEST_F(ShellTest, ControllerChipFollowsTheLink)
     // Touching the first one's replica takes it back.
     auto& knob = editor.getContent().getKnob(3);
     const auto at = knob.getLocalBounds().getCentre().toFloat();
-    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time::getCurrentTime(), at,
-                                 juce::Time::getCurrentTime(), 1, false);
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob,
+                                 &knob, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
+                                 false);
     knob.mouseDown(press);
     knob.mouseUp(press);
     editor.advance(PumicelightEditor::kTickSeconds);
     otherEditor.advance(PumicelightEditor::kTickSeconds);
     EXPECT_EQ(shared.link->getOwner(), &instance.processor.getSurface());
     EXPECT_EQ(chip.getValue(), "connected, playing this instance");
-    EXPECT_EQ(otherEditor.getHeader().getChip(EditorHeader::controllerChip).getValue(), "in use by another instance");
+    EXPECT_EQ(otherEditor.getHeader().getChip(EditorHeader::controllerChip).getValue(),
+              "in use by another instance");
 
     // Its chip claims it too.
     otherEditor.getHeader().getChip(EditorHeader::controllerChip).onClick();
@@ -165,7 +166,8 @@ TEST(KeysPanelOctaves, StayBetweenTwentyFourAndSixty)
     const struct
     {
         int from, down, up;
-    } cases[] = {{36, 24, 48}, {24, 24, 36}, {60, 48, 60}, {48, 36, 60}, {30, 24, 42}, {12, 24, 24}, {5, 24, 24}};
+    } cases[] = {{36, 24, 48}, {24, 24, 36}, {60, 48, 60}, {48, 36, 60},
+                 {30, 24, 42}, {12, 24, 24}, {5, 24, 24}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(KeysPanel::octaveDown(c.from), c.down) << c.from;
@@ -259,7 +261,8 @@ TEST_F(ShortcutTest, UndoAndRedo)
     ASSERT_FLOAT_EQ(processor.getValue(pid::a_morph), 0.9f);
     EXPECT_TRUE(press(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_FLOAT_EQ(processor.getValue(pid::a_morph), before);
-    EXPECT_TRUE(press(juce::KeyPress('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(press(
+        juce::KeyPress('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FLOAT_EQ(processor.getValue(pid::a_morph), 0.9f);
 }
 
@@ -277,12 +280,13 @@ TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
 
     // A new editor opens with it shown, without writing.
     instance->editor.reset();
-    ASSERT_TRUE(writeSetting(settingsFile(), "keysVisible", "1"));
+    ASSERT_TRUE(Settings::get().set("keysVisible", "1"));
     auto& reopened = instance->openEditor();
     EXPECT_TRUE(reopened.areKeysVisible());
     reopened.addToDesktop(0);
     reopened.setVisible(true);
-    EXPECT_TRUE(reopened.getPeer()->handleKeyPress(juce::KeyPress('K', juce::ModifierKeys::shiftModifier, 'K')));
+    EXPECT_TRUE(
+        reopened.getPeer()->handleKeyPress(juce::KeyPress('K', juce::ModifierKeys::shiftModifier, 'K')));
     EXPECT_FALSE(reopened.areKeysVisible());
     EXPECT_EQ(savedSetting("keysVisible"), "0");
 
@@ -315,7 +319,8 @@ TEST_F(ShellTest, OpeningAndClosingFiftyTimesLeavesTheSurfaceAndLinkWorking)
     // And a fresh editor still shows what the surface draws.
     auto& editor = instance.openEditor();
     editor.advance(PumicelightEditor::kTickSeconds);
-    EXPECT_EQ(editor.getHeader().getChip(EditorHeader::controllerChip).getValue(), "connected, playing this instance");
+    EXPECT_EQ(editor.getHeader().getChip(EditorHeader::controllerChip).getValue(),
+              "connected, playing this instance");
 }
 
 } // namespace

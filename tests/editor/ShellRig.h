@@ -3,13 +3,14 @@
 // A processor with its editor, on a controller link whose in-process ports
 // the test plugs in and out, with an owner folder of its own and a link
 // clock and surface that the test steps (no threads, no timers of theirs).
-// The settings file is the scratch home's (ctest sets HOME); every test
-// starts without one.
+// The settings file lies in a scratch folder of each test's own, so every
+// test starts without one.
 
 #include "device/DevicePorts.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "support/ScratchSettings.h"
 #include "support/TempFolder.h"
 #include "surface/Surface.h"
 
@@ -72,14 +73,12 @@ struct Instance
 class ShellTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { settingsFile().deleteFile(); }
-    void TearDown() override { settingsFile().deleteFile(); }
-
     static juce::String savedSetting(const juce::String& key)
     {
-        const auto settings = readSettings(settingsFile());
-        return settings->hasAttribute(key) ? settings->getStringAttribute(key) : juce::String("<missing>");
+        return Settings::get().getString(key, "<missing>");
     }
+
+    ScratchSettings settings;
 };
 
 } // namespace pl::test

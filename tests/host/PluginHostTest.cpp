@@ -28,7 +28,9 @@ struct Format
 class PluginHost : public ::testing::TestWithParam<Format>
 {
 protected:
-    void SetUp() override { pl::settingsFile().deleteFile(); } // the default: high quality
+    // The plug-ins read the settings file in the default folder (the scratch
+    // home's): without one they start in high quality.
+    void SetUp() override { pl::Settings::get().file().deleteFile(); }
 
     static bool isLv2() { return juce::String(GetParam().name) == "LV2"; }
 

@@ -8,6 +8,8 @@
 #include "processor/VoiceGovernor.h"
 #include "support/AllocationCounter.h"
 #include "support/Measure.h"
+#include "support/ScratchSettings.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,6 @@ class Processor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pl::settingsFile().deleteFile();
         processor = std::make_unique<pl::PumicelightProcessor>();
         // Most tests look at the init sound's dry voice: no reverb tail, no
         // oversampling filter, rather than the first factory patch it starts with.
@@ -47,6 +48,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    pl::test::ScratchSettings settings; // every test starts without a settings file
     std::unique_ptr<pl::PumicelightProcessor> processor;
 };
 
@@ -209,39 +211,42 @@ TEST_F(Processor, ControllerMessagesNeverReachTheEngine)
 TEST_F(Processor, QualityChangesReprepareAndPersistOnlyWhenTheyChange)
 {
     processor->prepareToPlay(48000, 256);
-    pl::settingsFile().deleteFile();
+    settings.file().deleteFile();                  // written when the set-up turned the quality down
     EXPECT_EQ(processor->getLatencySamples(), 58); // the limiter's look-ahead at 48 kHz
 
     render(256, noteAt(0));
     processor->setHighQuality(false); // already off: nothing happens
     EXPECT_EQ(processor->engine.activeVoiceCount(), 1) << "the engine was prepared again";
-    EXPECT_FALSE(pl::settingsFile().exists()) << "the settings file was written";
+    EXPECT_FALSE(settings.file().exists()) << "the settings file was written";
 
     processor->setHighQuality(true);
     EXPECT_EQ(processor->engine.getOversampling(), 2);
     EXPECT_EQ(processor->engine.activeVoiceCount(), 0);
     EXPECT_EQ(processor->getLatencySamples(), 19 + 58); // and the decimator's delay
-    EXPECT_TRUE(pl::settingAsBool(*pl::readSettings(pl::settingsFile()), "highQuality", false));
+    EXPECT_TRUE(pl::Settings::get().getBool("highQuality", false));
 
     // Other keys survive the read-modify-write, and a new instance reads the choice.
-    ASSERT_TRUE(pl::writeSetting(pl::settingsFile(), "takeover", "2"));
+    ASSERT_TRUE(pl::Settings::get().set("takeover", "2"));
     processor->setHighQuality(false);
-    const auto settings = pl::readSettings(pl::settingsFile());
-    EXPECT_EQ(settings->getStringAttribute("takeover"), "2");
-    EXPECT_FALSE(pl::settingAsBool(*settings, "highQuality", true));
+    EXPECT_EQ(pl::Settings::get().getString("takeover", {}), "2");
+    EXPECT_FALSE(pl::Settings::get().getBool("highQuality", true));
     EXPECT_FALSE(pl::PumicelightProcessor().isHighQuality());
 }
 
 TEST(Settings, BrokenOrForeignFilesReadAsEmpty)
 {
-    const auto file = juce::File::createTempFile(".xml");
+    pl::test::TempFolder folder;
+    const pl::Settings settings(folder.get());
+    const auto file = settings.file();
+    EXPECT_EQ(file, folder.child("settings.xml"));
     for (const char* text :
          {"", "not xml", "<Other highQuality=\"0\"/>", "<!DOCTYPE x [<!ENTITY a \"a\">]><x/>"})
     {
         ASSERT_TRUE(file.replaceWithText(text));
-        const auto root = pl::readSettings(file);
+        const auto root = settings.read();
         EXPECT_TRUE(root->hasTagName("PumicelightSettings")) << text;
         EXPECT_EQ(root->getNumAttributes(), 0) << text;
+        EXPECT_TRUE(settings.getBool("highQuality", true)) << text;
     }
     struct Case
     {
@@ -253,9 +258,9 @@ TEST(Settings, BrokenOrForeignFilesReadAsEmpty)
     {
         juce::XmlElement root("PumicelightSettings");
         root.setAttribute("highQuality", value);
-        EXPECT_EQ(pl::settingAsBool(root, "highQuality", !yes), yes) << value;
+        ASSERT_TRUE(root.writeTo(file));
+        EXPECT_EQ(settings.getBool("highQuality", !yes), yes) << value;
     }
-    file.deleteFile();
 }
 
 TEST_F(Processor, SettersSanitise)
@@ -444,7 +449,8 @@ TEST_F(Processor, AbsurdHostTransportKeepsEveryClockFinite)
             loudest = std::max(loudest, out.getMagnitude(0, 512));
         }
         EXPECT_TRUE(finite) << "bpm " << bpm << ", position " << ppq;
-        EXPECT_TRUE(std::isfinite(processor->engine.getBeatPosition())) << "bpm " << bpm << ", position " << ppq;
+        EXPECT_TRUE(std::isfinite(processor->engine.getBeatPosition()))
+            << "bpm " << bpm << ", position " << ppq;
         EXPECT_GT(loudest, 0.01f) << "the arpeggiator stopped at bpm " << bpm << ", position " << ppq;
         processor->setPlayHead(nullptr);
     }

@@ -3,13 +3,15 @@
 // A processor on a small library of its own (four patches a category, two
 // factory categories empty, user patches in a scratch folder), whose surface
 // talks to an in-process controller through a link of its own, on a clock
-// the test moves. The settings file starts absent, so the takeover is SCALE.
+// the test moves. The settings file lies in a scratch folder of the rig's
+// own and starts absent, so the takeover is SCALE.
 
 #include "device/ControllerDevice.h"
 #include "link/LinkRig.h"
 #include "patches/Categories.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
+#include "support/ScratchSettings.h"
 #include "support/TempFolder.h"
 #include "surface/Surface.h"
 
@@ -48,30 +50,11 @@ inline void rigBank(std::vector<Patch>& bank)
         }
 }
 
-// The rig removes and writes the settings file. Under ctest HOME is a
-// scratch folder already; run by hand, the test moves HOME to one of its own
-// first, so a developer's own settings are never touched.
-inline void useScratchHome()
-{
-    static const bool done = []
-    {
-        const auto home = juce::SystemStats::getEnvironmentVariable("HOME", {});
-        if (home.contains("test-home")) return true;
-        const auto scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                 .getChildFile("pl-test-home-" + juce::String(juce::Time::currentTimeMillis()));
-        scratch.createDirectory();
-        return setenv("HOME", scratch.getFullPathName().toRawUTF8(), 1) == 0;
-    }();
-    (void)done;
-}
-
 class InputRig
 {
 public:
     explicit InputRig(bool runThread = false)
     {
-        useScratchHome();
-        settingsFile().deleteFile();
         SurfaceSetup setup;
         setup.link = link;
         if (!runThread) setup.clock = [c = clock] { return c->load(); };
@@ -104,6 +87,7 @@ public:
     void setNorm(int param, float x) const { processor->setNormalised(param, x, false); }
 
     juce::ScopedJuceInitialiser_GUI juceLifetime;
+    ScratchSettings settings;
     TempFolder userFolder;
     PatchLibrary library{userFolder.get(), rigBank};
     LinkRig linkRig;

@@ -27,10 +27,17 @@ struct Where
     bool operator==(const Where&) const = default;
 };
 
-Where browsed(const InputRig& rig) { return {rig.view().browseCategory, rig.view().browseIndex}; }
-Where current(const InputRig& rig) { return {rig.processor->current().category, rig.processor->current().index}; }
+Where browsed(const InputRig& rig)
+{
+    return {rig.view().browseCategory, rig.view().browseIndex};
+}
+Where current(const InputRig& rig)
+{
+    return {rig.processor->current().category, rig.processor->current().index};
+}
 
-void expectOverlay(const InputRig& rig, const juce::String& title, const juce::String& text, int kind = pl::kOverlayText)
+void expectOverlay(const InputRig& rig, const juce::String& title, const juce::String& text,
+                   int kind = pl::kOverlayText)
 {
     const auto overlay = rig.view().overlay;
     EXPECT_TRUE(overlay.showing) << title;
@@ -184,9 +191,13 @@ TEST(SurfaceEncoder, TurnsThroughAllPatchesSkippingEmptyCategoriesAndWrapping)
         Where to;
     };
     const Turn turns[] = {
-        {{0, 0}, 1, {0, 1}},          {{0, 1}, 3, {1, 0}},         {{1, 3}, 1, {4, 0}} /* 2 and 3 empty */,
-        {{4, 0}, -1, {1, 3}},         {{15, last15}, 1, {0, 0}} /* user empty */,
-        {{0, 0}, -1, {15, last15}},   {{0, 0}, -2, {15, last15 - 1}},
+        {{0, 0}, 1, {0, 1}},
+        {{0, 1}, 3, {1, 0}},
+        {{1, 3}, 1, {4, 0}} /* 2 and 3 empty */,
+        {{4, 0}, -1, {1, 3}},
+        {{15, last15}, 1, {0, 0}} /* user empty */,
+        {{0, 0}, -1, {15, last15}},
+        {{0, 0}, -2, {15, last15 - 1}},
         {{1, 0}, 9, {5, 1}},
     };
     for (const auto& turn : turns)
@@ -195,7 +206,8 @@ TEST(SurfaceEncoder, TurnsThroughAllPatchesSkippingEmptyCategoriesAndWrapping)
         surface.button(17, true); // BACK: home, nothing pending
         surface.button(17, true);
         surface.encoder(turn.steps);
-        EXPECT_EQ(browsed(rig), turn.to) << turn.from.category << "/" << turn.from.index << " by " << turn.steps;
+        EXPECT_EQ(browsed(rig), turn.to)
+            << turn.from.category << "/" << turn.from.index << " by " << turn.steps;
         EXPECT_EQ(surface.getMode(), pl::kModeBrowse);
     }
 
@@ -348,7 +360,7 @@ TEST(SurfaceMenu, EveryItem)
     {
         clickMenuItem(rig, 5); // TAKEOVER
         EXPECT_EQ(surface.getTakeover(), expected);
-        EXPECT_EQ(pl::readSettings(pl::settingsFile())->getStringAttribute("takeover"), juce::String(expected));
+        EXPECT_EQ(pl::Settings::get().getString("takeover", {}), juce::String(expected));
     }
 
     clickMenuItem(rig, 6); // ABOUT
@@ -437,7 +449,8 @@ TEST(SurfaceButtons, HoldOnOffVoiceGlideBankArp)
         surface.button(15, true);
         const int expected = voiceMode == 2 ? 2 : 1;
         EXPECT_EQ((int)rig.value(pid::v_gmode), expected) << voiceMode;
-        expectOverlay(rig, "GLIDE", juce::String(pl::choice::kGlideModes[(size_t)expected]) + "  " + glideText);
+        expectOverlay(rig, "GLIDE",
+                      juce::String(pl::choice::kGlideModes[(size_t)expected]) + "  " + glideText);
         surface.button(15, true);
         EXPECT_EQ((int)rig.value(pid::v_gmode), 0);
         expectOverlay(rig, "GLIDE", "OFF");

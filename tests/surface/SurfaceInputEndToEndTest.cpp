@@ -73,7 +73,8 @@ TEST(SurfaceEndToEnd, DeviceControlsChangeParametersAndScreens)
         [&](Device& device)
         {
             for (int d = 0; d < pl::kNumDisplays; ++d)
-                if (std::memcmp(device.frame(d), published[(size_t)d].data(), (size_t)device.frameBytes(d)) != 0)
+                if (std::memcmp(device.frame(d), published[(size_t)d].data(), (size_t)device.frameBytes(d)) !=
+                    0)
                     ++differing;
         });
     EXPECT_EQ(differing, 0);
@@ -158,17 +159,16 @@ TEST(SurfaceEndToEnd, ForeignMessagesAreIgnored)
 
 TEST(SurfaceEndToEnd, TheTakeoverModeSurvivesARestart)
 {
-    {
-        InputRig rig;
-        EXPECT_EQ(rig.surface().getTakeover(), pl::kTakeoverScale) << "no settings file: SCALE";
-        pl::writeSetting(pl::settingsFile(), "highQuality", "0");
-        rig.surface().setTakeover(pl::kTakeoverPickup);
-    }
-    const auto settings = pl::readSettings(pl::settingsFile());
-    EXPECT_EQ(settings->getStringAttribute("takeover"), "2");
-    EXPECT_EQ(settings->getStringAttribute("highQuality"), "0") << "other keys kept";
+    // The rig stays for its settings folder; only its processor goes.
+    InputRig rig;
+    EXPECT_EQ(rig.surface().getTakeover(), pl::kTakeoverScale) << "no settings file: SCALE";
+    pl::Settings::get().set("highQuality", "0");
+    rig.surface().setTakeover(pl::kTakeoverPickup);
+    rig.processor.reset();
+    EXPECT_EQ(pl::Settings::get().getString("takeover", {}), "2");
+    EXPECT_EQ(pl::Settings::get().getString("highQuality", {}), "0") << "other keys kept";
 
-    // A new instance: the InputRig removes the file first, so build one by hand.
+    // A new instance, built by hand so that it reads the same settings file.
     juce::ScopedJuceInitialiser_GUI juceLifetime;
     pl::test::TempFolder folder;
     pl::PatchLibrary library{folder.get(), pl::test::rigBank};
@@ -193,7 +193,7 @@ TEST(SurfaceEndToEnd, TheTakeoverModeSurvivesARestart)
                           Content{"<OtherRoot takeover=\"2\"/>", pl::kTakeoverScale}})
     {
         SCOPED_TRACE(c.text);
-        ASSERT_TRUE(pl::settingsFile().replaceWithText(c.text));
+        ASSERT_TRUE(pl::Settings::get().file().replaceWithText(c.text));
         EXPECT_EQ(make()->getSurface().getTakeover(), c.mode);
     }
 }
