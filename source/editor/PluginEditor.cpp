@@ -96,7 +96,7 @@ juce::Rectangle<int> PumicelightEditor::knobBounds(int pot)
 //==============================================================================
 void PumicelightEditor::Content::Place::paint(juce::Graphics& g)
 {
-    // The hero views' place, until they are built into it.
+    // Only seen where a hero view leaves its place uncovered.
     g.fillAll(theme::panel);
     g.setColour(theme::panelEdge);
     g.drawRect(getLocalBounds(), 1);
@@ -108,7 +108,7 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
                                       [this] { editor.setKeysVisible(!editor.areKeysVisible(), true); },
                                       [this] { return editor.content != nullptr && editor.areKeysVisible(); },
                                       [this] { editor.claimController(); }}),
-      keys(p.keyboardState), browser(p, p.getLibrary())
+      springView(p), contextView(p), keys(p.keyboardState), browser(p, p.getLibrary())
 {
     setSize(kEditorWidth, kEditorHeight);
     setWantsKeyboardFocus(true);
@@ -120,6 +120,11 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
     contextPlace.setBounds(kContextBounds);
     addAndMakeVisible(springPlace);
     addAndMakeVisible(contextPlace);
+    springView.setBounds(springPlace.getLocalBounds());
+    contextView.setBounds(contextPlace.getLocalBounds());
+    springPlace.addAndMakeVisible(springView);
+    contextPlace.addAndMakeVisible(contextView);
+    springView.onCaptionClick = [this] { editor.openBrowser(false); };
 
     for (int d = 0; d < 16; ++d)
     {
@@ -307,6 +312,8 @@ juce::String PumicelightEditor::Content::pageCaption() const
 
 void PumicelightEditor::Content::animate(double dt)
 {
+    springView.tick((float)dt);
+    contextView.advance((float)dt);
     time += dt;
     const float follow = (float)juce::jlimit(0.0, 1.0, dt * 0.35 * 30.0);
     for (auto& n : noise)

@@ -10,11 +10,13 @@
 // refreshes the replica and the header (each part repaints only when what it
 // shows changed). Message thread only.
 
+#include "editor/ContextView.h"
 #include "editor/EditorHeader.h"
 #include "editor/KeysPanel.h"
 #include "editor/LookAndFeel.h"
 #include "editor/PatchBrowser.h"
 #include "editor/ProcessorReplica.h"
+#include "editor/SpringView.h"
 #include "editor/Widgets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -119,6 +121,8 @@ public:
     PanelButton* findButton(int number); // by controller number; SAVE is 20
     EncoderView& getEncoder() noexcept { return *encoderView; }
     juce::Component& getSpringPlace() noexcept { return springPlace; }
+    SpringView& getSpringView() noexcept { return springView; }
+    ContextView& getContextView() noexcept { return contextView; }
     juce::Component& getContextPlace() noexcept { return contextPlace; }
     ProcessorReplica& getReplica() noexcept { return replica; }
 
@@ -154,6 +158,8 @@ private:
     ProcessorReplica replica;
     EditorHeader header;
     Place springPlace, contextPlace;
+    SpringView springView;
+    ContextView contextView;
     std::array<std::unique_ptr<OledView>, 16> displays;
     std::array<std::unique_ptr<KnobView>, 30> knobs;
     std::unique_ptr<EncoderView> encoderView;

@@ -1,0 +1,280 @@
+#include "editor/SpringView.h"
+
+#include "editor/Theme.h"
+#include "params/ParamIds.h"
+#include "patches/Categories.h"
+#include "processor/PluginProcessor.h"
+#include "surface/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pl
+{
+namespace
+{
+constexpr int kCaptionX = 20, kCaptionY = 16, kCaptionHeight = 90;
+// The caption's identity is read again now and then even without a patch
+// change, so that a rename or a new user patch shows.
+constexpr int kCaptionRefreshTicks = 30;
+
+juce::Font kerned(juce::Font font, float kerning)
+{
+    font.setExtraKerningFactor(kerning);
+    return font;
+}
+} // namespace
+
+SpringView::SpringView(PumicelightProcessor& p) : processor(p)
+{
+    setOpaque(true);
+    readCaption();
+}
+
+juce::Rectangle<int> SpringView::getCaptionArea() const
+{
+    return {kCaptionX, kCaptionY, juce::roundToInt(0.6f * (float)getWidth()), kCaptionHeight};
+}
+
+void SpringView::resized()
+{
+    motion.setArea((float)getWidth(), (float)getHeight());
+    renderBackground();
+    renderOverlay();
+}
+
+void SpringView::renderBackground()
+{
+    const float w = (float)getWidth(), h = (float)getHeight();
+    if (w <= 0.0f || h <= 0.0f)
+    {
+        background = {};
+        return;
+    }
+    background = juce::Image(juce::Image::RGB, 2 * getWidth(), 2 * getHeight(), false);
+    juce::Graphics g(background);
+    g.addTransform(juce::AffineTransform::scale(2.0f));
+
+    // 1. The ground, dark at the top.
+    g.setGradientFill(
+        juce::ColourGradient(juce::Colour(0xff07090c), 0.0f, 0.0f, juce::Colour(0xff15171a), 0.0f, h, false));
+    g.fillRect(0.0f, 0.0f, w, h);
+
+    // 2. Fourteen wobbly rings around the spring, like contour lines.
+    const juce::Point<float> c{0.47f * w, 0.66f * h};
+    const auto ringColour = juce::Colour(0xff9fb4c8);
+    for (int i = 0; i < 14; ++i)
+    {
+        const float r = 120.0f + 34.0f * (float)i;
+        juce::Path ring;
+        for (int j = 0; j <= 120; ++j)
+        {
+            const float theta = juce::MathConstants<float>::twoPi * (float)j / 120.0f;
+            const float k = 1.0f + 0.07f * std::sin(3.0f * theta + 0.9f * (float)i) +
+                            0.05f * std::sin(7.0f * theta + 1.7f * (float)i);
+            const juce::Point<float> pt{c.x + r * std::cos(theta) * 1.9f * k,
+                                        c.y + r * std::sin(theta) * 0.55f * k};
+            if (j == 0)
+                ring.startNewSubPath(pt);
+            else
+                ring.lineTo(pt);
+        }
+        ring.closeSubPath();
+        const bool bright = i % 5 == 0;
+        g.setColour(ringColour.withAlpha(bright ? 0.16f : 0.07f));
+        g.strokePath(ring, juce::PathStrokeType(bright ? 1.2f : 0.8f));
+    }
+
+    // 3. Mineral streaks running off the rim; seeded, so the same every run.
+    juce::Random random(1872);
+    for (int n = 0; n < 260; ++n)
+    {
+        const float a = juce::MathConstants<float>::twoPi * random.nextFloat();
+        const float length = 30.0f + 110.0f * random.nextFloat();
+        const juce::Point<float> start{c.x + 250.0f * std::cos(a), c.y + 72.0f * std::sin(a)};
+        const juce::Point<float> end{c.x + std::cos(a) * (250.0f + 1.9f * length),
+                                     c.y + std::sin(a) * (72.0f + 0.55f * length)};
+        const juce::Point<float> control{(start.x + end.x) * 0.5f + 14.0f * (random.nextFloat() - 0.5f),
+                                         (start.y + end.y) * 0.5f + 6.0f * (random.nextFloat() - 0.5f)};
+        const float width = 1.0f + 2.5f * random.nextFloat();
+        const float hue = 0.72f + 0.2f * random.nextFloat();
+        const float alpha = 0.1f + 0.1f * random.nextFloat();
+        juce::Path streak;
+        streak.startNewSubPath(start);
+        streak.quadraticTo(control, end);
+        g.setGradientFill(juce::ColourGradient(theme::prism(hue).withAlpha(alpha), start,
+                                               theme::prism(0.95f).withAlpha(0.0f), end, false));
+        g.strokePath(
+            streak, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    // 4. The vignette over everything.
+    g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, 0.4f * w, 0.6f * h,
+                                           juce::Colours::black.withAlpha((juce::uint8)0xa6), 0.0f, 0.0f,
+                                           true));
+    g.fillRect(0.0f, 0.0f, w, h);
+}
+
+void SpringView::renderOverlay()
+{
+    const int ow = std::max(1, getWidth() / 2), oh = std::max(1, getHeight() / 2);
+    if (!overlay.isValid() || overlay.getWidth() != ow || overlay.getHeight() != oh)
+        overlay = juce::Image(juce::Image::ARGB, ow, oh, true);
+    else
+        overlay.clear(overlay.getBounds());
+
+    // The spring is an ellipse of 250 by 72 around the centre: drawn as a
+    // circle squeezed vertically, so that one radial gradient colours it.
+    const auto c = motion.getCentre() * 0.5f;
+    const float radius = 125.0f;
+    juce::Graphics g(overlay);
+    g.addTransform(juce::AffineTransform::scale(1.0f, 72.0f / 250.0f, c.x, c.y));
+    juce::ColourGradient gradient(theme::prism(0.0f), c, theme::prism(1.0f).withAlpha(0.0f),
+                                  c.translated(radius, 0.0f), true);
+    gradient.clearColours();
+    const auto& bands = spectrum.levels();
+    const float clock = motion.getClock();
+    for (int i = 0; i < SpringSpectrum::kBands; ++i)
+    {
+        const float band = bands[(size_t)i];
+        const float at =
+            std::clamp((float)i / 8.0f + 0.01f * band + 0.003f * std::sin(0.7f * clock + (float)i * 1.3f),
+                       0.001f, 0.99f);
+        // Clearer water in the middle, thinner mats towards the rim.
+        const float t = (float)i / 8.0f;
+        gradient.addColour(
+            at,
+            theme::prism(t).withMultipliedBrightness(0.85f + 0.35f * band).withAlpha(0.86f - 0.4f * t * t));
+    }
+    // The rim melts into the ground.
+    gradient.addColour(1.0, theme::prism(1.0f).withAlpha(0.0f));
+    gradient.addColour(
+        0.0, theme::prism(0.0f).withMultipliedBrightness(0.85f + 0.35f * bands[0]).withAlpha(0.86f));
+    g.setGradientFill(gradient);
+    g.fillEllipse(c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void SpringView::readCaption()
+{
+    const auto counter = processor.getPatchCounter();
+    if (counter != captionCounter || ++captionRefresh >= kCaptionRefreshTicks)
+    {
+        captionCounter = counter;
+        captionRefresh = 0;
+        const auto current = processor.current();
+        const int cat = juce::jlimit(0, kNumCategories - 1, current.category);
+        category = juce::String(kCategoryNames[(size_t)cat]).toUpperCase();
+        const int size = processor.getLibrary().count(cat);
+        position = current.index >= 0 ? juce::String(current.index + 1) + " / " + juce::String(size)
+                                      : juce::String();
+        name = current.name;
+    }
+
+    juce::StringArray now;
+    if (processor.isComparing())
+        now.add("COMPARE");
+    else if (processor.isModified())
+        now.add("EDIT");
+    if (processor.engine.display.hold.load(std::memory_order_relaxed)) now.add("HOLD");
+    if (processor.getValue(pid::arp_on) > 0.5f) now.add("ARP");
+    tags = now;
+    section = juce::jlimit(0, 8, processor.getSurface().getSection());
+}
+
+void SpringView::tick(float dt)
+{
+    if (!std::isfinite(dt) || dt <= 0.0f) return;
+    auto& engine = processor.engine;
+    spectrum.update(engine.scope, dt);
+
+    SpringMotion::Inputs in;
+    in.outputLevel = engine.display.level.load(std::memory_order_relaxed);
+    in.geyser = engine.display.geyserOutput.load(std::memory_order_relaxed);
+    in.steam = processor.getValue(pid::st_on) > 0.5f ? processor.getValue(pid::st_level) : 0.0f;
+    in.patchCounter = processor.getPatchCounter();
+    motion.step(dt, in);
+
+    readCaption();
+    renderOverlay();
+    repaint();
+}
+
+void SpringView::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (background.isValid())
+        g.drawImage(background, bounds, juce::RectanglePlacement::stretchToFit);
+    else
+        g.fillAll(theme::bg);
+    if (overlay.isValid())
+    {
+        g.drawImage(overlay, bounds, juce::RectanglePlacement::stretchToFit);
+    }
+    paintParticles(g);
+    paintCaption(g);
+}
+
+void SpringView::paintParticles(juce::Graphics& g) const
+{
+    // Steam: soft pale wisps that swell in and fade out over their life.
+    for (const auto& p : motion.getSteam())
+    {
+        const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        const float alpha = 0.11f * std::sin(juce::MathConstants<float>::pi * life);
+        if (alpha <= 0.002f) continue;
+        g.setColour(juce::Colour(0xffdfe8ee).withAlpha(alpha));
+        g.fillEllipse(p.x - 0.5f * p.size, p.y - 0.3f * p.size, p.size, 0.6f * p.size);
+    }
+    // Droplets: bright specks with a faint halo, fading as they fall away.
+    for (const auto& p : motion.getDroplets())
+    {
+        const float fadeOut = 1.0f - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        const float halo = 0.22f * p.size;
+        g.setColour(theme::prism(0.3f).withAlpha(0.18f * fadeOut));
+        g.fillEllipse(p.x - halo, p.y - halo, 2.0f * halo, 2.0f * halo);
+        g.setColour(juce::Colour(0xfff2fbff).withAlpha(0.85f * fadeOut));
+        g.fillEllipse(p.x - 1.6f, p.y - 1.6f, 3.2f, 3.2f);
+    }
+}
+
+void SpringView::paintCaption(juce::Graphics& g) const
+{
+    const float alpha = std::min(1.2f * motion.getCaptionFade(), 1.0f);
+    if (alpha <= 0.0f) return;
+    const float x = (float)kCaptionX + 8.0f;
+    const float y = (float)kCaptionY + 10.0f;
+
+    const auto titleFont = kerned(theme::font(11.0f, true), 0.18f);
+    g.setFont(titleFont);
+    g.setColour(theme::section(section).withAlpha((juce::uint8)0xe6).withMultipliedAlpha(alpha));
+    g.drawSingleLineText(category + "   " + position, (int)x, (int)(y + 11.0f));
+
+    const auto nameFont = theme::light(40.0f);
+    g.setFont(nameFont);
+    g.setColour(theme::text.withMultipliedAlpha(alpha));
+    const float nameBaseline = y + 18.0f + nameFont.getAscent();
+    g.drawSingleLineText(name, (int)x, (int)nameBaseline);
+
+    // The status tags, after the name.
+    const auto tagFont = theme::font(9.5f, true);
+    g.setFont(tagFont);
+    float tx = x + nameFont.getStringWidthFloat(name) + 16.0f;
+    const float th = 18.0f;
+    const float ty = nameBaseline - 0.5f * nameFont.getAscent() - 0.5f * th;
+    for (const auto& tag : tags)
+    {
+        const float tw = tagFont.getStringWidthFloat(tag) + 14.0f;
+        g.setColour(theme::sulfur.withAlpha((juce::uint8)0x2e).withMultipliedAlpha(alpha));
+        g.fillRoundedRectangle(tx, ty, tw, th, 4.0f);
+        g.setColour(theme::sulfur.withMultipliedAlpha(alpha));
+        g.drawText(tag, juce::Rectangle<float>(tx, ty, tw, th), juce::Justification::centred, false);
+        tx += tw + 6.0f;
+    }
+}
+
+void SpringView::mouseUp(const juce::MouseEvent& event)
+{
+    if (getCaptionArea().contains(event.getPosition()) && onCaptionClick) onCaptionClick();
+}
+
+} // namespace pl
