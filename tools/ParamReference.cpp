@@ -1,10 +1,15 @@
 // Prints the parameter reference as Markdown: one row per parameter, in table order.
 // docs/PARAMETERS.md is its committed output; a test keeps the two in step.
 
+#include "dsp/modulators/StepContext.h"
+#include "dsp/voice/VoiceScaling.h"
+#include "params/Choices.h"
 #include "params/Params.h"
 #include "params/ValueFormat.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -70,6 +75,84 @@ juce::String choiceList(const pl::ParamInfo& info)
     return items.joinIntoString(", ");
 }
 
+// What one unit of a matrix slot's amount × source × via does at each
+// destination, printed from the constants the engine scales by.
+struct DestinationRow
+{
+    int destination;
+    std::string effect; // UTF-8, as the Markdown is
+};
+
+std::vector<DestinationRow> destinationRows()
+{
+    using namespace pl::dsp::scaling;
+    namespace mod = pl::dsp::mod;
+    const auto num = [](float v) { return number(v).toStdString(); };
+    const std::string added = "added to the parameter, held to 0 .. 1";
+    const std::string level = "added to the level, held to 0 .. " + num(kMaxLevel);
+    const auto semitones = [&](float s) { return "±" + num(s) + " semitones"; };
+    const auto octaves = [&](float o) { return "±" + num(o) + " octaves"; };
+    return {
+        {mod::kPitch, semitones(kPitchSemitones) + " on the whole voice"},
+        {mod::kAPitch, semitones(kOscPitchSemitones) + " on oscillator A"},
+        {mod::kBPitch, semitones(kOscPitchSemitones) + " on oscillator B"},
+        {mod::kAMorph, added},
+        {mod::kBMorph, added},
+        {mod::kAWarp, added},
+        {mod::kBWarp, added},
+        {mod::kALevel, level},
+        {mod::kBLevel, level},
+        {mod::kADetune, added},
+        {mod::kBDetune, added},
+        {mod::kSubLevel, level},
+        {mod::kSteamLevel, level},
+        {mod::kSteamTone, octaves(kSteamToneOctaves) + " on the noise band's centre"},
+        {mod::kRingLevel, level},
+        {mod::kSpringMix, added},
+        {mod::kSpringTune, semitones(kSpringTuneSemitones) + " on the resonator's pitch"},
+        {mod::kSpringDecay, added},
+        {mod::kSpringTone, added},
+        {mod::kCutoff1, octaves(kCutoffOctaves) + " on the cutoff"},
+        {mod::kReso1, added},
+        {mod::kDrive, added},
+        {mod::kCutoff2, octaves(kCutoffOctaves) + " on the cutoff"},
+        {mod::kReso2, added},
+        {mod::kAmp, "gain × (1 + x), held to 0 .. " + num(kMaxAmpScale)},
+        {mod::kPan, "added to the pan position, held to -1 .. 1"},
+        {mod::kLfo1Rate, octaves(kLfoRateOctaves) + " on the rate"},
+        {mod::kLfo2Rate, octaves(kLfoRateOctaves) + " on the rate"},
+        {mod::kAttack, "time × 2^(" + num(kEnvelopeTimeOctaves) + "x), read when a note starts"},
+        {mod::kRelease, "time × 2^(" + num(kEnvelopeTimeOctaves) + "x)"},
+        {mod::kGeyserRate, "pressure's rise × 2^(" + num(kGeyserRateOctaves) + "x)"},
+        {mod::kFxDrive,
+         "added to the drive amount, held to 0 .. 1 (engine-wide sources: a per-note one counts 0)"},
+        {mod::kFxChorus,
+         "added to the chorus mix, held to 0 .. 1 (engine-wide sources: a per-note one counts 0)"},
+        {mod::kFxDelay,
+         "added to the delay mix, held to 0 .. 1 (engine-wide sources: a per-note one counts 0)"},
+        {mod::kFxDelayFeedback,
+         "added to the delay feedback, held to 0 .. 1 (engine-wide sources: a per-note one counts 0)"},
+        {mod::kFxReverb,
+         "added to the reverb mix, held to 0 .. 1 (engine-wide sources: a per-note one counts 0)"},
+        {mod::kFxShimmer,
+         "added to the shimmer, held to 0 .. 1 (engine-wide sources: a per-note one counts 0)"},
+    };
+}
+
+void printDestinations()
+{
+    std::cout << "\n## Modulation destinations\n\n"
+                 "What a matrix slot does at full amount with its source (and via) at 1; the effect scales "
+                 "with amount × source × via, and a negative amount moves the other way. Slots aimed at the "
+                 "same destination add up before the result is held to its range.\n\n"
+                 "| destination | short | per unit |\n"
+                 "|---|---|---|\n";
+    for (const auto& row : destinationRows())
+        std::cout << "| " << pl::choice::kModDestinations[(size_t)row.destination] << " | "
+                  << pl::choice::kModDestinationsShort[(size_t)row.destination] << " | " << row.effect
+                  << " |\n";
+}
+
 } // namespace
 
 int main()
@@ -93,5 +176,6 @@ int main()
                   << kindName(p.kind) << " | " << unitName(p.unit) << " | " << range << " | " << def << " | "
                   << (p.randomizable ? "yes" : "no") << " | " << choiceList(p) << " |\n";
     }
+    printDestinations();
     return 0;
 }

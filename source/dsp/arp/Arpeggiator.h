@@ -7,6 +7,7 @@
 // glide and polyphony apply to them. No allocation anywhere: every list has
 // a fixed capacity.
 
+#include "params/Choices.h"
 #include "dsp/core/Rng.h"
 #include "params/Params.h"
 
@@ -27,24 +28,11 @@ public:
     static constexpr int kMaxPattern = 2 * kMaxClimb - 2;
     static constexpr int kMaxChord = 8;
 
-    enum Mode : int
-    {
-        kUp = 0,
-        kDown,
-        kUpDown,
-        kDownUp,
-        kRandom,
-        kOrder,
-        kChord,
-        kCascade
-    };
+    using Mode = choice::arp::Mode;
+    using enum choice::arp::Mode;
 
-    enum VelocityMode : int
-    {
-        kPlayed = 0,
-        kFixed,
-        kAccent
-    };
+    using VelocityMode = choice::arp::VelocityMode;
+    using enum choice::arp::VelocityMode;
 
     struct Note
     {

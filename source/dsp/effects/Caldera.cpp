@@ -115,7 +115,8 @@ void Caldera::reset() noexcept
     fade.reset();
     running = false;
     jumpSize = true;
-    lengthsValid = false;
+    for (auto& ramp : length)
+        ramp.reset();
     gainsFor = {-1.0f, -1.0f, -1.0f};
     untilUpdate = 0;
     if (dirty) clearState();
@@ -138,7 +139,7 @@ void Caldera::clearState() noexcept
     lfoSin.fill(0.0f);
     shimmerLow = 0.0f;
     shimmerPhase = 0.0;
-    shimmerAmount = 0.0f;
+    shimmerAmount.jumpTo(0.0f);
     shimmerClear = true;
     dirty = false;
 }
@@ -166,13 +167,11 @@ void Caldera::updateLines(const Params& p) noexcept
     for (int j = 0; j < kLines; ++j)
     {
         const float newLength = (float)(kLineMs[(size_t)j] * scale * 0.001 * sampleRate);
-        if (!lengthsValid) length[(size_t)j] = newLength;
-        lengthStep[(size_t)j] = (newLength - length[(size_t)j]) * inv;
+        length[(size_t)j].aimPerSample(newLength, inv);
         // The modulation shortens each line by `depth` on average, so the
         // gain is for the mean delay the loop really has.
         if (newGains) gain[(size_t)j] = lineGain(std::max(newLength - depth, 1.0f), p.decay, sampleRate);
     }
-    lengthsValid = true;
 
     const float bright = 1.0f - std::clamp(p.damp, 0.0f, 1.0f);
     dampCoeff = onePoleCoefficient(
@@ -203,7 +202,7 @@ void Caldera::process(const Params& p, float* left, float* right, int n) noexcep
         render(left + done, right + done, count);
         done += count;
         untilUpdate -= count;
-        if (untilUpdate == 0) shimmerAmount = interval.shimmerTo;
+        if (untilUpdate == 0) shimmerAmount.land();
     }
 }
 
@@ -217,8 +216,8 @@ void Caldera::beginInterval(const Params& p) noexcept
 
     // The shimmer's amount glides across the interval; at 0 it is skipped,
     // and its buffer is cleared before it starts again so no old tail returns.
-    interval.shimmerTo = kShimmerMax * std::clamp(p.shimmer, 0.0f, 1.0f);
-    interval.shimmerOn = interval.shimmerTo > 0.0f || shimmerAmount > 0.0f;
+    const float shimmerTo = kShimmerMax * std::clamp(p.shimmer, 0.0f, 1.0f);
+    interval.shimmerOn = shimmerTo > 0.0f || shimmerAmount.current() > 0.0f;
     if (interval.shimmerOn && shimmerClear)
     {
         shimmerLine.clear();
@@ -226,7 +225,7 @@ void Caldera::beginInterval(const Params& p) noexcept
         shimmerClear = false;
     }
     if (!interval.shimmerOn) shimmerClear = true;
-    interval.shimmerStep = (interval.shimmerTo - shimmerAmount) / (float)kControlInterval;
+    shimmerAmount.aim(shimmerTo, kControlInterval);
 }
 
 void Caldera::render(float* left, float* right, int n) noexcept
@@ -234,14 +233,19 @@ void Caldera::render(float* left, float* right, int n) noexcept
     const float pre = interval.predelay, width = interval.width;
     const float longest = lines[0].longestRead();
     const bool shimmerOn = interval.shimmerOn;
-    const float shimmerStep = interval.shimmerStep;
+    const float shimmerStep = shimmerAmount.increment();
     const float window = (float)(kShimmerWindowSeconds * sampleRate);
     const double phaseStep = 1.0 / (double)window;
 
-    std::array<float, kLines> len = length, d = damped, lc = lfoCos, ls = lfoSin;
-    const auto step = lengthStep, g = gain, rc = rotCos, rs = rotSin;
+    std::array<float, kLines> len, step, d = damped, lc = lfoCos, ls = lfoSin;
+    for (int j = 0; j < kLines; ++j)
+    {
+        len[(size_t)j] = length[(size_t)j].current();
+        step[(size_t)j] = length[(size_t)j].increment();
+    }
+    const auto g = gain, rc = rotCos, rs = rotSin;
     const float c = dampCoeff, dep = depth;
-    float h = shimmerAmount, low = shimmerLow;
+    float h = shimmerAmount.current(), low = shimmerLow;
     double ph = shimmerPhase;
     float wc = (float)std::cos(kTwoPi * ph), ws = (float)std::sin(kTwoPi * ph);
 
@@ -316,11 +320,12 @@ void Caldera::render(float* left, float* right, int n) noexcept
         right[i] = dryR * dry + (mid - side) * wet;
     }
 
-    length = len;
+    for (int j = 0; j < kLines; ++j)
+        length[(size_t)j].resumeAt(len[(size_t)j]);
     damped = d;
     lfoCos = lc;
     lfoSin = ls;
-    shimmerAmount = h;
+    shimmerAmount.resumeAt(h);
     shimmerLow = low;
     shimmerPhase = ph;
 }

@@ -8,6 +8,7 @@
 
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/FadeMix.h"
+#include "dsp/core/LinearRamp.h"
 
 #include <array>
 
@@ -71,19 +72,21 @@ private:
     DelayLine shimmerLine;
 
     // Per interval: the size glides, line lengths ramp across the interval.
+    // An interval may span several blocks: the ramps resume where one ended.
     int untilUpdate = 0; // samples left in the current interval
     struct Interval
     {
         float predelay = 1.0f, width = 1.0f; // in samples, and 0..1
-        float shimmerTo = 0.0f, shimmerStep = 0.0f;
         bool shimmerOn = false;
     } interval;
     float size = 0.6f;
     float sizeGlide = 0.0f; // per interval
     bool jumpSize = true;
-    std::array<float, kLines> length{}, lengthStep{}, gain{};
+    // The lengths go on from where each interval's steps took them, without
+    // landing on the target: what they carry over is the sound.
+    std::array<LinearRamp, kLines> length;
+    std::array<float, kLines> gain{};
     std::array<float, 3> gainsFor{-1.0f, -1.0f, -1.0f}; // the size, decay and depth of `gain`
-    bool lengthsValid = false;
     float depth = 0.0f;
     float dampCoeff = 1.0f;
 
@@ -97,7 +100,7 @@ private:
     // cos 2πp turns once a window, as a phasor set from p each block: the
     // heads' sin² weights are (1 ∓ cos 2πp)/2.
     float windowRotCos = 1.0f, windowRotSin = 0.0f;
-    float shimmerAmount = 0.0f;
+    LinearRamp shimmerAmount; // glides across each interval from 0 after a clear
     bool shimmerClear = true;
 };
 

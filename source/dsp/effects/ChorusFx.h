@@ -4,6 +4,7 @@
 // channel), ENSEMBLE (three taps with a slow chorus and a fast vibrato),
 // FLANGER (one short tap with feedback) and PHASER (six swept all-passes).
 
+#include "params/Choices.h"
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/FadeMix.h"
 
@@ -15,14 +16,8 @@ namespace pl::dsp
 class ChorusFx
 {
 public:
-    enum Type : int
-    {
-        kChorus = 0,
-        kEnsemble,
-        kFlanger,
-        kPhaser,
-        kNumTypes
-    };
+    using Type = choice::chorus::Type;
+    using enum choice::chorus::Type;
 
     struct Params
     {

@@ -4,6 +4,7 @@
 // with a tape-like glide on time changes, wow and flutter, and tone filters
 // inside the feedback loop so that repeats darken and thin as they fade.
 
+#include "params/Choices.h"
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/FadeMix.h"
 #include "dsp/core/Rng.h"
@@ -14,13 +15,8 @@ namespace pl::dsp
 class DelayFx
 {
 public:
-    enum Mode : int
-    {
-        kStereo = 0,
-        kPingPong,
-        kWide,
-        kNumModes
-    };
+    using Mode = choice::delay::Mode;
+    using enum choice::delay::Mode;
 
     struct Params
     {

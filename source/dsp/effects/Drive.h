@@ -7,6 +7,7 @@
 // partial mix goes through a second, identical oversampler without a shaper,
 // so it arrives with the wet part's delay and phase and the two never comb.
 
+#include "params/Choices.h"
 #include "dsp/core/FadeMix.h"
 
 #include <array>
@@ -24,14 +25,8 @@ namespace pl::dsp
 class Drive
 {
 public:
-    enum Type : int
-    {
-        kTube = 0,
-        kTape,
-        kFold,
-        kCrush,
-        kNumTypes
-    };
+    using Type = choice::drive::Type;
+    using enum choice::drive::Type;
 
     // One block's settings, modulation already added.
     struct Params

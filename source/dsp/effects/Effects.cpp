@@ -1,6 +1,8 @@
 #include "dsp/effects/Effects.h"
 
+#include "dsp/core/Control.h"
 #include "dsp/modulators/Lfo.h"
+#include "dsp/modulators/ModMatrix.h"
 #include "params/Choices.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,26 +12,6 @@
 
 namespace pl::dsp
 {
-namespace
-{
-
-bool on(float toggle) noexcept
-{
-    return toggle > 0.5f;
-}
-
-int choiceOf(const Snapshot& s, int index) noexcept
-{
-    return (int)std::lround(s[index]);
-}
-
-float modulated(float value, float modulation) noexcept
-{
-    return std::clamp(value + modulation, 0.0f, 1.0f);
-}
-
-} // namespace
-
 float Effects::globalSource(int source, const StepContext& ctx) noexcept
 {
     switch (source)
@@ -60,16 +42,8 @@ Effects::Modulation Effects::modulation(const StepContext& ctx) noexcept
 {
     Modulation m;
     if (ctx.snapshot == nullptr) return m;
-    for (int s = 0; s < ctx.numSlots; ++s)
-    {
-        const auto& slot = ctx.slots[(size_t)s];
-        if (slot.destination < mod::kFxDrive || slot.destination >= mod::kNumDestinations ||
-            slot.source == mod::kNone)
-            continue;
-        const float via = slot.via == mod::kNone ? 1.0f : globalSource(slot.via, ctx);
-        m.sum[(size_t)(slot.destination - mod::kFxDrive)] +=
-            slot.amount * globalSource(slot.source, ctx) * via;
-    }
+    sumModulation(ctx, mod::kFxDrive, mod::kNumDestinations, m.sum.data(),
+                  [&ctx](int source) { return globalSource(source, ctx); });
     return m;
 }
 
@@ -96,7 +70,7 @@ ChorusFx::Params Effects::chorusParams(const Snapshot& s, const Modulation& m) n
 
 DelayFx::Params Effects::delayParams(const Snapshot& s, const Modulation& m, double bpm) noexcept
 {
-    const double tempo = bpm > 1.0 ? bpm : 120.0;
+    const double tempo = usableTempo(bpm);
     const float time =
         on(s[pid::dl_sync]) ? (float)(choice::divisionBeats(s[pid::dl_div]) * 60.0 / tempo) : s[pid::dl_time];
     return {.on = on(s[pid::dl_on]),

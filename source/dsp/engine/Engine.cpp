@@ -3,6 +3,7 @@
 
 #include "dsp/engine/Engine.h"
 
+#include "dsp/core/Control.h"
 #include "dsp/oscillators/WavetableBank.h"
 
 #include <algorithm>
@@ -20,15 +21,6 @@ constexpr float kPeakFall = 0.92f;
 constexpr int kMixMargin = 64;
 constexpr std::uint32_t kVoiceSeedBase = 1374496523u;
 constexpr std::uint32_t kVoiceSeedStride = 1640531535u;
-
-bool on(float toggle) noexcept
-{
-    return toggle > 0.5f;
-}
-int choiceOf(const Snapshot& s, int index) noexcept
-{
-    return (int)std::lround(s[index]);
-}
 
 } // namespace
 

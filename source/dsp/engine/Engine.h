@@ -126,7 +126,7 @@ private:
     int arpNextEvent(int start, int end, const Snapshot& snapshot) noexcept;
     void arpApplyEvent(int at, const Snapshot& snapshot) noexcept;
     double arpBeatAt(int sample) const noexcept { return arpBlockBeat + sample / arpSamplesPerBeat; }
-    static bool arpEnabled(const Snapshot& snapshot) noexcept { return snapshot[pid::arp_on] > 0.5f; }
+    static bool arpEnabled(const Snapshot& snapshot) noexcept { return on(snapshot[pid::arp_on]); }
 
     // Rendering (Engine.cpp).
     void beginBlock(const Snapshot& snapshot, const HostInfo& host) noexcept;

@@ -4,6 +4,8 @@
 
 #include "dsp/engine/Engine.h"
 
+#include "dsp/core/Control.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,6 @@ namespace
 // must not push an on-grid step one sample late.
 constexpr double kEventSlackSamples = 0.001;
 
-constexpr double kFallbackBpm = 120.0;
 // Faster than any host offers; beyond it a hostile tempo would only flood the
 // voices with thousands of steps per sample.
 constexpr double kMaxBpm = 1000.0;
@@ -41,7 +42,7 @@ void Engine::arpBeginBlock(const HostInfo& host) noexcept
 void Engine::arpFollowSettings(const Snapshot& snapshot) noexcept
 {
     const bool arpOn = arpEnabled(snapshot);
-    const bool latchOn = snapshot[pid::arp_latch] > 0.5f;
+    const bool latchOn = on(snapshot[pid::arp_latch]);
 
     if (arpOn != arpWasOn)
     {
@@ -89,7 +90,7 @@ void Engine::arpFollowSettings(const Snapshot& snapshot) noexcept
 void Engine::arpAddKey(int note, float velocity, bool firstKey, const Snapshot& snapshot) noexcept
 {
     // A new chord replaces the latched one.
-    if (firstKey && snapshot[pid::arp_latch] > 0.5f && !holdOn) arp.clearNotes();
+    if (firstKey && on(snapshot[pid::arp_latch]) && !holdOn) arp.clearNotes();
     arp.addNote(note, velocity);
     const auto settings = Arpeggiator::Settings::fromSnapshot(snapshot);
     arp.build(settings.mode, settings.octaves);

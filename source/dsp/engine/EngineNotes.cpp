@@ -3,6 +3,8 @@
 
 #include "dsp/engine/Engine.h"
 
+#include "dsp/core/Control.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,10 +30,6 @@ enum GlideMode : int
 // Pan slots for successive voices, so chords spread across the stereo field.
 constexpr std::array<float, 8> kSpreadSlots = {0.0f, -0.6f, 0.6f, -0.3f, 0.3f, -0.9f, 0.9f, -0.15f};
 
-int choiceOf(const Snapshot& s, int index) noexcept
-{
-    return (int)std::lround(s[index]);
-}
 bool isValidNote(int note) noexcept
 {
     return note >= 0 && note < Engine::kNumNotes;

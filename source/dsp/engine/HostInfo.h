@@ -2,6 +2,8 @@
 
 // What the host tells the engine about time, once per block.
 
+#include "dsp/core/Control.h"
+
 #include <cmath>
 
 namespace pl::dsp
@@ -9,7 +11,7 @@ namespace pl::dsp
 
 struct HostInfo
 {
-    static constexpr double kDefaultBpm = 120.0;
+    static constexpr double kDefaultBpm = kFallbackBpm;
     static constexpr double kMaxBpm = 999.0;
     static constexpr double kMaxPosition = 1.0e9; // quarter notes; far beyond any song
 
@@ -17,7 +19,7 @@ struct HostInfo
     double ppqPosition = 0.0; // host position in quarter notes
     bool isPlaying = false;
 
-    double tempo() const noexcept { return bpm > 1.0 ? bpm : kDefaultBpm; }
+    double tempo() const noexcept { return usableTempo(bpm); }
 
     // The transport as the engine may trust it, whatever a host reported: a
     // tempo that is not a finite number above 1 BPM becomes 120 and a faster

@@ -1,5 +1,6 @@
 #include "dsp/filters/Filter1.h"
 
+#include "dsp/core/Control.h"
 #include "dsp/core/SoftLimit.h"
 
 #include <algorithm>
@@ -31,11 +32,6 @@ inline float saturate(float u) noexcept
     u = std::min(std::max(u, -3.0f), 3.0f);
     const float u2 = u * u;
     return u * (u2 + 27.0f) / (9.0f * u2 + 27.0f);
-}
-
-inline float clampUnit(float v) noexcept
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
 
 // The input drive: more gain into the saturator as drive rises, with the
@@ -235,7 +231,8 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
 }
 
 void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutoffLeft, float cutoffRight,
-                            float resonance, float drive, int n, float* leftSamples, float* rightSamples) noexcept
+                            float resonance, float drive, int n, float* leftSamples,
+                            float* rightSamples) noexcept
 {
     if (n <= 0) return;
     if (type == kLp24 || type < 0 || type >= kNumTypes)
@@ -260,8 +257,8 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
 // chains to overlap; each channel's arithmetic is exactly what it would be
 // alone.
 template <int Channels>
-void Filter1::processLadders(Filter1* const* filters, const float* cutoffsHz, float resonanceIn, float driveIn,
-                             int n, float* const* samples) noexcept
+void Filter1::processLadders(Filter1* const* filters, const float* cutoffsHz, float resonanceIn,
+                             float driveIn, int n, float* const* samples) noexcept
 {
     const float resonance = clampUnit(resonanceIn);
     const float drive = clampUnit(driveIn);
@@ -292,7 +289,7 @@ void Filter1::processLadders(Filter1* const* filters, const float* cutoffsHz, fl
     bool ramping = false;
     for (int c = 0; c < Channels; ++c)
     {
-        filters[c]->clearStaleParts(kLp24);
+        filters[c]->clearStaleParts(choice::filter1::kLp24);
         const auto block = filters[c]->ramp.next(cutoffsHz[c], n);
         const auto& state = filters[c]->ladder;
         r1[c] = state[0];
@@ -377,7 +374,9 @@ void Filter1::processLadders(Filter1* const* filters, const float* cutoffsHz, fl
                     solve[c][j] = co.solve;
                 }
             run(from, from + length,
-                [&](int c, int i) { return Coefficients{inv[c][i - from], G[c][i - from], solve[c][i - from]}; });
+                [&](int c, int i) {
+                    return Coefficients{inv[c][i - from], G[c][i - from], solve[c][i - from]};
+                });
         }
     }
     else
@@ -430,11 +429,7 @@ void Filter1::processFormant(float hz, float r, Pre pre, int n, float* samples) 
         float y = 0.0f;
         for (size_t j = 0; j < 3; ++j)
         {
-            const float v1 = a1[j] * s1[j] + g[j] * a1[j] * (x - s2[j]);
-            const float v2 = s2[j] + g[j] * v1;
-            s1[j] = 2.0f * v1 - s1[j];
-            s2[j] = 2.0f * v2 - s2[j];
-            y += weight[j] * k * v1;
+            y += weight[j] * k * Svf::step(s1[j], s2[j], x, g[j], a1[j]).v1;
         }
         samples[i] = y;
     }

@@ -5,6 +5,7 @@
 // filter and two combs. The comb's delay line is the only memory it owns; it
 // is sized in prepare() so process() never allocates.
 
+#include "params/Choices.h"
 #include "dsp/filters/CutoffRamp.h"
 #include "dsp/filters/Svf.h"
 
@@ -18,20 +19,8 @@ namespace pl::dsp
 class Filter1
 {
 public:
-    enum Type : int
-    {
-        kLp24 = 0,
-        kLp12,
-        kBp12,
-        kHp12,
-        kHp24,
-        kNotch,
-        kPeak,
-        kFormant,
-        kCombPlus,
-        kCombMinus,
-        kNumTypes
-    };
+    using Type = choice::filter1::Type;
+    using enum choice::filter1::Type;
 
     // Comb delay line length for a sample rate: a power of two (so wrapping is
     // a mask) that holds the longest delay a low cutoff asks for, give or take
@@ -55,8 +44,8 @@ private:
     void clearStaleParts(int type) noexcept;
     // LP 24 for one filter per channel, each with its own cutoff.
     template <int Channels>
-    static void processLadders(Filter1* const* filters, const float* cutoffsHz, float resonance, float drive, int n,
-                               float* const* samples) noexcept;
+    static void processLadders(Filter1* const* filters, const float* cutoffsHz, float resonance, float drive,
+                               int n, float* const* samples) noexcept;
     template <typename Pre>
     void processFormant(float hz, float resonance, Pre pre, int n, float* samples) noexcept;
     template <typename Pre>

@@ -1,5 +1,7 @@
 #include "dsp/filters/Filter2.h"
 
+#include "dsp/core/Control.h"
+
 #include <array>
 
 namespace pl::dsp
@@ -31,7 +33,7 @@ void Filter2::reset() noexcept
 void Filter2::process(int type, float cutoffHz, float resonance, int n, const float* in, float* out) noexcept
 {
     if (n <= 0) return;
-    const float r = resonance > 0.0f ? (resonance < 1.0f ? resonance : 1.0f) : 0.0f;
+    const float r = clampUnit(resonance);
     const float k = kDampingTop - kDampingRange * r;
     const auto block = ramp.next(cutoffHz, n);
     const auto response = kResponses[(size_t)(type >= 0 && type < kNumTypes ? type : kLp12)];

@@ -3,6 +3,7 @@
 // Filter 2 of a voice, one instance per channel: a clean state-variable
 // filter with five responses, used after filter 1 or beside it.
 
+#include "params/Choices.h"
 #include "dsp/filters/CutoffRamp.h"
 #include "dsp/filters/Svf.h"
 
@@ -12,15 +13,8 @@ namespace pl::dsp
 class Filter2
 {
 public:
-    enum Type : int
-    {
-        kLp12 = 0,
-        kBp12,
-        kHp12,
-        kNotch,
-        kPeak,
-        kNumTypes
-    };
+    using Type = choice::filter2::Type;
+    using enum choice::filter2::Type;
 
     void prepare(float sampleRate) noexcept;
     void reset() noexcept;

@@ -22,6 +22,47 @@ struct Svf
 
     void reset() noexcept { ic1 = ic2 = 0.0f; }
 
+    // What one step gives: v1 (the band before its k) and v2 (the low-pass).
+    struct Taps
+    {
+        float v1, v2;
+    };
+
+    // One step of states s1, s2 with gain g and a1 = 1 / (1 + g·(g + k)).
+    static Taps step(float& s1, float& s2, float x, float g, float a1) noexcept
+    {
+        const float v1 = a1 * s1 + g * a1 * (x - s2);
+        const float v2 = s2 + g * v1;
+        s1 = 2.0f * v1 - s1;
+        s2 = 2.0f * v2 - s2;
+        return {v1, v2};
+    }
+
+    // The step's products for a gain that holds still across a block.
+    struct Fixed
+    {
+        float a1, a2, a3;
+        static Fixed of(float g, float k) noexcept
+        {
+            const float a1 = 1.0f / (1.0f + g * (g + k));
+            const float a2 = g * a1;
+            return {a1, a2, g * a2};
+        }
+    };
+
+    // The same step with those products taken once. Its low-pass comes out
+    // as s2 + a2·s1 + a3·(x − s2), which rounds unlike s2 + g·v1: a filter
+    // keeps to one of the two forms, or its sound moves in the last bit.
+    static Taps step(float& s1, float& s2, float x, const Fixed& c) noexcept
+    {
+        const float v3 = x - s2;
+        const float v1 = c.a1 * s1 + c.a2 * v3;
+        const float v2 = s2 + c.a2 * s1 + c.a3 * v3;
+        s1 = 2.0f * v1 - s1;
+        s2 = 2.0f * v2 - s2;
+        return {v1, v2};
+    }
+
     // Runs n samples from in to out (which may be the same buffer). The
     // input passes through pre() first (a drive stage, or nothing). k is the
     // damping, peakGain the band's weight for kPeak.
@@ -35,10 +76,7 @@ struct Svf
             g += stepG;
             const float x = pre(in[i]);
             const float a1 = 1.0f / (1.0f + g * (g + k));
-            const float v1 = a1 * s1 + g * a1 * (x - s2);
-            const float v2 = s2 + g * v1;
-            s1 = 2.0f * v1 - s1;
-            s2 = 2.0f * v2 - s2;
+            const auto [v1, v2] = step(s1, s2, x, g, a1);
             if constexpr (R == kLow)
                 out[i] = v2;
             else if constexpr (R == kBand)

@@ -4,6 +4,7 @@
 // shaped by rise, fall and turbulence. Ticked once per control step, either
 // as one shared instance in the engine or one per voice.
 
+#include "params/Choices.h"
 #include "dsp/core/Rng.h"
 #include "params/Params.h"
 
@@ -13,13 +14,11 @@ namespace pl::dsp
 class Geyser
 {
 public:
-    enum Mode : int
-    {
-        kAuto = 0,      // one shared geyser erupts whenever pressure is full
-        kAutoVoice = 1, // every voice has its own, starting part-way full
-        kNote = 2,      // per voice, erupting at every note start
-        kManual = 3     // shared, erupts only when asked
-    };
+    // Trigger modes: kAuto, one shared geyser erupting whenever pressure is full;
+    // kAutoVoice, one per voice starting part-way full; kNote, per voice,
+    // erupting at every note start; kManual, shared, erupting only when asked.
+    using Mode = choice::geyser::Mode;
+    using enum choice::geyser::Mode;
 
     static constexpr float kMaxOutput = 1.4f;
     static constexpr float kDefaultInterval = 6.0f;

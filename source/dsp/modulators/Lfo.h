@@ -4,6 +4,7 @@
 // one-pole smoothing and a quadratic fade-in after note start. A voice owns
 // two; in "GLOBAL" mode the engine runs one shared instance per LFO instead.
 
+#include "params/Choices.h"
 #include "dsp/core/Rng.h"
 
 namespace pl::dsp
@@ -12,24 +13,13 @@ namespace pl::dsp
 class Lfo
 {
 public:
-    enum Shape : int
-    {
-        kSine = 0,
-        kTriangle,
-        kSawUp,
-        kSawDown,
-        kSquare,
-        kSampleHold,
-        kWander,
-        kNumShapes
-    };
+    using Shape = choice::lfo::Shape;
+    using enum choice::lfo::Shape;
 
-    enum Mode : int
-    {
-        kNote = 0,   // restarts at the LFO's phase on every note
-        kFree = 1,   // keeps running from note to note of a voice
-        kGlobal = 2, // one generator shared by all voices, run by the engine
-    };
+    // Modes: kNote restarts at the phase on every note, kFree keeps running from
+    // note to note of a voice, kGlobal is one generator shared by all voices.
+    using Mode = choice::lfo::Mode;
+    using enum choice::lfo::Mode;
 
     // Rate in Hz: the tempo-synced division or the free rate. bpm is the
     // tempo already resolved by the engine (never below 1).

@@ -1,7 +1,8 @@
 #include "dsp/oscillators/Recipe.h"
 
-#include "dsp/oscillators/HarmonicRandom.h"
+#include "dsp/core/Control.h"
 #include "dsp/core/Rng.h"
+#include "dsp/oscillators/HarmonicRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ namespace
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr int kTopHarmonic = Spectrum::kBins - 1;
-
-float clamp01(float t)
-{
-    return std::clamp(t, 0.0f, 1.0f);
-}
 
 // ---- Basic shapes of one cycle, x in [0, 1) ---------------------------------
 

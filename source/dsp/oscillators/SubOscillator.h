@@ -4,6 +4,7 @@
 // shapes, the two with jumps anti-aliased by polyBLEP. Its raw signal is also
 // oscillator B's modulator, so it can run without being heard.
 
+#include "params/Choices.h"
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,13 +15,8 @@ namespace pl::dsp
 class SubOscillator
 {
 public:
-    enum Wave
-    {
-        kSine = 0,
-        kTriangle = 1,
-        kSquare = 2,
-        kSaw = 3
-    };
+    using Wave = choice::sub::Wave;
+    using enum choice::sub::Wave;
 
     struct Params
     {

@@ -1,5 +1,6 @@
 #include "dsp/oscillators/WtOscillator.h"
 
+#include "dsp/core/Control.h"
 #include "dsp/oscillators/WavetableBank.h"
 
 #include <algorithm>
@@ -29,11 +30,6 @@ constexpr float kMinOuterWeight = 0.05f;
 constexpr int kFullBand = 1024;
 constexpr float kLastFrame = static_cast<float>(WavetableBank::kNumFrames - 1);
 
-float finiteOrZero(float x)
-{
-    return std::isfinite(x) ? x : 0.0f;
-}
-
 float detuneCents(float detune)
 {
     return 50.0f * detune * detune;
@@ -45,16 +41,16 @@ OscTarget sanitise(const OscTarget& in)
 {
     OscTarget t = in;
     t.wave = std::clamp(t.wave, 0, WavetableBank::kNumTables - 1);
-    t.freq = std::max(finiteOrZero(t.freq), 0.0f);
-    t.morph = finiteOrZero(t.morph);
-    t.warp = std::clamp(finiteOrZero(t.warp), 0.0f, 1.0f);
+    t.freq = std::max(finiteOr(t.freq, 0.0f), 0.0f);
+    t.morph = finiteOr(t.morph, 0.0f);
+    t.warp = std::clamp(finiteOr(t.warp, 0.0f), 0.0f, 1.0f);
     if (t.warpMode < static_cast<int>(WarpMode::Off) || t.warpMode > static_cast<int>(WarpMode::Ring))
         t.warpMode = static_cast<int>(WarpMode::Off);
-    t.gainL = finiteOrZero(t.gainL);
-    t.gainR = finiteOrZero(t.gainR);
-    t.detune = finiteOrZero(t.detune);
-    t.width = finiteOrZero(t.width);
-    t.blend = finiteOrZero(t.blend);
+    t.gainL = finiteOr(t.gainL, 0.0f);
+    t.gainR = finiteOr(t.gainR, 0.0f);
+    t.detune = finiteOr(t.detune, 0.0f);
+    t.width = finiteOr(t.width, 0.0f);
+    t.blend = finiteOr(t.blend, 0.0f);
     t.voices = std::clamp(t.voices, 1, WtOscillator::kMaxVoices);
     return t;
 }
@@ -175,15 +171,21 @@ void WtOscillator::reset()
 {
     phase_.fill(0.0f);
     rnd_.fill(0.0f);
-    current_ = {};
-    activeVoices_ = 1;
-    fresh_ = true;
+    startOnTarget();
+}
+
+void WtOscillator::startOnTarget()
+{
+    for (auto* ramp : {&morph_, &warp_, &gainL_, &gainR_, &cents_, &width_, &freq_})
+        ramp->reset();
+    // Every voice has a phase of its own (all zero, or drawn by start()).
+    activeVoices_ = kMaxVoices;
 }
 
 void WtOscillator::start(float phase, float random, Rng& rng)
 {
-    const float base = finiteOrZero(phase);
-    const float spread = finiteOrZero(random);
+    const float base = finiteOr(phase, 0.0f);
+    const float spread = finiteOr(random, 0.0f);
     for (int k = 0; k < kMaxVoices; ++k)
     {
         float p = std::fmod(base + spread * rng.uniform(), 1.0f);
@@ -191,7 +193,7 @@ void WtOscillator::start(float phase, float random, Rng& rng)
         phase_[k] = p < 1.0f ? p : 0.0f;
         rnd_[k] = rng.bipolar();
     }
-    fresh_ = true;
+    startOnTarget();
 }
 
 WtOscillator::Unison WtOscillator::unisonLayout(int voices, float blend)
@@ -264,14 +266,6 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
 
     const OscTarget t = sanitise(target);
     const float cents = detuneCents(t.detune);
-    if (fresh_)
-    {
-        // A new note starts on its target, with the phases start() drew.
-        current_ = t;
-        current_.detune = cents;
-        activeVoices_ = t.voices;
-        fresh_ = false;
-    }
     for (int k = activeVoices_; k < t.voices; ++k)
         phase_[k] = phase_[0];
 
@@ -282,20 +276,22 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     s.stride = WavetableBank::frameStride(level);
     s.size = static_cast<float>(WavetableBank::kLevelSize[level]);
     s.unison = unisonLayout(t.voices, t.blend);
-    s.morph = current_.morph;
-    s.morphInc = (t.morph - current_.morph) * perSample;
-    s.warp = current_.warp;
-    s.warpInc = (t.warp - current_.warp) * perSample;
-    s.gainL = current_.gainL;
-    s.gainLInc = (t.gainL - current_.gainL) * perSample;
-    s.gainR = current_.gainR;
-    s.gainRInc = (t.gainR - current_.gainR) * perSample;
-    s.cents = current_.detune;
-    s.centsInc = (cents - current_.detune) * perSample;
-    s.width = current_.width;
-    s.widthInc = (t.width - current_.width) * perSample;
-    s.freq = std::max(current_.freq, kMinRampFreq);
-    s.freqMul = std::pow(std::max(t.freq, kMinRampFreq) / s.freq, perSample);
+    // A new note starts on its target, with the phases start() drew.
+    const auto ramp = [perSample](LinearRamp& r, float to, float& from, float& inc)
+    {
+        r.aimPerSample(to, perSample);
+        from = r.current();
+        inc = r.increment();
+    };
+    ramp(morph_, t.morph, s.morph, s.morphInc);
+    ramp(warp_, t.warp, s.warp, s.warpInc);
+    ramp(gainL_, t.gainL, s.gainL, s.gainLInc);
+    ramp(gainR_, t.gainR, s.gainR, s.gainRInc);
+    ramp(cents_, cents, s.cents, s.centsInc);
+    ramp(width_, t.width, s.width, s.widthInc);
+    freq_.setTarget(t.freq);
+    s.freq = std::max(freq_.current(), kMinRampFreq);
+    s.freqMul = std::pow(std::max(freq_.target(), kMinRampFreq) / s.freq, perSample);
 
     switch (static_cast<WarpMode>(t.warpMode))
     {
@@ -322,9 +318,8 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
             break;
     }
 
-    // Ramps end exactly on the target, whatever rounding happened on the way.
-    current_ = t;
-    current_.detune = cents;
+    for (auto* r : {&morph_, &warp_, &gainL_, &gainR_, &cents_, &width_, &freq_})
+        r->land();
     activeVoices_ = t.voices;
 }
 

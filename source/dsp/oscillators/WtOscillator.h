@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "dsp/core/LinearRamp.h"
 #include "dsp/core/Rng.h"
 
 namespace pl::dsp
@@ -78,15 +79,18 @@ public:
 
 private:
     struct Step;
+    // The next render starts on its target instead of gliding to it.
+    void startOnTarget();
     template <WarpMode Mode>
     void renderSamples(const Step& step, int n, float* outL, float* outR, float* mono, const float* modIn);
 
     float sampleRate_ = 48000.0f;
     std::array<float, kMaxVoices> phase_{};
     std::array<float, kMaxVoices> rnd_{};
-    OscTarget current_{}; // the previous step's target, detune in cents
-    int activeVoices_ = 1;
-    bool fresh_ = true;
+    // From the previous step's target to this one's, detune in cents. The
+    // frequency glides geometrically: its ramp holds only the two ends.
+    LinearRamp morph_, warp_, gainL_, gainR_, cents_, width_, freq_;
+    int activeVoices_ = kMaxVoices; // voices whose phases are running; new ones join voice 0
     const WavetableBank* bank_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "dsp/voice/Spring.h"
 
+#include "dsp/core/Control.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -101,11 +103,6 @@ inline float readCubic(const float* line, int mask, int write, float delay) noex
            fp1 * f * fm1 * (1.0f / 6.0f) * x2;
 }
 
-float finiteOr(float value, float fallback) noexcept
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
 float unit(float value, float fallback) noexcept
 {
     return std::clamp(finiteOr(value, fallback), 0.0f, 1.0f);
@@ -171,7 +168,7 @@ void Spring::prepare(double newSampleRate)
     linesDirty = false;
     modesValid = false;
     clearState();
-    resetPending = true;
+    reset();
 }
 
 void Spring::clearState() noexcept
@@ -184,7 +181,13 @@ void Spring::clearState() noexcept
     writeIndex = 0;
     lowPassL = lowPassR = 0.0f;
     allPassInL = allPassOutL = allPassInR = allPassOutR = 0.0f;
-    delaysValid = false;
+    resetDelays();
+}
+
+void Spring::resetDelays() noexcept
+{
+    for (auto* ramp : {&delayL, &delayR, &combDelay})
+        ramp->reset();
 }
 
 void Spring::process(const Params& raw, float* left, float* right, int n) noexcept
@@ -194,20 +197,25 @@ void Spring::process(const Params& raw, float* left, float* right, int n) noexce
     if (resetPending)
     {
         clearState();
-        mixState = p.mix;
         resetPending = false;
     }
-    if (p.mix < kSilentMix && mixState < kSilentMix)
+    // The modal bodies divide by n, the waveguides share one reciprocal with their delays.
+    const bool modal = p.model >= kFirstModal;
+    if (modal)
+        mix.aim(p.mix, n);
+    else
+        mix.aimPerSample(p.mix, 1.0f / (float)n);
+    if (p.mix < kSilentMix && mix.current() < kSilentMix)
     {
-        mixState = p.mix;
+        mix.land();
         return;
     }
 
-    if (p.model >= kFirstModal)
+    if (modal)
         processModal(p, left, right, n);
     else
         processWaveguide(p, left, right, n);
-    mixState = p.mix;
+    mix.land();
 }
 
 void Spring::updateModes(const Params& p) noexcept
@@ -261,12 +269,12 @@ void Spring::processModal(const Params& p, float* left, float* right, int n) noe
 {
     updateModes(p);
     // The waveguides' delays are stale once they have paused.
-    delaysValid = false;
+    resetDelays();
 
     auto y1 = state1;
     auto y2 = state2;
-    float m = mixState;
-    const float mixInc = (p.mix - m) / (float)n;
+    float m = mix.current();
+    const float mixInc = mix.increment();
     for (int i = 0; i < n; ++i)
     {
         const float dryL = left[i], dryR = right[i];
@@ -311,18 +319,13 @@ void Spring::processWaveguide(const Params& p, float* left, float* right, int n)
     const float targetL = std::clamp(period * detune - filterDelay, kShortestLoop, longest);
     const float targetR = std::clamp(period / detune - filterDelay, kShortestLoop, longest);
     const float targetComb = std::clamp(0.5f * p.position * period, kShortestComb, longest);
-    if (!delaysValid)
-    {
-        delayL = targetL;
-        delayR = targetR;
-        combDelay = targetComb;
-        delaysValid = true;
-    }
     const float invN = 1.0f / (float)n;
-    const float delayLInc = (targetL - delayL) * invN;
-    const float delayRInc = (targetR - delayR) * invN;
-    const float combInc = (targetComb - combDelay) * invN;
-    const float mixInc = (p.mix - mixState) * invN;
+    delayL.aimPerSample(targetL, invN);
+    delayR.aimPerSample(targetR, invN);
+    combDelay.aimPerSample(targetComb, invN);
+    const float delayLInc = delayL.increment(), delayRInc = delayR.increment(),
+                combInc = combDelay.increment();
+    const float mixInc = mix.increment();
 
     float* loopL = lines.data();
     float* loopR = loopL + length;
@@ -331,7 +334,7 @@ void Spring::processWaveguide(const Params& p, float* left, float* right, int n)
     linesDirty = true;
 
     int w = writeIndex;
-    float dL = delayL, dR = delayR, dC = combDelay, m = mixState;
+    float dL = delayL.current(), dR = delayR.current(), dC = combDelay.current(), m = mix.current();
     float lpL = lowPassL, lpR = lowPassR;
     float apInL = allPassInL, apOutL = allPassOutL, apInR = allPassInR, apOutR = allPassOutR;
     const float pass = 1.0f - damping;
@@ -369,9 +372,9 @@ void Spring::processWaveguide(const Params& p, float* left, float* right, int n)
     }
 
     writeIndex = w;
-    delayL = targetL;
-    delayR = targetR;
-    combDelay = targetComb;
+    delayL.land();
+    delayR.land();
+    combDelay.land();
     lowPassL = lpL;
     lowPassR = lpR;
     allPassInL = apInL;

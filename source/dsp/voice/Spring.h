@@ -4,6 +4,8 @@
 // so far in the step. Two plucked/blown waveguides (STRING, PIPE) and six
 // modal bodies of eight partials each, mixed against the dry signal.
 
+#include "dsp/core/LinearRamp.h"
+
 #include <array>
 #include <vector>
 
@@ -56,7 +58,11 @@ public:
 
     // What a hard note start does: the next step starts from silence and at
     // its own mix instead of ramping from the last note's.
-    void reset() noexcept { resetPending = true; }
+    void reset() noexcept
+    {
+        resetPending = true;
+        mix.reset();
+    }
 
     // Runs the resonator over one control step of the voice's stereo signal in
     // place: out = dry + (wet - dry)·mix, the mix ramped across the step.
@@ -64,13 +70,14 @@ public:
 
 private:
     void clearState() noexcept;
+    void resetDelays() noexcept;
     void updateModes(const Params& p) noexcept;
     void processModal(const Params& p, float* left, float* right, int n) noexcept;
     void processWaveguide(const Params& p, float* left, float* right, int n) noexcept;
 
     double sampleRate = 48000.0;
-    float mixState = 0.0f;
-    bool resetPending = true;
+    LinearRamp mix;
+    bool resetPending = true; // clear the state before the next step
 
     // Modal bodies: two-pole resonators fed with the mono input, each panned
     // into both channels. Double precision keeps low partials in tune: in
@@ -93,9 +100,9 @@ private:
     float lowPassL = 0.0f, lowPassR = 0.0f;
     float allPassInL = 0.0f, allPassOutL = 0.0f;
     float allPassInR = 0.0f, allPassOutR = 0.0f;
-    // Delays of the previous step, so that pitch changes glide across a step.
-    float delayL = 0.0f, delayR = 0.0f, combDelay = 0.0f;
-    bool delaysValid = false;
+    // Delays glide from the previous step's, so that pitch changes glide across
+    // a step; after a pause or a reset they start where they are set.
+    LinearRamp delayL, delayR, combDelay;
 };
 
 } // namespace pl::dsp

@@ -1,5 +1,7 @@
 #include "dsp/voice/Steam.h"
 
+#include "dsp/filters/Svf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -74,7 +76,8 @@ void Steam::clearState() noexcept
     crackleValue = 0.0f;
     for (auto& b : bubbles)
         b.active = false;
-    resetPending = true;
+    level.reset();
+    focus.reset();
 }
 
 int Steam::activeBubbles() const noexcept
@@ -114,16 +117,12 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     if (n <= 0) return;
     const float targetLevel = std::clamp(p.level, 0.0f, kMaxLevel);
     const float targetFocus = std::clamp(p.focus, 0.0f, 1.0f);
-    if (resetPending)
+    level.aim(targetLevel, n);
+    focus.aim(targetFocus, n);
+    if (targetLevel < kSilentLevel && level.current() < kSilentLevel)
     {
-        level = targetLevel;
-        focus = targetFocus;
-        resetPending = false;
-    }
-    if (targetLevel < kSilentLevel && level < kSilentLevel)
-    {
-        level = targetLevel;
-        focus = targetFocus;
+        level.land();
+        focus.land();
         return;
     }
 
@@ -164,12 +163,9 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     // Trapezoidal state-variable band-pass; its band output peaks at 1/k.
     const float toneHz = std::clamp(p.toneHz, kLowestTone, maxCutoff);
     const float damping = 1.0f / (kDampingBase + kDampingFocus * targetFocus * targetFocus);
-    const float g = std::tan(std::numbers::pi_v<float> * toneHz / sampleRate);
-    const float a1 = 1.0f / (1.0f + g * (g + damping));
-    const float a2 = g * a1;
-    const float a3 = g * a2;
+    const auto band = Svf::Fixed::of(std::tan(std::numbers::pi_v<float> * toneHz / sampleRate), damping);
     const float bandGain = kBandGain * std::sqrt(damping);
-    const bool runBand = targetFocus > 0.0f || focus > 0.0f;
+    const bool runBand = targetFocus > 0.0f || focus.current() > 0.0f;
 
     const float crackle = std::clamp(p.crackle, 0.0f, 1.0f);
     const float crackleChance = crackle * crackle * crackle * kCrackleRate / sampleRate;
@@ -186,9 +182,8 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     float cL = colourL, cR = colourR;
     float bL1 = bandL1, bL2 = bandL2, bR1 = bandR1, bR2 = bandR2;
     float crk = crackleValue;
-    float lvl = level, fo = focus;
-    const float levelInc = (targetLevel - lvl) / (float)n;
-    const float focusInc = (targetFocus - fo) / (float)n;
+    float lvl = level.current(), fo = focus.current();
+    const float levelInc = level.increment(), focusInc = focus.increment();
 
     for (int i = 0; i < n; ++i)
     {
@@ -206,16 +201,8 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
 
         if (runBand)
         {
-            const float vL3 = l - bL2;
-            const float vL1 = a1 * bL1 + a2 * vL3;
-            const float vL2 = bL2 + a2 * bL1 + a3 * vL3;
-            bL1 = 2.0f * vL1 - bL1;
-            bL2 = 2.0f * vL2 - bL2;
-            const float vR3 = r - bR2;
-            const float vR1 = a1 * bR1 + a2 * vR3;
-            const float vR2 = bR2 + a2 * bR1 + a3 * vR3;
-            bR1 = 2.0f * vR1 - bR1;
-            bR2 = 2.0f * vR2 - bR2;
+            const float vL1 = Svf::step(bL1, bL2, l, band).v1;
+            const float vR1 = Svf::step(bR1, bR2, r, band).v1;
             l += (bandGain * vL1 - l) * fo;
             r += (bandGain * vR1 - r) * fo;
         }
@@ -266,8 +253,8 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     bandR1 = bR1;
     bandR2 = bR2;
     crackleValue = crk;
-    level = targetLevel; // exact, not the accumulated ramp
-    focus = targetFocus;
+    level.land();
+    focus.land();
 }
 
 } // namespace pl::dsp

@@ -4,6 +4,7 @@
 // tilted dark or bright by a colour filter, optionally narrowed into a
 // key-tracked band, plus crackle impulses and short rising "bubble" chirps.
 
+#include "dsp/core/LinearRamp.h"
 #include "dsp/core/Rng.h"
 
 #include <array>
@@ -77,9 +78,7 @@ private:
     float bandR1 = 0.0f, bandR2 = 0.0f;
     float crackleValue = 0.0f;
     Bubbles bubbles{};
-    float level = 0.0f;
-    float focus = 0.0f;
-    bool resetPending = true;
+    LinearRamp level, focus; // glide across each step; a hard start begins on its values
 };
 
 } // namespace pl::dsp

@@ -1,6 +1,9 @@
 #include "dsp/voice/Voice.h"
 
+#include "dsp/core/Control.h"
 #include "dsp/core/PanLaw.h"
+#include "dsp/modulators/ModMatrix.h"
+#include "dsp/voice/VoiceScaling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,8 @@ namespace pl::dsp
 namespace
 {
 
+using namespace scaling;
+
 constexpr float kSilent = 0.0005f;   // below this a level or mix counts as off
 constexpr float kDriftPeriod = 0.7f; // seconds between new drift targets
 constexpr float kDriftFollow = 1.5f; // per second
@@ -18,21 +23,13 @@ constexpr float kOutputGain = 0.5f;
 constexpr int kOscParamsPerOsc = pid::b_on - pid::a_on;
 constexpr int kLfoParamsPerLfo = pid::l2_shape - pid::l1_shape;
 
-float clamp01(float x) noexcept
-{
-    return std::clamp(x, 0.0f, 1.0f);
-}
 float semitonesToHz(float midiPitch) noexcept
 {
     return 440.0f * std::exp2((midiPitch - 69.0f) / 12.0f);
 }
-bool on(float toggle) noexcept
-{
-    return toggle > 0.5f;
-}
 int whole(float value) noexcept
 {
-    return (int)std::lround(value);
+    return choiceOf(value);
 }
 
 } // namespace
@@ -71,7 +68,13 @@ void Voice::prepare(float newSampleRate, std::uint32_t seed)
     dest = {};
     active = false;
     polyAftertouch = 0.0f;
-    freshOutput = true;
+    resetLevelRamps();
+}
+
+void Voice::resetLevelRamps() noexcept
+{
+    for (auto* ramp : {&gain, &panL, &panR, &subGain, &ringGain})
+        ramp->reset();
 }
 
 void Voice::start(int newNote, float newVelocity, std::uint64_t newSerial, const StepContext& ctx, float from,
@@ -114,7 +117,7 @@ void Voice::start(int newNote, float newVelocity, std::uint64_t newSerial, const
         driftTarget = rng.bipolar();
         driftOffsetCutoff = rng.bipolar();
         driftClock = 0.0f;
-        freshOutput = true;
+        resetLevelRamps();
     }
 
     for (int i = 0; i < 2; ++i)
@@ -189,7 +192,7 @@ float Voice::sourceValue(int source, const StepContext& ctx) const noexcept
         case mod::kVelocity:
             return velocity;
         case mod::kNote:
-            return std::clamp(((float)note - 60.0f) / 48.0f, -1.0f, 1.0f);
+            return std::clamp(((float)note - kCentreNote) / kNoteSourceSpan, -1.0f, 1.0f);
         case mod::kModWheel:
             return ctx.modWheel;
         case mod::kAftertouch:
@@ -209,23 +212,16 @@ float Voice::sourceValue(int source, const StepContext& ctx) const noexcept
 void Voice::evaluateMatrix(const StepContext& ctx) noexcept
 {
     dest.fill(0.0f);
-    for (int s = 0; s < ctx.numSlots; ++s)
-    {
-        const auto& slot = ctx.slots[(size_t)s];
-        if (slot.destination <= mod::kNoDest || slot.destination >= mod::kNumVoiceDestinations ||
-            slot.source == mod::kNone)
-            continue;
-        const float via = slot.via == mod::kNone ? 1.0f : sourceValue(slot.via, ctx);
-        dest[(size_t)slot.destination] += slot.amount * sourceValue(slot.source, ctx) * via;
-    }
+    sumModulation(ctx, mod::kNoDest + 1, mod::kNumVoiceDestinations, dest.data() + mod::kNoDest + 1,
+                  [&](int source) { return sourceValue(source, ctx); });
 }
 
 void Voice::loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept
 {
     // Attack modulation is read only when a note starts: it sets the length of
     // that attack, and later segments use the plain times.
-    const float attackScale = atNoteStart ? std::exp2(3.0f * dest[mod::kAttack]) : 1.0f;
-    const float releaseScale = std::exp2(3.0f * dest[mod::kRelease]);
+    const float attackScale = atNoteStart ? std::exp2(kEnvelopeTimeOctaves * dest[mod::kAttack]) : 1.0f;
+    const float releaseScale = std::exp2(kEnvelopeTimeOctaves * dest[mod::kRelease]);
     ampEnv.setParameters(p[pid::amp_a] * attackScale, p[pid::amp_d], clamp01(p[pid::amp_s]),
                          p[pid::amp_r] * releaseScale, p[pid::amp_curve], false);
     filterEnv.setParameters(p[pid::fe_a] * attackScale, p[pid::fe_d], clamp01(p[pid::fe_s]),
@@ -237,8 +233,10 @@ void Voice::loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept
 float Voice::voicePitch(const StepContext& ctx) const noexcept
 {
     const Snapshot& p = ctx.params();
-    return pitch + ctx.pitchBend * (float)whole(p[pid::v_bend]) + 12.0f * (float)whole(p[pid::v_oct]) +
-           p[pid::v_drift] * (0.03f * driftOffsetPitch + 0.05f * drift) + 12.0f * dest[mod::kPitch];
+    return pitch + ctx.pitchBend * (float)whole(p[pid::v_bend]) +
+           kOctaveSemitones * (float)whole(p[pid::v_oct]) +
+           p[pid::v_drift] * (kDriftPitchOffset * driftOffsetPitch + kDriftPitchWander * drift) +
+           kPitchSemitones * dest[mod::kPitch];
 }
 
 void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
@@ -256,7 +254,7 @@ void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noex
             continue;
         }
         const float rate =
-            (i == 0 ? ctx.lfo1Rate : ctx.lfo2Rate) * std::exp2(4.0f * dest[mod::kLfo1Rate + i]);
+            (i == 0 ? ctx.lfo1Rate : ctx.lfo2Rate) * std::exp2(kLfoRateOctaves * dest[mod::kLfo1Rate + i]);
         lfoOut[(size_t)i] =
             lfo[(size_t)i].tick(rate * dt, whole(p[base]), p[base + (pid::l1_smooth - pid::l1_shape)], dt,
                                 p[base + (pid::l1_delay - pid::l1_shape)], rng);
@@ -265,7 +263,7 @@ void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noex
     if (ctx.geyserPerVoice && on(p[pid::gy_on]))
     {
         if (ctx.eruptionRequest) geyser.erupt(ctx.geyser, rng);
-        geyser.tick(dt, ctx.geyser, std::exp2(2.0f * dest[mod::kGeyserRate]), rng);
+        geyser.tick(dt, ctx.geyser, std::exp2(kGeyserRateOctaves * dest[mod::kGeyserRate]), rng);
     }
 
     loadEnvelopes(p, false);
@@ -299,10 +297,10 @@ void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noex
     if (on(p[pid::st_on]))
     {
         Steam::Params s;
-        s.level = std::clamp(p[pid::st_level] + dest[mod::kSteamLevel], 0.0f, 1.5f);
+        s.level = std::clamp(p[pid::st_level] + dest[mod::kSteamLevel], 0.0f, kMaxLevel);
         s.color = p[pid::st_color];
-        s.toneHz =
-            p[pid::st_tone] * std::exp2(4.0f * dest[mod::kSteamTone] + p[pid::st_ktrk] * (P - 60.0f) / 12.0f);
+        s.toneHz = p[pid::st_tone] * std::exp2(kSteamToneOctaves * dest[mod::kSteamTone] +
+                                               p[pid::st_ktrk] * (P - kCentreNote) / kOctaveSemitones);
         s.focus = p[pid::st_focus];
         s.crackle = p[pid::st_crackle];
         s.bubbles = p[pid::st_bubbles];
@@ -315,7 +313,7 @@ void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noex
     {
         Spring::Params s;
         s.model = whole(p[pid::sp_model]);
-        s.frequency = semitonesToHz(P + p[pid::sp_tune] + 24.0f * dest[mod::kSpringTune]);
+        s.frequency = semitonesToHz(P + p[pid::sp_tune] + kSpringTuneSemitones * dest[mod::kSpringTune]);
         s.decay = clamp01(p[pid::sp_decay] + dest[mod::kSpringDecay]);
         s.tone = clamp01(p[pid::sp_tone] + dest[mod::kSpringTone]);
         s.structure = p[pid::sp_struct];
@@ -339,19 +337,15 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
 
     // The sub and ring levels glide across the step from the last step's, as
     // the oscillators' levels do: stepped, a fast modulation of them would
-    // buzz at the step rate. A hard start begins on the new values (the
-    // output's fresh flag is still set here; the output stage clears it).
-    const float subLevel = std::clamp(p[pid::sub_level] + dest[mod::kSubLevel], 0.0f, 1.5f);
-    const float ringLevel = std::clamp(p[pid::ring_level] + dest[mod::kRingLevel], 0.0f, 1.5f);
-    if (freshOutput)
-    {
-        subGain = subLevel;
-        ringGain = ringLevel;
-    }
+    // buzz at the step rate. A hard start begins on the new values.
+    const float subLevel = std::clamp(p[pid::sub_level] + dest[mod::kSubLevel], 0.0f, kMaxLevel);
+    const float ringLevel = std::clamp(p[pid::ring_level] + dest[mod::kRingLevel], 0.0f, kMaxLevel);
+    subGain.aim(subLevel, n);
+    ringGain.aim(ringLevel, n);
 
     // The sub is B's modulator, so B in FM or RING needs it even when it is not
     // heard; while heard it is skipped only once its level has come down.
-    const bool subHeard = subLevel > kSilent || subGain > kSilent;
+    const bool subHeard = subLevel > kSilent || subGain.current() > kSilent;
     const bool subRuns = subHeard || (bOn && (bMode == (int)WarpMode::Fm || bMode == (int)WarpMode::Ring));
     if (subRuns)
     {
@@ -360,9 +354,9 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
         s.wave = whole(p[pid::sub_wave]);
         s.level = 0.0f; // only the raw signal: the level is ramped below
         sub.process(s, subOut.data(), left.data(), right.data(), n);
-        if (subHeard) addRamped([this](int i) { return subOut[(size_t)i]; }, subGain, subLevel, n);
+        if (subHeard) addRamped([this](int i) { return subOut[(size_t)i]; }, subGain, n);
     }
-    subGain = subLevel;
+    subGain.land();
 
     // Both oscillators read their parameters at the same offsets from their first row.
     auto target = [&](int first, int pitchDest)
@@ -372,12 +366,13 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
         auto modulation = [&](int destA) { return dest[(size_t)(destA + pitchDest - mod::kAPitch)]; };
         OscTarget t;
         t.wave = whole(param(pid::a_wave));
-        t.freq = semitonesToHz(60.0f + (P - 60.0f) * param(pid::a_ktrk) + 24.0f * modulation(mod::kAPitch) +
-                               0.01f * param(pid::a_fine) + (float)whole(param(pid::a_semi)));
+        t.freq = semitonesToHz(kCentreNote + (P - kCentreNote) * param(pid::a_ktrk) +
+                               kOscPitchSemitones * modulation(mod::kAPitch) +
+                               kFineSemitones * param(pid::a_fine) + (float)whole(param(pid::a_semi)));
         t.morph = clamp01(param(pid::a_morph) + modulation(mod::kAMorph));
         t.warp = clamp01(param(pid::a_warp) + modulation(mod::kAWarp));
         t.warpMode = whole(param(pid::a_wmode));
-        const float level = std::clamp(param(pid::a_level) + modulation(mod::kALevel), 0.0f, 1.5f);
+        const float level = std::clamp(param(pid::a_level) + modulation(mod::kALevel), 0.0f, kMaxLevel);
         const auto pan = panGains(param(pid::a_pan));
         t.gainL = pan.left * level;
         t.gainR = pan.right * level;
@@ -402,16 +397,15 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
         oscA.render(t, n, left.data(), right.data(), monoA.data(), bOn ? monoB.data() : nullptr);
     }
 
-    if ((ringLevel > kSilent || ringGain > kSilent) && aOn && bOn)
-        addRamped([this](int i) { return kRingGain * monoA[(size_t)i] * monoB[(size_t)i]; }, ringGain,
-                  ringLevel, n);
-    ringGain = ringLevel;
+    if ((ringLevel > kSilent || ringGain.current() > kSilent) && aOn && bOn)
+        addRamped([this](int i) { return kRingGain * monoA[(size_t)i] * monoB[(size_t)i]; }, ringGain, n);
+    ringGain.land();
 }
 
-template <typename Signal> void Voice::addRamped(Signal&& signal, float from, float to, int n) noexcept
+template <typename Signal> void Voice::addRamped(Signal&& signal, const LinearRamp& ramp, int n) noexcept
 {
-    const float step = n > 0 ? (to - from) / (float)n : 0.0f;
-    float g = from;
+    const float step = ramp.increment();
+    float g = ramp.current();
     for (int i = 0; i < n; ++i)
     {
         g += step;
@@ -433,27 +427,29 @@ void Voice::renderFilters(const Snapshot& p, float P, int n) noexcept
 
     const float envSensitivity = p[pid::fe_vel];
     const float E = filterEnv.getValue() * (1.0f - envSensitivity + envSensitivity * velocity);
-    const float keyOctaves = (P - 60.0f) / 12.0f;
+    const float keyOctaves = (P - kCentreNote) / kOctaveSemitones;
 
     const float cutoff1 =
-        p[pid::f1_cutoff] * std::exp2(p[pid::v_drift] * (0.08f * driftOffsetCutoff + 0.04f * drift) +
-                                      8.0f * dest[mod::kCutoff1] + 4.0f * p[pid::f1_vel] * (velocity - 0.5f) +
-                                      p[pid::f1_ktrk] * keyOctaves + 8.0f * p[pid::f1_env] * E);
+        p[pid::f1_cutoff] *
+        std::exp2(p[pid::v_drift] * (kDriftCutoffOffset * driftOffsetCutoff + kDriftCutoffWander * drift) +
+                  kCutoffOctaves * dest[mod::kCutoff1] +
+                  kVelocityCutoffOctaves * p[pid::f1_vel] * (velocity - 0.5f) + p[pid::f1_ktrk] * keyOctaves +
+                  kEnvCutoffOctaves * p[pid::f1_env] * E);
     displayCutoff1 = cutoff1;
     if (on(p[pid::f1_on]))
     {
-        const float spreadFactor = std::exp2(0.5f * p[pid::f1_spread]);
+        const float spreadFactor = std::exp2(kSpreadOctaves * p[pid::f1_spread]);
         const int type = whole(p[pid::f1_type]);
         const float reso = clamp01(p[pid::f1_reso] + dest[mod::kReso1]);
         const float drive = clamp01(p[pid::f1_drive] + dest[mod::kDrive]);
-        Filter1::processStereo(filter1[0], filter1[1], type, cutoff1 / spreadFactor, cutoff1 * spreadFactor, reso,
-                               drive, n, left.data(), right.data());
+        Filter1::processStereo(filter1[0], filter1[1], type, cutoff1 / spreadFactor, cutoff1 * spreadFactor,
+                               reso, drive, n, left.data(), right.data());
     }
 
     if (!f2On) return;
     const float cutoff2 =
-        p[pid::f2_cutoff] *
-        std::exp2(8.0f * dest[mod::kCutoff2] + p[pid::f2_ktrk] * keyOctaves + 8.0f * p[pid::f2_env] * E);
+        p[pid::f2_cutoff] * std::exp2(kCutoffOctaves * dest[mod::kCutoff2] + p[pid::f2_ktrk] * keyOctaves +
+                                      kEnvCutoffOctaves * p[pid::f2_env] * E);
     const int type2 = whole(p[pid::f2_type]);
     const float reso2 = clamp01(p[pid::f2_reso] + dest[mod::kReso2]);
     if (!parallel)
@@ -475,25 +471,20 @@ void Voice::renderFilters(const Snapshot& p, float P, int n) noexcept
 void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noexcept
 {
     const float ampVel = p[pid::amp_vel];
-    const float newGain =
-        (ampVel * velocity + 1.0f - ampVel) * kOutputGain * std::clamp(1.0f + dest[mod::kAmp], 0.0f, 2.0f);
+    const float newGain = (ampVel * velocity + 1.0f - ampVel) * kOutputGain *
+                          std::clamp(1.0f + dest[mod::kAmp], 0.0f, kMaxAmpScale);
     const auto pan = panGains(spread * p[pid::v_spread] + dest[mod::kPan]);
-    if (freshOutput)
-    {
-        gain = newGain;
-        panL = pan.left;
-        panR = pan.right;
-        freshOutput = false;
-    }
 
     // The whole step's envelope in one call: a call per sample costs as much
     // as the multiplies around it.
     ampEnv.process(ampOut.data(), n);
 
     const float inv = n > 0 ? 1.0f / (float)n : 0.0f;
-    const float gainStep = (newGain - gain) * inv, leftStep = (pan.left - panL) * inv,
-                rightStep = (pan.right - panR) * inv;
-    float g = gain, gl = panL, gr = panR;
+    gain.aimPerSample(newGain, inv);
+    panL.aimPerSample(pan.left, inv);
+    panR.aimPerSample(pan.right, inv);
+    const float gainStep = gain.increment(), leftStep = panL.increment(), rightStep = panR.increment();
+    float g = gain.current(), gl = panL.current(), gr = panR.current();
     for (int i = 0; i < n; ++i)
     {
         g += gainStep;
@@ -503,9 +494,9 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
         mixL[i] += left[(size_t)i] * env * gl;
         mixR[i] += right[(size_t)i] * env * gr;
     }
-    gain = newGain;
-    panL = pan.left;
-    panR = pan.right;
+    gain.land();
+    panL.land();
+    panR.land();
 }
 
 } // namespace pl::dsp

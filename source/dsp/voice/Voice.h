@@ -11,6 +11,7 @@
 #include "dsp/filters/Filter2.h"
 #include "dsp/modulators/Geyser.h"
 #include "dsp/modulators/Lfo.h"
+#include "dsp/core/LinearRamp.h"
 #include "dsp/core/Rng.h"
 #include "dsp/voice/Spring.h"
 #include "dsp/voice/Steam.h"
@@ -81,10 +82,12 @@ private:
     void loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept;
     float voicePitch(const StepContext& ctx) const noexcept;
     void renderOscillators(const Snapshot& p, float P, int n) noexcept;
-    // Adds gain × signal(i) to both work channels, the gain moving in a straight line across the step.
-    template <typename Signal> void addRamped(Signal&& signal, float from, float to, int n) noexcept;
+    // Adds gain × signal(i) to both work channels, the gain moving along its ramp across the step.
+    template <typename Signal> void addRamped(Signal&& signal, const LinearRamp& gain, int n) noexcept;
     void renderFilters(const Snapshot& p, float P, int n) noexcept;
     void renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noexcept;
+    // A hard start: the next step's levels start where they are set.
+    void resetLevelRamps() noexcept;
 
     float sampleRate = 48000.0f;
     bool active = false;
@@ -117,9 +120,7 @@ private:
     Geyser geyser;
 
     // Output gain and pan, sub and ring levels: ramped across each step from the previous step's values.
-    float gain = 0.0f, panL = 1.0f, panR = 1.0f;
-    float subGain = 0.0f, ringGain = 0.0f;
-    bool freshOutput = true;
+    LinearRamp gain, panL, panR, subGain, ringGain;
 
     std::array<float, mod::kNumVoiceDestinations> dest{};
 
