@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "OptionReader.h"
 #include "TextNumber.h"
 
 namespace pl::render
@@ -36,19 +37,13 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     auto& request = result.request;
     bool hasOutput = false;
 
-    for (int i = 0; i < args.size(); ++i)
+    error.clear();
+    OptionReader options(args, {"-h", "--help", "-q", "--quiet"},
+                         {"-o", "--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
+                          "--quality", "--tail", "--block"});
+    juce::String name, value;
+    while (options.next(name, value, error))
     {
-        // "--name value" and "--name=value" both work.
-        auto name = args[i];
-        juce::String value;
-        bool hasValue = false;
-        if (name.startsWith("--") && name.containsChar('='))
-        {
-            value = name.fromFirstOccurrenceOf("=", false, false);
-            name = name.upToFirstOccurrenceOf("=", false, false);
-            hasValue = true;
-        }
-
         if (name == "-h" || name == "--help")
         {
             result.showHelp = true;
@@ -58,24 +53,6 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         {
             result.quiet = true;
             continue;
-        }
-
-        static const juce::StringArray withValue{"-o",        "--out",  "--midi", "--notes",
-                                                 "--patch",   "--set",  "--rate", "--bits",
-                                                 "--quality", "--tail", "--block"};
-        if (!withValue.contains(name))
-        {
-            error = "unknown option " + name.quoted() + " (see --help)";
-            return false;
-        }
-        if (!hasValue)
-        {
-            if (i + 1 >= args.size())
-            {
-                error = name + " needs a value (see --help)";
-                return false;
-            }
-            value = args[++i];
         }
 
         bool ok = true;
@@ -113,6 +90,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             return false;
         }
     }
+    if (error.isNotEmpty()) return false;
 
     if (!hasOutput && !result.showHelp)
     {

@@ -3,7 +3,9 @@
 #include "TextNumber.h"
 #include "params/Params.h"
 #include "patches/PatchFile.h"
+#include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
+#include "processor/PluginProcessor.h"
 
 #include <cmath>
 
@@ -115,6 +117,48 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
     }
     out = {index, sanitise(info, value)};
     return true;
+}
+
+bool chooseSound(const juce::String& choice, const juce::StringArray& settings, Sound& out,
+                 juce::String& error)
+{
+    Sound sound;
+    sound.choice = choice;
+    if (choice.isNotEmpty() && !choosePatch(choice, sound.patch, error)) return false;
+    for (const auto& text : settings)
+    {
+        ParamSetting setting;
+        if (!parseSetting(text, setting, error)) return false;
+        sound.settings.push_back(setting);
+    }
+    out = std::move(sound);
+    return true;
+}
+
+void loadSound(PumicelightProcessor& processor, const Sound& sound)
+{
+    const auto text = sound.choice.trim();
+    if (isWholeNumberText(text))
+        processor.setCurrentProgram(text.getIntValue());
+    else if (text.isNotEmpty())
+    {
+        auto& library = processor.getLibrary();
+        bool found = false;
+        if (!isPath(text))
+            for (int c = 0; c < kNumCategories && !found; ++c)
+                for (int i = 0; i < library.count(c) && !found; ++i)
+                    if (library.name(c, i).equalsIgnoreCase(sound.patch.name))
+                    {
+                        processor.loadPatch(c, i);
+                        found = true;
+                    }
+        if (!found)
+            processor.loadPatchData(sound.patch, juce::jlimit(0, kNumCategories - 1, sound.patch.category),
+                                    -1);
+    }
+    for (const auto& setting : sound.settings)
+        processor.setValue(setting.index, setting.value);
+    processor.timerCallback();
 }
 
 } // namespace pl::render

@@ -4,6 +4,13 @@
 
 #include "patches/Patch.h"
 
+#include <vector>
+
+namespace pl
+{
+class PumicelightProcessor;
+}
+
 namespace pl::render
 {
 
@@ -26,5 +33,22 @@ bool choosePatch(const juce::String& choice, Patch& out, juce::String& error);
 // range (seconds, hertz, indices, 0 or 1); a choice parameter also takes one
 // of its choices by name, ignoring case.
 bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& error);
+
+// What a tool's --patch and --set options ask for, read and checked before
+// any work starts.
+struct Sound
+{
+    juce::String choice; // as given to --patch; empty: the init sound
+    Patch patch = Patch::init();
+    std::vector<ParamSetting> settings;
+};
+bool chooseSound(const juce::String& choice, const juce::StringArray& settings, Sound& out,
+                 juce::String& error);
+
+// Puts a processor in that sound the way a musician would reach it: a factory
+// program or a library patch by its address, so the screens name it, a patch
+// file of its own without one; then the settings over it, and one pass of
+// the processor's timer, which notes that the sound now differs from the patch.
+void loadSound(PumicelightProcessor& processor, const Sound& sound);
 
 } // namespace pl::render

@@ -1,13 +1,14 @@
 #include "snapshot/Snapshot.h"
 
-#include "device/DevicePorts.h"
 #include "editor/EditorSettings.h"
 #include "editor/PluginEditor.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
+#include "render/OptionReader.h"
 #include "render/SoundChoice.h"
 #include "render/TextNumber.h"
+#include "surface/OfflineLink.h"
 #include "surface/Surface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,29 +25,6 @@ constexpr int kBlock = 512;
 constexpr int kNoteBlocks = 40; // about 0.4 s: envelopes open, meters up
 constexpr int kChord[] = {48, 55, 60, 64, 67};
 constexpr int kSettleTicks = 40; // the knobs glide to their values
-
-// The factory program, or the first (category, index) of the library with
-// the patch's name; a patch file of its own loads without an address.
-void loadInto(PumicelightProcessor& processor, const juce::String& choice, const Patch& patch)
-{
-    const auto trimmed = choice.trim();
-    if (trimmed.containsOnly("0123456789"))
-    {
-        processor.setCurrentProgram(trimmed.getIntValue());
-        return;
-    }
-    auto& library = processor.getLibrary();
-    const bool isFile = choice.containsChar('/') || choice.endsWithIgnoreCase(".plpatch");
-    if (!isFile)
-        for (int c = 0; c < kNumCategories; ++c)
-            for (int i = 0; i < library.count(c); ++i)
-                if (library.name(c, i).equalsIgnoreCase(patch.name))
-                {
-                    processor.loadPatch(c, i);
-                    return;
-                }
-    processor.loadPatchData(patch, juce::jlimit(0, kNumCategories - 1, patch.category), -1);
-}
 
 bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
 {
@@ -88,49 +66,21 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
 {
     Request result;
     result.output = workingDirectory.getChildFile("pumicelight.png");
-    for (int i = 0; i < args.size(); ++i)
+    error.clear();
+    render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes"},
+                                 {"--patch", "--set", "--scale", "--out"});
+    juce::String name, value;
+    while (options.next(name, value, error))
     {
-        auto name = args[i];
-        juce::String value;
-        bool hasValue = false;
-        if (name.startsWith("--") && name.containsChar('='))
-        {
-            value = name.fromFirstOccurrenceOf("=", false, false);
-            name = name.upToFirstOccurrenceOf("=", false, false);
-            hasValue = true;
-        }
-        if (name == "-h" || name == "--help" || name == "--browser" || name == "--keys" || name == "--notes")
-        {
-            if (hasValue)
-            {
-                error = name + " takes no value";
-                return false;
-            }
-            if (name == "--browser")
-                result.browser = true;
-            else if (name == "--keys")
-                result.keys = true;
-            else if (name == "--notes")
-                result.notes = true;
-            else
-                result.showHelp = true;
-            continue;
-        }
-        if (name != "--patch" && name != "--set" && name != "--scale" && name != "--out")
-        {
-            error = "unknown option \"" + name + "\" (see --help)";
-            return false;
-        }
-        if (!hasValue)
-        {
-            if (i + 1 >= args.size())
-            {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (name == "--patch")
+        if (name == "--browser")
+            result.browser = true;
+        else if (name == "--keys")
+            result.keys = true;
+        else if (name == "--notes")
+            result.notes = true;
+        else if (name == "-h" || name == "--help")
+            result.showHelp = true;
+        else if (name == "--patch")
             result.patch = value;
         else if (name == "--set")
             result.settings.add(value);
@@ -155,44 +105,29 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.output = workingDirectory.getChildFile(value);
         }
     }
+    if (error.isNotEmpty()) return false;
     out = result;
     return true;
 }
 
 bool run(const Request& request, juce::String& error)
 {
-    Patch patch = Patch::init();
-    if (request.patch.isNotEmpty() && !render::choosePatch(request.patch, patch, error)) return false;
-    std::vector<render::ParamSetting> settings;
-    for (const auto& text : request.settings)
-    {
-        render::ParamSetting setting;
-        if (!render::parseSetting(text, setting, error)) return false;
-        settings.push_back(setting);
-    }
+    render::Sound sound;
+    if (!render::chooseSound(request.patch, request.settings, sound, error)) return false;
     if (!request.output.getParentDirectory().createDirectory())
     {
         error = "cannot make the folder " + request.output.getParentDirectory().getFullPathName();
         return false;
     }
 
-    struct ScratchFolder
-    {
-        juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("pumicelight-snapshot-owner", "", false);
-        ~ScratchFolder() { folder.deleteRecursively(); }
-    } ownerFolder;
-    auto link = std::make_shared<ControllerLink>(ControllerLink::Environment{
-        std::make_shared<DevicePorts>(), [] { return (double)juce::Time::currentTimeMillis(); },
-        ownerFolder.folder, false});
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
-    PumicelightProcessor processor(PatchLibrary::get(), {link, [clock] { return clock->load(); }, false});
+    // No controller behind its link: drawing here never takes the real
+    // controller from a running instance. The surface runs on our clock.
+    PumicelightProcessor processor(PatchLibrary::get(),
+                                   {makeOfflineLink(), [clock] { return clock->load(); }, false});
     processor.setNonRealtime(true);
 
-    if (request.patch.isNotEmpty()) loadInto(processor, request.patch, patch);
-    for (const auto& setting : settings)
-        processor.setValue(setting.index, setting.value);
-    processor.timerCallback(); // what the 50 ms timer notes: the sound now differs from the patch
+    render::loadSound(processor, sound);
 
     if (request.notes)
     {

@@ -1,12 +1,13 @@
 #include "surfacetool/SurfaceRender.h"
 
-#include "device/DevicePorts.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
+#include "render/OptionReader.h"
 #include "render/SoundChoice.h"
 #include "render/TextNumber.h"
+#include "surface/OfflineLink.h"
 
 #include <atomic>
 
@@ -37,28 +38,6 @@ bool readIndex(const juce::String& name, const juce::String& text, int lowest, i
         return false;
     }
     return true;
-}
-
-// The factory program, or the first (category, index) of the library with
-// the patch's name; -1 index for a patch file of its own.
-void loadInto(PumicelightProcessor& processor, const juce::String& choice, const Patch& patch)
-{
-    int number = -1;
-    if (render::parseWholeNumber(choice.trim(), number) && choice.trim().containsOnly("0123456789"))
-    {
-        processor.setCurrentProgram(number);
-        return;
-    }
-    auto& library = processor.getLibrary();
-    for (int c = 0; c < kNumCategories; ++c)
-        for (int i = 0; i < library.count(c); ++i)
-            if (library.name(c, i).equalsIgnoreCase(patch.name) && !choice.containsChar('/') &&
-                !choice.endsWithIgnoreCase(".plpatch"))
-            {
-                processor.loadPatch(c, i);
-                return;
-            }
-    processor.loadPatchData(patch, juce::jlimit(0, kNumCategories - 1, patch.category), -1);
 }
 
 void drawDisplay(juce::Graphics& g, const std::uint8_t* frame, int height, int x, int y, int scale,
@@ -106,43 +85,17 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
 {
     Request result;
     result.outputFolder = workingDirectory;
-    for (int i = 0; i < args.size(); ++i)
+    error.clear();
+    render::OptionReader options(args, {"-h", "--help", "--notes"},
+                                 {"--patch", "--set", "--page", "--bank", "--out", "--script", "--do"});
+    juce::String name, value;
+    while (options.next(name, value, error))
     {
-        auto name = args[i];
-        juce::String value;
-        bool hasValue = false;
-        if (name.startsWith("--") && name.containsChar('='))
-        {
-            value = name.fromFirstOccurrenceOf("=", false, false);
-            name = name.upToFirstOccurrenceOf("=", false, false);
-            hasValue = true;
-        }
         if (name == "-h" || name == "--help")
-        {
             result.showHelp = true;
-            continue;
-        }
-        if (name == "--notes")
-        {
+        else if (name == "--notes")
             result.notes = true;
-            continue;
-        }
-        if (name != "--patch" && name != "--set" && name != "--page" && name != "--bank" && name != "--out" &&
-            name != "--script" && name != "--do")
-        {
-            error = "unknown option \"" + name + "\" (see --help)";
-            return false;
-        }
-        if (!hasValue)
-        {
-            if (i + 1 >= args.size())
-            {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (name == "--patch")
+        else if (name == "--patch")
             result.patch = value;
         else if (name == "--set")
             result.settings.add(value);
@@ -179,6 +132,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.outputFolder = workingDirectory.getChildFile(value);
         }
     }
+    if (error.isNotEmpty()) return false;
     out = result;
     return true;
 }
@@ -192,7 +146,8 @@ juce::MemoryBlock toPbm(const std::uint8_t* frame, int height)
         {
             std::uint8_t bits = 0;
             for (int k = 0; k < 8; ++k)
-                if ((frame[(row / 8) * 128 + byte * 8 + k] >> (row % 8)) & 1) bits |= (std::uint8_t)(0x80 >> k);
+                if ((frame[(row / 8) * 128 + byte * 8 + k] >> (row % 8)) & 1)
+                    bits |= (std::uint8_t)(0x80 >> k);
             out.writeByte((char)bits);
         }
     return out.getMemoryBlock();
@@ -232,41 +187,22 @@ juce::Image makeSheet(const Surface::Frames& frames)
 
 bool run(const Request& request, juce::String& error)
 {
-    Patch patch = Patch::init();
-    if (request.patch.isNotEmpty() && !render::choosePatch(request.patch, patch, error)) return false;
-    std::vector<render::ParamSetting> settings;
-    for (const auto& text : request.settings)
-    {
-        render::ParamSetting setting;
-        if (!render::parseSetting(text, setting, error)) return false;
-        settings.push_back(setting);
-    }
+    render::Sound sound;
+    if (!render::chooseSound(request.patch, request.settings, sound, error)) return false;
     if (!request.outputFolder.createDirectory())
     {
         error = "cannot make the folder " + request.outputFolder.getFullPathName();
         return false;
     }
 
-    // A link with no controller behind it and an owner folder of its own:
-    // drawing here never takes the real controller from a running instance.
-    struct ScratchFolder
-    {
-        juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("pumicelight-surface-owner", "", false);
-        ~ScratchFolder() { folder.deleteRecursively(); }
-    } ownerFolder;
-    auto ports = std::make_shared<DevicePorts>();
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
-    auto link = std::make_shared<ControllerLink>(
-        ControllerLink::Environment{ports, [] { return (double)juce::Time::currentTimeMillis(); },
-                                    ownerFolder.folder, false});
-    PumicelightProcessor processor(PatchLibrary::get(), {link, [clock] { return clock->load(); }, false});
+    // No controller behind its link: drawing here never takes the real
+    // controller from a running instance. The surface runs on our clock.
+    PumicelightProcessor processor(PatchLibrary::get(),
+                                   {makeOfflineLink(), [clock] { return clock->load(); }, false});
     processor.setNonRealtime(true);
 
-    if (request.patch.isNotEmpty()) loadInto(processor, request.patch, patch);
-    for (const auto& setting : settings)
-        processor.setValue(setting.index, setting.value);
-    processor.timerCallback(); // what the 50 ms timer notes: the sound now differs from the patch
+    render::loadSound(processor, sound);
     auto& surface = processor.getSurface();
     if (request.page >= 0) surface.selectPage(request.page);
     if (request.bank >= 0) surface.setBank(request.bank);
@@ -294,7 +230,8 @@ bool run(const Request& request, juce::String& error)
 
     for (int d = 0; d < kNumDisplays; ++d)
     {
-        const auto file = request.outputFolder.getChildFile("display-" + juce::String(d).paddedLeft('0', 2) + ".pbm");
+        const auto file =
+            request.outputFolder.getChildFile("display-" + juce::String(d).paddedLeft('0', 2) + ".pbm");
         const auto pbm = toPbm(frames[(size_t)d].data(), d == kMainDisplay ? 64 : 32);
         if (!file.replaceWithData(pbm.getData(), pbm.getSize()))
         {

@@ -1,0 +1,51 @@
+#pragma once
+
+// The main() of a tool that reads a request from its command line and then
+// does one job with the framework running: --help, the exit statuses (0 done,
+// 1 failed, 2 a bad command line) and the one-line errors, the same in each.
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace pl::render
+{
+
+// `parse`, `usage` and `run` are the tool's parseCommandLine(args,
+// workingDirectory, request, error), usageText() and run(request, error);
+// `beforeStart` runs after the command line is read, before the framework.
+template <typename Request, typename Parse, typename Usage, typename Run, typename BeforeStart>
+int runTool(int argc, char* argv[], const char* programName, Parse parse, Usage usage, Run run,
+            BeforeStart beforeStart)
+{
+    constexpr int kFailed = 1;
+    constexpr int kBadCommandLine = 2;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    Request request;
+    juce::String error;
+    if (!parse(args, juce::File::getCurrentWorkingDirectory(), request, error))
+    {
+        std::cerr << programName << ": " << error << "\n";
+        return kBadCommandLine;
+    }
+    if (request.showHelp)
+    {
+        std::cout << usage();
+        return 0;
+    }
+
+    beforeStart();
+    const juce::ScopedJuceInitialiser_GUI juceLifetime;
+    if (!run(request, error))
+    {
+        std::cerr << programName << ": " << error << "\n";
+        return kFailed;
+    }
+    return 0;
+}
+
+} // namespace pl::render
