@@ -8,11 +8,14 @@
 #   1. a phrase of single notes on an organ, each checked for its pitch;
 #   2. sixteen notes of a heavy factory pad held for HOLD_SECONDS (default
 #      20), the server's xruns counted and its DSP load reported. The count
-#      is bounded generously (MAX_XRUNS, default one cycle in 20: 187 of the
+#      is bounded generously (MAX_XRUNS, default one cycle in 8: 468 of the
 #      3750 in 20 s): a plug-in too slow for the period makes most cycles
-#      late, while the dummy driver keeping time on a two-core machine
-#      shared with builds and other tests makes some late on its own (0 to
-#      13 seen on a quiet machine, 53 with builds and benchmarks running);
+#      late, while the dummy driver keeping time on a two-core virtual
+#      machine shared with builds and other tests makes some late on its own
+#      (0 to 21 seen on a quiet machine, 53 with builds and benchmarks
+#      running, 277 once at the end of a whole `make test`: this pad's
+#      sixteen notes take about half a core, so little disturbance is
+#      needed);
 #   3. jalv and the server shut down on request, each within 10 s and with
 #      a zero exit status.
 #
@@ -27,7 +30,7 @@ lv2_path=${2:?LV2 folder}
 uri=${3:?plug-in URI}
 scratch_home=${4:?scratch home}
 hold_seconds=${HOLD_SECONDS:-20}
-max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 20))}
+max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 8))}
 
 # The factory programs by number: an organ with a clear fundamental and
 # short tails for the pitches; "PADS - Aspen Gold", which costs the most
