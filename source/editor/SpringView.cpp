@@ -45,6 +45,7 @@ void SpringView::resized()
 
 void SpringView::renderBackground()
 {
+    shownBackground = {};
     const float w = (float)getWidth(), h = (float)getHeight();
     if (w <= 0.0f || h <= 0.0f)
     {
@@ -126,9 +127,9 @@ void SpringView::renderOverlay()
     // The spring is an ellipse of 250 by 72 around the centre: drawn as a
     // circle squeezed vertically, so that one radial gradient colours it.
     const auto c = motion.getCentre() * 0.5f;
-    const float radius = 125.0f;
+    const float radius = kSpringRadius;
     juce::Graphics g(overlay);
-    g.addTransform(juce::AffineTransform::scale(1.0f, 72.0f / 250.0f, c.x, c.y));
+    g.addTransform(juce::AffineTransform::scale(1.0f, kSpringSquash, c.x, c.y));
     juce::ColourGradient gradient(theme::prism(0.0f), c, theme::prism(1.0f).withAlpha(0.0f),
                                   c.translated(radius, 0.0f), true);
     gradient.clearColours();
@@ -201,40 +202,120 @@ void SpringView::tick(float dt)
 
 void SpringView::paint(juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    if (background.isValid())
-        g.drawImage(background, bounds, juce::RectanglePlacement::stretchToFit);
-    else
-        g.fillAll(theme::bg);
-    if (overlay.isValid())
-    {
-        g.drawImage(overlay, bounds, juce::RectanglePlacement::stretchToFit);
-    }
+    paintBackground(g);
+    paintSpring(g);
     paintParticles(g);
     paintCaption(g);
 }
 
-void SpringView::paintParticles(juce::Graphics& g) const
+void SpringView::paintBackground(juce::Graphics& g)
 {
+    if (!background.isValid())
+    {
+        g.fillAll(theme::bg);
+        return;
+    }
+    // Scaling the double-size picture down on every frame cost more than the
+    // rest of the frame together, so it is scaled once to the pixels the
+    // screen shows (again only when the editor's scale changes) and then
+    // copied as it is.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = std::max(1, juce::roundToInt(scale * (float)getWidth()));
+    const int ph = std::max(1, juce::roundToInt(scale * (float)getHeight()));
+    if (!shownBackground.isValid() || shownBackground.getWidth() != pw || shownBackground.getHeight() != ph)
+        shownBackground = background.rescaled(pw, ph, juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed(shownBackground, juce::AffineTransform::scale((float)getWidth() / (float)pw,
+                                                                         (float)getHeight() / (float)ph));
+}
+
+void SpringView::paintSpring(juce::Graphics& g) const
+{
+    if (!overlay.isValid()) return;
+    // Only the spring's own box of the half-size overlay is drawn: the rest
+    // of it is clear, and stretching all of it every frame cost as much as
+    // the background did.
+    const auto box = springBox().getIntersection(overlay.getBounds());
+    if (box.isEmpty()) return;
+    g.drawImage(overlay, 2 * box.getX(), 2 * box.getY(), 2 * box.getWidth(), 2 * box.getHeight(), box.getX(),
+                box.getY(), box.getWidth(), box.getHeight());
+}
+
+juce::Rectangle<int> SpringView::springBox() const
+{
+    const auto c = motion.getCentre() * 0.5f;
+    return juce::Rectangle<float>(c.x - kSpringRadius, c.y - kSpringRadius * kSpringSquash,
+                                  2.0f * kSpringRadius, 2.0f * kSpringRadius * kSpringSquash)
+        .getSmallestIntegerContainer()
+        .expanded(1);
+}
+
+void SpringView::paintParticles(juce::Graphics& g)
+{
+    // Each particle is a small picture made once per size and copied with
+    // its alpha: filling hundreds of anti-aliased ellipses a frame cost the
+    // window most of its frame time.
     // Steam: soft pale wisps that swell in and fade out over their life.
     for (const auto& p : motion.getSteam())
     {
         const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         const float alpha = 0.11f * std::sin(juce::MathConstants<float>::pi * life);
         if (alpha <= 0.002f) continue;
-        g.setColour(juce::Colour(0xffdfe8ee).withAlpha(alpha));
-        g.fillEllipse(p.x - 0.5f * p.size, p.y - 0.3f * p.size, p.size, 0.6f * p.size);
+        drawSprite(g, steamSprite(p.size), p.x, p.y, alpha);
     }
     // Droplets: bright specks with a faint halo, fading as they fall away.
     for (const auto& p : motion.getDroplets())
     {
         const float fadeOut = 1.0f - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-        const float halo = 0.22f * p.size;
-        g.setColour(theme::prism(0.3f).withAlpha(0.18f * fadeOut));
-        g.fillEllipse(p.x - halo, p.y - halo, 2.0f * halo, 2.0f * halo);
-        g.setColour(juce::Colour(0xfff2fbff).withAlpha(0.85f * fadeOut));
-        g.fillEllipse(p.x - 1.6f, p.y - 1.6f, 3.2f, 3.2f);
+        if (fadeOut <= 0.002f) continue;
+        drawSprite(g, dropletSprite(0.22f * p.size), p.x, p.y, fadeOut);
     }
+    g.setOpacity(1.0f);
+}
+
+void SpringView::drawSprite(juce::Graphics& g, const juce::Image& sprite, float x, float y, float alpha)
+{
+    g.setOpacity(alpha);
+    g.drawImageAt(sprite, juce::roundToInt(x - 0.5f * (float)sprite.getWidth()),
+                  juce::roundToInt(y - 0.5f * (float)sprite.getHeight()));
+}
+
+const juce::Image& SpringView::steamSprite(float size)
+{
+    // Sizes in steps of kSteamSpriteStep pixels; a wisp grows by less than a
+    // step in a few frames, so the steps do not show.
+    const int bucket = std::clamp(juce::roundToInt(size / kSteamSpriteStep), 1, kSteamSprites - 1);
+    auto& sprite = steamSprites[(size_t)bucket];
+    if (sprite.isValid()) return sprite;
+
+    const float width = kSteamSpriteStep * (float)bucket, height = 0.6f * width;
+    sprite = juce::Image(juce::Image::ARGB, (int)std::ceil(width) + 2, (int)std::ceil(height) + 2, true);
+    juce::Graphics g(sprite);
+    const juce::Point<float> c(0.5f * (float)sprite.getWidth(), 0.5f * (float)sprite.getHeight());
+    const juce::Colour colour(0xffdfe8ee);
+    g.addTransform(juce::AffineTransform::scale(1.0f, 0.6f, c.x, c.y));
+    juce::ColourGradient soft(colour, c, colour.withAlpha(0.0f), c.translated(0.5f * width, 0.0f), true);
+    soft.addColour(0.55, colour);
+    g.setGradientFill(soft);
+    g.fillEllipse(c.x - 0.5f * width, c.y - 0.5f * width, width, width);
+    return sprite;
+}
+
+const juce::Image& SpringView::dropletSprite(float halo)
+{
+    const int bucket = std::clamp(juce::roundToInt(halo), 2, kDropletSprites - 1);
+    auto& sprite = dropletSprites[(size_t)bucket];
+    if (sprite.isValid()) return sprite;
+
+    const float radius = (float)bucket;
+    const int side = 2 * (int)std::ceil(radius) + 2;
+    sprite = juce::Image(juce::Image::ARGB, side, side, true);
+    juce::Graphics g(sprite);
+    const float c = 0.5f * (float)side;
+    g.setColour(theme::prism(0.3f).withAlpha(0.18f));
+    g.fillEllipse(c - radius, c - radius, 2.0f * radius, 2.0f * radius);
+    g.setColour(juce::Colour(0xfff2fbff).withAlpha(0.85f));
+    g.fillEllipse(c - 1.6f, c - 1.6f, 3.2f, 3.2f);
+    return sprite;
 }
 
 void SpringView::paintCaption(juce::Graphics& g) const

@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -52,13 +53,33 @@ private:
     void renderBackground();
     void renderOverlay();
     void readCaption();
-    void paintParticles(juce::Graphics&) const;
+    void paintBackground(juce::Graphics&);
+    void paintSpring(juce::Graphics&) const;
+    juce::Rectangle<int> springBox() const; // the spring's box in the overlay's pixels
+    void paintParticles(juce::Graphics&);
+    static void drawSprite(juce::Graphics&, const juce::Image& sprite, float centreX, float centreY,
+                           float alpha);
+    const juce::Image& steamSprite(float size);
+    const juce::Image& dropletSprite(float halo);
+
+    // The spring: an ellipse of 250 by 72 (half that in the overlay's pixels).
+    static constexpr float kSpringRadius = 125.0f;
+    static constexpr float kSpringSquash = 72.0f / 250.0f;
     void paintCaption(juce::Graphics&) const;
 
     PumicelightProcessor& processor;
     SpringSpectrum spectrum;
     SpringMotion motion;
     juce::Image background, overlay;
+    juce::Image shownBackground; // the background at the pixels last painted
+
+    // The particles' pictures, made on first use: steam by width in steps of
+    // kSteamSpriteStep, droplets by halo radius in pixels.
+    static constexpr float kSteamSpriteStep = 4.0f;
+    static constexpr int kSteamSprites = 56;   // wisps grow to about 170 pixels
+    static constexpr int kDropletSprites = 32; // halos grow to about 27 pixels
+    std::array<juce::Image, kSteamSprites> steamSprites;
+    std::array<juce::Image, kDropletSprites> dropletSprites;
 
     // What the caption shows, read on the tick.
     std::int64_t captionCounter = -1;
