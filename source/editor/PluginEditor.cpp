@@ -618,8 +618,15 @@ float PumicelightEditor::getScale() const noexcept
 
 void PumicelightEditor::paint(juce::Graphics& g)
 {
-    if (firstPaintDelayMs < 0.0) firstPaintDelayMs = nowMs() - createdMs;
     g.fillAll(theme::bg);
+}
+
+void PumicelightEditor::paintOverChildren(juce::Graphics&)
+{
+    // Marked here, after the content: at scale 1 the opaque content covers
+    // the editor whole, so the framework never calls paint() above, while
+    // this runs once the frame is complete.
+    if (firstPaintDelayMs < 0.0) firstPaintDelayMs = nowMs() - createdMs;
 }
 
 void PumicelightEditor::resized()

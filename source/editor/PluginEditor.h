@@ -55,6 +55,7 @@ public:
     ~PumicelightEditor() override;
 
     void paint(juce::Graphics&) override;
+    void paintOverChildren(juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
     bool keyPressed(const juce::KeyPress&) override;
@@ -76,7 +77,7 @@ public:
     KeysPanel& getKeysPanel() noexcept;
     float getScale() const noexcept;
 
-    // Milliseconds from construction to the first paint; -1 before it.
+    // Milliseconds from construction to the end of the first painted frame; -1 before it.
     double getFirstPaintDelayMs() const noexcept { return firstPaintDelayMs; }
     // One timer step of dt seconds (the timer's own work; tests call it).
     void advance(double dtSeconds);
