@@ -39,7 +39,9 @@ for period in 128 256; do
     mkdir -p "$settings"
     echo "<PumicelightSettings highQuality=\"$([ $quality = high ] && echo 1 || echo 0)\"/>" > "$settings/settings.xml"
 
-    server="pl-bench-$$-$period-$quality"
+    # Short: with a server name of 24 characters (pl-bench-PID-128-normal)
+    # jackd starts but no client reaches it; 16 are fine.
+    server="plb-$$-$period-${quality:0:1}"
     start_jalv_session "$server" "$period" "$lv2_path" "$uri" "$home" "$work" || { echo "jalv did not start"; exit 1; }
     use_program "$program"
 
