@@ -8,14 +8,15 @@
 #   1. a phrase of single notes on an organ, each checked for its pitch;
 #   2. sixteen notes of a heavy factory pad held for HOLD_SECONDS (default
 #      20), the server's xruns counted and its DSP load reported. The count
-#      is bounded generously (MAX_XRUNS, default one cycle in 8: 468 of the
-#      3750 in 20 s): a plug-in too slow for the period makes most cycles
-#      late, while the dummy driver keeping time on a two-core virtual
-#      machine shared with builds and other tests makes some late on its own
-#      (0 to 21 seen on a quiet machine, 53 with builds and benchmarks
-#      running, 277 once at the end of a whole `make test`: this pad's
-#      sixteen notes take about half a core, so little disturbance is
-#      needed);
+#      is bounded at half the cycles (MAX_XRUNS, default 1875 of the 3750
+#      in 20 s): a plug-in too slow for the period makes nearly every cycle
+#      late, while on this two-core virtual machine the dummy driver's
+#      wake-ups depend on the host: the same build made 0 to 21 cycles late
+#      alone, 277 at the end of a whole `make test`, and 824 to 1209 in a
+#      run where the host held the idle machine's processors back (the
+#      server's load read 83-86 % for a pad that takes about half a core
+#      offline). Finding the plug-in too slow is this check's job, not
+#      measuring the host: bench/jack_load.sh reports the xruns and load;
 #   3. jalv and the server shut down on request, each within 10 s and with
 #      a zero exit status.
 #
@@ -30,7 +31,7 @@ lv2_path=${2:?LV2 folder}
 uri=${3:?plug-in URI}
 scratch_home=${4:?scratch home}
 hold_seconds=${HOLD_SECONDS:-20}
-max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 8))}
+max_xruns=${MAX_XRUNS:-$((hold_seconds * 48000 / 256 / 2))}
 
 # The factory programs by number: an organ with a clear fundamental and
 # short tails for the pitches; "PADS - Aspen Gold", which costs the most
