@@ -85,7 +85,8 @@ static void openOnUserWith1000Patches(benchmark::State& state)
         r.browser->hide();
         state.ResumeTiming();
     }
-    if ((int)r.browser->getEntries().size() != kUserPatches) state.SkipWithError("the User list is incomplete");
+    if ((int)r.browser->getEntries().size() != kUserPatches)
+        state.SkipWithError("the User list is incomplete");
 }
 BENCHMARK(openOnUserWith1000Patches)->Unit(benchmark::kMillisecond);
 

@@ -53,14 +53,10 @@ class BenchControls : public ReplicaControls
 public:
     int potTarget(int pot) const override
     {
-        if (pot == 0)
-            return kPageTarget;
-        if (pot == 13)
-            return kCategoryTarget;
-        if (pot == 14)
-            return kPatchTarget;
-        if (pot >= 20)
-            return pid::macro(pot - 20);
+        if (pot == 0) return kPageTarget;
+        if (pot == 13) return kCategoryTarget;
+        if (pot == 14) return kPatchTarget;
+        if (pot >= 20) return pid::macro(pot - 20);
         return pid::f1_cutoff + pot;
     }
     float potNorm(int pot) const override { return 0.03f * static_cast<float>(pot); }
@@ -70,7 +66,10 @@ public:
     juce::String patchName() const override { return "Pumice Drift"; }
     int patchCategory() const override { return 2; }
     juce::String macroName(int) const override { return "Bloom"; }
-    float parameterValue(int parameter) const override { return params()[static_cast<size_t>(parameter)].defaultValue; }
+    float parameterValue(int parameter) const override
+    {
+        return params()[static_cast<size_t>(parameter)].defaultValue;
+    }
     void setParameterValue(int, float) override {}
     void beginGesture(int) override {}
     void endGesture(int) override {}
@@ -96,7 +95,8 @@ struct Replica
         for (int d = 0; d < 16; ++d)
             displays.push_back(std::make_unique<OledView>(frames, d));
         for (int p = 0; p < 30; ++p)
-            knobs.push_back(std::make_unique<KnobView>(controls, p, p < 9 || (p >= 13 && p <= 14) ? 56 : 40, true));
+            knobs.push_back(
+                std::make_unique<KnobView>(controls, p, p < 9 || (p >= 13 && p <= 14) ? 56 : 40, true));
         for (int b = 2; b <= 24; ++b)
         {
             buttons.push_back(std::make_unique<PanelButton>(controls, b, "BUTTON"));
@@ -123,7 +123,8 @@ constexpr double kTicksPerSecond = 31.0;
 void report(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double perTick = elapsed.count() / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    const double perTick =
+        elapsed.count() / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["us_per_tick"] = perTick * 1.0e6;
     state.counters["pct_core_31hz"] = perTick * kTicksPerSecond * 100.0;
 }
@@ -200,8 +201,7 @@ int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceLifetime;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -46,14 +46,14 @@ constexpr auto kPaintTimeout = std::chrono::seconds(5);
 constexpr int kOpenings = 15;
 
 // Runs the message loop until `done` or the timeout; false on the timeout.
-template <typename Done>
-bool runMessagesUntil(Done done, Clock::duration timeout)
+template <typename Done> bool runMessagesUntil(Done done, Clock::duration timeout)
 {
     const auto deadline = Clock::now() + timeout;
     while (!done())
     {
         if (Clock::now() > deadline) return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
 }
@@ -87,7 +87,8 @@ void BM_CreateEditorToFirstFrame(benchmark::State& state)
         }
         editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible(true);
-        const bool painted = runMessagesUntil([ours] { return ours->getFirstPaintDelayMs() >= 0.0; }, kPaintTimeout);
+        const bool painted =
+            runMessagesUntil([ours] { return ours->getFirstPaintDelayMs() >= 0.0; }, kPaintTimeout);
         const std::chrono::duration<double> elapsed = Clock::now() - start;
         if (!painted)
         {
@@ -117,7 +118,8 @@ juce::File makeScratchHome()
 {
     auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
                     .getNonexistentChildFile("pumicelight-bench-home", "", false);
-    const auto settings = home.getChildFile(".config/Application Support/Quillmere Studio/Pumicelight/settings.xml");
+    const auto settings =
+        home.getChildFile(".config/Application Support/Quillmere Studio/Pumicelight/settings.xml");
     settings.getParentDirectory().createDirectory();
     settings.replaceWithText("<PumicelightSettings editorScale=\"1.000\" keysVisible=\"0\"/>\n");
     return home;

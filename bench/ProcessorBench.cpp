@@ -25,7 +25,7 @@ juce::MidiBuffer chord()
 {
     juce::MidiBuffer midi;
     for (int n = 0; n < 16; ++n)
-        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + 3 * n, (juce::uint8) 100), n);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + 3 * n, (juce::uint8)100), n);
     return midi;
 }
 
@@ -43,7 +43,8 @@ void processBlock16(benchmark::State& state)
         juce::MidiBuffer none;
         processor.processBlock(buffer, none);
     }
-    state.counters["rtf"] = benchmark::Counter((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double)state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
 }
 
 // The same notes through the engine alone.
@@ -57,7 +58,8 @@ void engineBlock16(benchmark::State& state)
     const juce::MidiBuffer none;
     for (auto _ : state)
         engine->process(left.data(), right.data(), kBlock, none, snapshot, {});
-    state.counters["rtf"] = benchmark::Counter((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
+    state.counters["rtf"] =
+        benchmark::Counter((double)state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -48,7 +48,10 @@ std::int64_t unnamedThreadsNs(const juce::StringArray& ids)
     {
         const auto task = juce::File("/proc/self/task").getChildFile(id);
         if (task.getChildFile("comm").loadFileAsString().trim() != processName) continue;
-        sum += task.getChildFile("schedstat").loadFileAsString().upToFirstOccurrenceOf(" ", false, false).getLargeIntValue();
+        sum += task.getChildFile("schedstat")
+                   .loadFileAsString()
+                   .upToFirstOccurrenceOf(" ", false, false)
+                   .getLargeIntValue();
     }
     return sum;
 }
@@ -61,7 +64,8 @@ struct Rig
         ports->plugIn();
         link = std::make_shared<pl::ControllerLink>(pl::ControllerLink::Environment{
             ports, [] { return (double)juce::Time::currentTimeMillis(); }, ownerFolder, false});
-        processor = std::make_unique<pl::PumicelightProcessor>(pl::PatchLibrary::get(), pl::SurfaceSetup{link, {}, true});
+        processor = std::make_unique<pl::PumicelightProcessor>(pl::PatchLibrary::get(),
+                                                               pl::SurfaceSetup{link, {}, true});
         processor->prepareToPlay(kRate, kBlock);
     }
     ~Rig()
@@ -198,7 +202,8 @@ void surfaceStep(benchmark::State& state)
         ports, [] { return (double)juce::Time::currentTimeMillis(); }, folder, false});
     double now = 1000.0;
     {
-        pl::PumicelightProcessor processor(pl::PatchLibrary::get(), pl::SurfaceSetup{link, [&] { return now; }, false});
+        pl::PumicelightProcessor processor(pl::PatchLibrary::get(),
+                                           pl::SurfaceSetup{link, [&] { return now; }, false});
         auto& surface = processor.getSurface();
         for (int k = 0; k < 20; ++k)
             surface.step(now += 100.0); // everything sent once
@@ -213,8 +218,18 @@ void surfaceStep(benchmark::State& state)
 
 BENCHMARK(surfaceStep)->Name("surface-step")->Unit(benchmark::kMicrosecond);
 BENCHMARK(surfaceIdle)->Name("surface-thread-idle")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(surfaceActive)->Name("surface-thread-active")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(audioWithoutSurface)->Name("processor-8-notes-surface-stopped")->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(audioWithSurface)->Name("processor-8-notes-surface-running")->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(surfaceActive)
+    ->Name("surface-thread-active")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(audioWithoutSurface)
+    ->Name("processor-8-notes-surface-stopped")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
+BENCHMARK(audioWithSurface)
+    ->Name("processor-8-notes-surface-running")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
 
 BENCHMARK_MAIN();

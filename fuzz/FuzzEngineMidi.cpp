@@ -32,7 +32,9 @@ void countAllocation(const volatile void*, size_t)
     if (insideProcess) allocationsInsideProcess.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ignoreFree(const volatile void*) {}
+void ignoreFree(const volatile void*)
+{
+}
 
 struct Player
 {

@@ -68,7 +68,8 @@ public:
     {
         for (int pot = 0; pot < 30; ++pot)
             if (targets[static_cast<size_t>(pot)] == parameter)
-                return fromNormalised(params()[static_cast<size_t>(parameter)], norms[static_cast<size_t>(pot)]);
+                return fromNormalised(params()[static_cast<size_t>(parameter)],
+                                      norms[static_cast<size_t>(pot)]);
         return params()[static_cast<size_t>(parameter)].defaultValue;
     }
     void setParameterValue(int, float) override {}
@@ -85,7 +86,8 @@ juce::MouseEvent eventFor(juce::Component& c)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {},
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation,
                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                             juce::MouseInputSource::defaultTiltY, &c, &c, now, {1.0f, 1.0f}, now, 1, false);
 }
@@ -160,8 +162,8 @@ int main(int argc, char** argv)
         {
             const auto parts = juce::StringArray::fromTokens(argv[i + 1], ",", "");
             if (parts.size() == 4)
-                region = juce::Rectangle<int>(parts[0].getIntValue(), parts[1].getIntValue(), parts[2].getIntValue(),
-                                              parts[3].getIntValue());
+                region = juce::Rectangle<int>(parts[0].getIntValue(), parts[1].getIntValue(),
+                                              parts[2].getIntValue(), parts[3].getIntValue());
             else
                 region = {};
         }
@@ -206,8 +208,7 @@ int main(int argc, char** argv)
         controls.positions[static_cast<size_t>(k.pot)] = k.position;
         auto knob = std::make_unique<KnobView>(controls, k.pot, 56, true);
         knob->setTopLeftPosition(x, 16);
-        if (k.hover)
-            knob->mouseEnter(eventFor(*knob));
+        if (k.hover) knob->mouseEnter(eventFor(*knob));
         x += knob->getWidth() + 8;
         sheet.addAndMakeVisible(*knob);
         parts.push_back(std::move(knob));
@@ -242,8 +243,7 @@ int main(int argc, char** argv)
         const bool lit = b.lit;
         button->isLit = [lit] { return lit; };
         button->refresh();
-        if (b.number == 3)
-            button->setAccent(theme::section(1));
+        if (b.number == 3) button->setAccent(theme::section(1));
         button->setBounds(x, 124, 96, 34);
         x += 104;
         sheet.addAndMakeVisible(*button);

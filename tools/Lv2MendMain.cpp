@@ -30,8 +30,7 @@ struct BundleFile
 bool readFile(const fs::path& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
@@ -44,8 +43,7 @@ bool writeFile(const fs::path& path, const std::string& text)
     const auto temporary = fs::path(path).concat(".mending");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << text) || !out.flush())
-            return false;
+        if (!(out << text) || !out.flush()) return false;
     }
     std::error_code ec;
     fs::rename(temporary, path, ec);

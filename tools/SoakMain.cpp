@@ -96,8 +96,8 @@ int main(int argc, char** argv)
 
     const auto& r = report;
     std::cout << "audio played         " << r.audioSeconds << " s at " << options.sampleRate << " Hz in "
-              << r.blocks << " blocks (and " << r.skippedBlocks << " waits while suspended), seed " << options.seed
-              << "\n"
+              << r.blocks << " blocks (and " << r.skippedBlocks << " waits while suspended), seed "
+              << options.seed << "\n"
               << "wall time            " << r.wallSeconds << " s; " << r.renderSeconds
               << " s inside processBlock ("
               << (r.renderSeconds > 0.0 ? r.audioSeconds / r.renderSeconds : 0.0) << "x real time)\n"

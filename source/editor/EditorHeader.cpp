@@ -23,9 +23,12 @@ juce::Font kerned(juce::Font font, float kerning)
 } // namespace
 
 //==============================================================================
-Chip::Chip(const juce::String& t, bool hasLed) : title(t), colour(theme::textFaint), led(hasLed) {}
+Chip::Chip(const juce::String& t, bool hasLed) : title(t), colour(theme::textFaint), led(hasLed)
+{
+}
 
-bool Chip::set(const juce::String& newTitle, const juce::String& newValue, juce::Colour newColour, bool newActive)
+bool Chip::set(const juce::String& newTitle, const juce::String& newValue, juce::Colour newColour,
+               bool newActive)
 {
     if (newTitle == title && newValue == value && newColour == colour && newActive == active) return false;
     title = newTitle;
@@ -98,7 +101,9 @@ void Chip::mouseUp(const juce::MouseEvent& e)
 }
 
 //==============================================================================
-Arrow::Arrow(bool pointsRight) : right(pointsRight) {}
+Arrow::Arrow(bool pointsRight) : right(pointsRight)
+{
+}
 
 void Arrow::paint(juce::Graphics& g)
 {
@@ -114,7 +119,8 @@ void Arrow::paint(juce::Graphics& g)
     chevron.lineTo(c.x + 3.0f * d, c.y);
     chevron.lineTo(c.x - 3.0f * d, c.y + 6.0f);
     g.setColour(hovered ? theme::text : theme::textDim);
-    g.strokePath(chevron, juce::PathStrokeType(1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath(chevron,
+                 juce::PathStrokeType(1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void Arrow::mouseEnter(const juce::MouseEvent&)
@@ -156,8 +162,9 @@ EditorHeader::EditorHeader(PumicelightProcessor& p, Actions a) : processor(p), a
     chips[cpuChip]->setBounds(1378, 11, 50, 32);
 
     chips[keysChip]->setTooltip("Show or hide the on-screen keyboard.");
-    chips[controllerChip]->setTooltip("The Quorvane Controller. Click to make this Pumicelight the one it plays "
-                                      "(it takes it from Kestrune too).");
+    chips[controllerChip]->setTooltip(
+        "The Quorvane Controller. Click to make this Pumicelight the one it plays "
+        "(it takes it from Kestrune too).");
     chips[takeoverChip]->setTooltip("How a hardware knob takes over a value: JUMP at once, SCALE meets it "
                                     "smoothly, PICKUP waits until it passes.");
     chips[qualityChip]->setTooltip("High quality: voices run at twice the sample rate. Off halves the CPU.");
@@ -165,16 +172,30 @@ EditorHeader::EditorHeader(PumicelightProcessor& p, Actions a) : processor(p), a
 
     left.onClick = [this] { processor.stepPatch(-1); };
     right.onClick = [this] { processor.stepPatch(+1); };
-    chips[patchChip]->onClick = [this] { if (actions.openBrowser) actions.openBrowser(false); };
-    chips[saveChip]->onClick = [this] { if (actions.openBrowser) actions.openBrowser(true); };
-    chips[keysChip]->onClick = [this] { if (actions.toggleKeys) actions.toggleKeys(); };
-    chips[controllerChip]->onClick = [this] { if (actions.claim) actions.claim(); };
-    chips[takeoverChip]->onClick = [this] {
+    chips[patchChip]->onClick = [this]
+    {
+        if (actions.openBrowser) actions.openBrowser(false);
+    };
+    chips[saveChip]->onClick = [this]
+    {
+        if (actions.openBrowser) actions.openBrowser(true);
+    };
+    chips[keysChip]->onClick = [this]
+    {
+        if (actions.toggleKeys) actions.toggleKeys();
+    };
+    chips[controllerChip]->onClick = [this]
+    {
+        if (actions.claim) actions.claim();
+    };
+    chips[takeoverChip]->onClick = [this]
+    {
         auto& surface = processor.getSurface();
         surface.setTakeover((surface.getTakeover() + 1) % 3);
         refresh();
     };
-    chips[qualityChip]->onClick = [this] {
+    chips[qualityChip]->onClick = [this]
+    {
         processor.setHighQuality(!processor.isHighQuality());
         refresh();
     };
@@ -200,27 +221,29 @@ void EditorHeader::refresh()
     auto& surface = processor.getSurface();
     const auto& link = surface.getLink();
     if (!link.isInputOpen() || !link.isOutputOpen())
-        chips[controllerChip]->set("NO CONTROLLER", "plug it in, it is found by itself", theme::textFaint, false);
+        chips[controllerChip]->set("NO CONTROLLER", "plug it in, it is found by itself", theme::textFaint,
+                                   false);
     else if (link.getOwner() == &surface)
-        chips[controllerChip]->set("QUORVANE CONTROLLER", "connected, playing this instance", theme::prism(0.35f),
-                                   true);
+        chips[controllerChip]->set("QUORVANE CONTROLLER", "connected, playing this instance",
+                                   theme::prism(0.35f), true);
     else if (const auto other = link.getOtherOwnerName(); other.isNotEmpty())
         chips[controllerChip]->set("QUORVANE CONTROLLER", "in use by " + other, theme::sulfur, false);
     else
         chips[controllerChip]->set("QUORVANE CONTROLLER", "in use by another instance", theme::sulfur, false);
 
     static const char* const takeoverNames[] = {"JUMP", "SCALE", "PICKUP"};
-    chips[takeoverChip]->set(takeoverNames[juce::jlimit(0, 2, surface.getTakeover())], {}, theme::textFaint, false);
+    chips[takeoverChip]->set(takeoverNames[juce::jlimit(0, 2, surface.getTakeover())], {}, theme::textFaint,
+                             false);
     chips[qualityChip]->set("HQ", {}, theme::textFaint, processor.isHighQuality());
-    chips[cpuChip]->set(juce::String(juce::roundToInt(processor.getCpuLoad() * 100.0f)) + "%", {}, theme::textFaint,
-                        false);
+    chips[cpuChip]->set(juce::String(juce::roundToInt(processor.getCpuLoad() * 100.0f)) + "%", {},
+                        theme::textFaint, false);
 }
 
 void EditorHeader::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff131418), 0.0f, 0.0f, juce::Colour(0xff0e0f12), 0.0f,
-                                           bounds.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff131418), 0.0f, 0.0f, juce::Colour(0xff0e0f12),
+                                           0.0f, bounds.getBottom(), false));
     g.fillAll();
     g.setColour(juce::Colours::black);
     g.fillRect(0.0f, bounds.getBottom() - 1.0f, bounds.getWidth(), 1.0f);
@@ -232,7 +255,8 @@ void EditorHeader::paint(juce::Graphics& g)
     {
         const float inset = (float)(5 - i) * 1.6f; // wider towards the bottom: a pool seen from the side
         g.setColour(theme::prism(positions[i]));
-        g.fillRoundedRectangle(logoX + inset, logoY + (float)i * (band + 0.6f), logoW - 2.0f * inset, band, 1.5f);
+        g.fillRoundedRectangle(logoX + inset, logoY + (float)i * (band + 0.6f), logoW - 2.0f * inset, band,
+                               1.5f);
     }
     g.setColour(juce::Colours::white.withAlpha((juce::uint8)0x8c));
     for (int k = 0; k < 2; ++k)
@@ -241,7 +265,8 @@ void EditorHeader::paint(juce::Graphics& g)
         juce::Path steam;
         steam.startNewSubPath(x, logoY - 2.0f);
         steam.cubicTo(x - 4.0f, logoY - 8.0f, x + 4.0f, logoY - 13.0f, x, logoY - 20.0f);
-        g.strokePath(steam, juce::PathStrokeType(1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath(steam,
+                     juce::PathStrokeType(1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     g.setColour(theme::text);

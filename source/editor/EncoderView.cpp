@@ -44,8 +44,7 @@ void EncoderView::mouseDrag(const juce::MouseEvent& e)
 
 void EncoderView::mouseUp(const juce::MouseEvent&)
 {
-    if (!moved)
-        controls.encoderClick();
+    if (!moved) controls.encoderClick();
 }
 
 void EncoderView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -63,8 +62,7 @@ void EncoderView::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const float radius = std::min(bounds.getWidth(), bounds.getHeight()) * 0.5f - 4.0f;
-    if (radius <= 2.0f)
-        return;
+    if (radius <= 2.0f) return;
     const float cx = bounds.getCentreX();
     const float cy = bounds.getCentreY() - 1.0f;
     const auto body = juce::Rectangle<float>(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
@@ -72,8 +70,8 @@ void EncoderView::paint(juce::Graphics& g)
     g.setColour(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x8c)));
     g.fillEllipse(body.translated(0.0f, 3.0f).expanded(1.0f));
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3c3f46), cx, body.getY(), juce::Colour(0xff0f1012), cx,
-                                           body.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3c3f46), cx, body.getY(),
+                                           juce::Colour(0xff0f1012), cx, body.getBottom(), false));
     g.fillEllipse(body);
 
     // The knurl: 36 grooves round the rim, turning with the encoder.
@@ -90,8 +88,8 @@ void EncoderView::paint(juce::Graphics& g)
     g.drawEllipse(body.reduced(0.5f), 1.0f);
 
     const float cap = 0.55f * radius;
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2e3137), cx, cy - cap, juce::Colour(0xff15161a), cx,
-                                           cy + cap, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2e3137), cx, cy - cap, juce::Colour(0xff15161a),
+                                           cx, cy + cap, false));
     g.fillEllipse(cx - cap, cy - cap, 2.0f * cap, 2.0f * cap);
 
     const float dot = 0.6f * cap;

@@ -23,7 +23,8 @@ KeysPanel::KeysPanel(juce::MidiKeyboardState& state)
     for (int semitone = 0; semitone < keys.length(); ++semitone)
         keyboard.setKeyPressForNote(juce::KeyPress(keys[semitone]), semitone);
     keyboard.setColour(juce::MidiKeyboardComponent::keyDownOverlayColourId, theme::sulfur.withAlpha(0.75f));
-    keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, theme::sulfur.withAlpha(0.25f));
+    keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId,
+                       theme::sulfur.withAlpha(0.25f));
     keyboard.setColour(juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour(0xff3a3d44));
     keyboard.setColour(juce::MidiKeyboardComponent::shadowColourId, juce::Colour(0x66000000));
     keyboard.setColour(juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour(0xffe3ded2));
@@ -67,8 +68,8 @@ void KeysPanel::setLowestKey(int note)
 void KeysPanel::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1b1d22), 0.0f, 0.0f, juce::Colour(0xff111215), 0.0f,
-                                           bounds.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1b1d22), 0.0f, 0.0f, juce::Colour(0xff111215),
+                                           0.0f, bounds.getBottom(), false));
     g.fillRoundedRectangle(bounds, 12.0f);
     g.setColour(theme::panelEdge);
     g.drawRoundedRectangle(bounds, 12.0f, 1.0f);

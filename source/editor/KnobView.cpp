@@ -18,11 +18,11 @@ namespace
 using Controls = ReplicaControls;
 
 constexpr float kGhostThreshold = 0.01968504f; // 2.5 of the pot's 127 steps
-constexpr float kGlide = 0.35f;                  // share of the distance the shown position moves per refresh
+constexpr float kGlide = 0.35f;                // share of the distance the shown position moves per refresh
 constexpr float kMoveThreshold = 0.0001f;
 constexpr float kSnap = 0.001f;
-constexpr float kDragPixels = 180.0f;            // a vertical drag this long covers the range
-constexpr float kFineFactor = 5.0f;              // Shift divides the speed by this
+constexpr float kDragPixels = 180.0f; // a vertical drag this long covers the range
+constexpr float kFineFactor = 5.0f;   // Shift divides the speed by this
 constexpr float kWheelStep = 0.02f;
 constexpr float kFineWheelStep = 0.004f;
 constexpr int kTextLine = 13;
@@ -69,16 +69,11 @@ void KnobView::setAccent(juce::Colour colour)
 
 juce::String KnobView::deriveLabel(int target) const
 {
-    if (fixedLabel.isNotEmpty())
-        return fixedLabel;
-    if (pot == 0)
-        return "PAGE";
-    if (pot == 13 || target == Controls::kCategoryTarget)
-        return "CATEGORY";
-    if (pot == 14 || target == Controls::kPatchTarget)
-        return "PATCH";
-    if (!isParameter(target))
-        return {};
+    if (fixedLabel.isNotEmpty()) return fixedLabel;
+    if (pot == 0) return "PAGE";
+    if (pot == 13 || target == Controls::kCategoryTarget) return "CATEGORY";
+    if (pot == 14 || target == Controls::kPatchTarget) return "PATCH";
+    if (!isParameter(target)) return {};
     if (target >= pid::macro(0) && target < pid::macro(kNumMacros))
         return controls.macroName(target - pid::macro(0));
     if (pot >= 1 && pot <= 8)
@@ -105,8 +100,9 @@ juce::String KnobView::deriveValueText(int target) const
         case Controls::kCategoryTarget:
         {
             const int category = controls.patchCategory();
-            return (category >= 0 && category < kNumCategories) ? juce::String(kCategoryNames[static_cast<size_t>(category)])
-                                                                : juce::String();
+            return (category >= 0 && category < kNumCategories)
+                       ? juce::String(kCategoryNames[static_cast<size_t>(category)])
+                       : juce::String();
         }
         case Controls::kPageTarget:
         {
@@ -119,18 +115,15 @@ juce::String KnobView::deriveValueText(int target) const
         default:
             break;
     }
-    if (!isParameter(target))
-        return {};
+    if (!isParameter(target)) return {};
     return formatValue(params()[static_cast<size_t>(target)], controls.parameterValue(target), false);
 }
 
 float KnobView::deriveGhost(int target) const
 {
-    if (!isParameter(target) || controls.takeoverMode() == 0)
-        return -1.0f;
+    if (!isParameter(target) || controls.takeoverMode() == 0) return -1.0f;
     const int position = controls.potPosition(pot);
-    if (position < 0)
-        return -1.0f;
+    if (position < 0) return -1.0f;
     const float physical = static_cast<float>(position) / 127.0f;
     return std::abs(physical - value) > kGhostThreshold ? physical : -1.0f;
 }
@@ -139,7 +132,8 @@ void KnobView::refresh()
 {
     const int target = controls.potTarget(pot);
     bool changed = false;
-    auto update = [&changed](auto& field, const auto& now) {
+    auto update = [&changed](auto& field, const auto& now)
+    {
         if (!(field == now))
         {
             field = now;
@@ -151,7 +145,8 @@ void KnobView::refresh()
     update(ghost, deriveGhost(target));
     update(label, deriveLabel(target));
     update(valueText, deriveValueText(target));
-    update(hasTarget, target != Controls::kNoTarget && target >= Controls::kPatchTarget && target < kNumParams);
+    update(hasTarget,
+           target != Controls::kNoTarget && target >= Controls::kPatchTarget && target < kNumParams);
 
     bool nowBipolar = false;
     if (isParameter(target))
@@ -169,8 +164,7 @@ void KnobView::refresh()
     else if (std::abs(value - shown) > kMoveThreshold)
     {
         shown += (dragging ? 1.0f : kGlide) * (value - shown);
-        if (std::abs(value - shown) < kSnap)
-            shown = value;
+        if (std::abs(value - shown) < kSnap) shown = value;
         changed = true;
     }
 
@@ -198,9 +192,11 @@ void KnobView::paint(juce::Graphics& g)
     juce::Path track;
     track.addCentredArc(cx, cy, radius, radius, 0.0f, start, end, true);
     g.setColour(theme::groove);
-    g.strokePath(track, juce::PathStrokeType(4.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath(track,
+                 juce::PathStrokeType(4.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour(juce::Colour(0xff24262b));
-    g.strokePath(track, juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath(track,
+                 juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const float shownPosition = std::clamp(shown, 0.0f, 1.0f);
     const float valueAngle = angleOf(shownPosition);
@@ -210,12 +206,14 @@ void KnobView::paint(juce::Graphics& g)
         if (std::abs(valueAngle - from) > 1.0e-4f)
         {
             juce::Path arc;
-            arc.addCentredArc(cx, cy, radius, radius, 0.0f, std::min(from, valueAngle), std::max(from, valueAngle),
-                              true);
+            arc.addCentredArc(cx, cy, radius, radius, 0.0f, std::min(from, valueAngle),
+                              std::max(from, valueAngle), true);
             g.setColour(accent.withAlpha(static_cast<juce::uint8>(0x38)));
-            g.strokePath(arc, juce::PathStrokeType(7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            g.strokePath(
+                arc, juce::PathStrokeType(7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
             g.setColour((hovered || dragging) ? accent.withMultipliedBrightness(1.15f) : accent);
-            g.strokePath(arc, juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            g.strokePath(
+                arc, juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
     }
 
@@ -226,14 +224,14 @@ void KnobView::paint(juce::Graphics& g)
         const auto body = juce::Rectangle<float>(cx - cap, cy - cap, 2.0f * cap, 2.0f * cap);
         g.setColour(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x8c)));
         g.fillEllipse(body.translated(0.0f, 2.5f));
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3a3d44), cx, body.getY(), juce::Colour(0xff101114),
-                                               cx, body.getBottom(), false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3a3d44), cx, body.getY(),
+                                               juce::Colour(0xff101114), cx, body.getBottom(), false));
         g.fillEllipse(body);
         g.setColour(juce::Colour(0xcc4b4f57));
         g.drawEllipse(body.reduced(0.5f), 1.0f);
         const float inner = 0.62f * cap;
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2c2f35), cx, cy - inner, juce::Colour(0xff17181c),
-                                               cx, cy + inner, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2c2f35), cx, cy - inner,
+                                               juce::Colour(0xff17181c), cx, cy + inner, false));
         g.fillEllipse(cx - inner, cy - inner, 2.0f * inner, 2.0f * inner);
 
         if (hasTarget)
@@ -241,7 +239,8 @@ void KnobView::paint(juce::Graphics& g)
             const float s = std::sin(valueAngle);
             const float c = std::cos(valueAngle);
             g.setColour(theme::text);
-            g.drawLine(cx + 0.28f * cap * s, cy - 0.28f * cap * c, cx + 0.86f * cap * s, cy - 0.86f * cap * c, 2.0f);
+            g.drawLine(cx + 0.28f * cap * s, cy - 0.28f * cap * c, cx + 0.86f * cap * s, cy - 0.86f * cap * c,
+                       2.0f);
         }
     }
 
@@ -269,7 +268,8 @@ void KnobView::paint(juce::Graphics& g)
         g.setFont(font);
         g.setColour(hasTarget ? theme::text : theme::textFaint);
         const auto labelLine = juce::Rectangle<int>(0, size + 4, getWidth(), kTextLine);
-        g.drawText(label.isEmpty() ? juce::String(juce::CharPointer_UTF8("\xe2\x80\x94")) : label.toUpperCase(),
+        g.drawText(label.isEmpty() ? juce::String(juce::CharPointer_UTF8("\xe2\x80\x94"))
+                                   : label.toUpperCase(),
                    labelLine, juce::Justification::centred, true);
         if (hovered || dragging)
         {
@@ -286,8 +286,7 @@ void KnobView::mouseDown(const juce::MouseEvent&)
     dragStart = controls.potNorm(pot);
     dragging = true;
     dragTarget = controls.potTarget(pot);
-    if (isParameter(dragTarget))
-        controls.beginGesture(dragTarget);
+    if (isParameter(dragTarget)) controls.beginGesture(dragTarget);
 }
 
 void KnobView::mouseDrag(const juce::MouseEvent& e)
@@ -306,8 +305,7 @@ void KnobView::mouseDrag(const juce::MouseEvent& e)
 void KnobView::mouseUp(const juce::MouseEvent&)
 {
     dragging = false;
-    if (isParameter(dragTarget))
-        controls.endGesture(dragTarget);
+    if (isParameter(dragTarget)) controls.endGesture(dragTarget);
     dragTarget = -1;
     requestRepaint();
 }
@@ -321,8 +319,7 @@ void KnobView::mouseDoubleClick(const juce::MouseEvent&)
 
 void KnobView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (wheel.deltaY == 0.0f)
-        return;
+    if (wheel.deltaY == 0.0f) return;
     const float direction = wheel.deltaY > 0.0f ? 1.0f : -1.0f;
     const int target = controls.potTarget(pot);
     if (isParameter(target) && params()[static_cast<size_t>(target)].kind != Kind::Continuous)

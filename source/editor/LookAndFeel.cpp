@@ -22,7 +22,8 @@ PumicelightLookAndFeel::PumicelightLookAndFeel()
     setColour(juce::TextEditor::highlightedTextColourId, theme::text);
     setColour(juce::CaretComponent::caretColourId, theme::sulfur);
     setColour(juce::TextEditor::outlineColourId, theme::panelEdge);
-    setColour(juce::TextEditor::focusedOutlineColourId, theme::sulfur.withAlpha(static_cast<juce::uint8>(0xcc)));
+    setColour(juce::TextEditor::focusedOutlineColourId,
+              theme::sulfur.withAlpha(static_cast<juce::uint8>(0xcc)));
     setColour(juce::ScrollBar::thumbColourId, theme::text.withAlpha(static_cast<juce::uint8>(0x40)));
     setColour(juce::PopupMenu::backgroundColourId, theme::bg2);
     setColour(juce::PopupMenu::textColourId, theme::text);
@@ -58,8 +59,7 @@ void PumicelightLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar&, 
     const auto thumb = isScrollbarVertical
                            ? juce::Rectangle<int>(x + 2, thumbStartPosition, width - 4, thumbSize)
                            : juce::Rectangle<int>(thumbStartPosition, y + 2, thumbSize, height - 4);
-    if (thumb.isEmpty())
-        return;
+    if (thumb.isEmpty()) return;
     g.setColour(theme::text.withAlpha(alpha));
     const auto area = thumb.toFloat();
     g.fillRoundedRectangle(area, std::min(area.getWidth(), area.getHeight()) * 0.5f);
@@ -69,7 +69,8 @@ juce::Rectangle<int> PumicelightLookAndFeel::getTooltipBounds(const juce::String
                                                               juce::Point<int> screenPos,
                                                               juce::Rectangle<int> parentArea)
 {
-    const int width = juce::roundToInt(theme::font(kTooltipTextHeight, false).getStringWidthFloat(tipText)) + 22;
+    const int width =
+        juce::roundToInt(theme::font(kTooltipTextHeight, false).getStringWidthFloat(tipText)) + 22;
     const int height = std::min(26, parentArea.getHeight());
     const int x = screenPos.x > parentArea.getCentreX() ? screenPos.x - width - 12 : screenPos.x + 18;
     const int y = screenPos.y > parentArea.getCentreY() ? screenPos.y - 34 : screenPos.y + 14;

@@ -35,8 +35,10 @@ int edgeOf(int k, float scale)
 
 juce::PixelARGB mix(juce::PixelARGB from, juce::PixelARGB to, float amount) noexcept
 {
-    auto channel = [amount](juce::uint8 a, juce::uint8 b) {
-        return static_cast<juce::uint8>(juce::roundToInt(static_cast<float>(a) + (static_cast<float>(b) - a) * amount));
+    auto channel = [amount](juce::uint8 a, juce::uint8 b)
+    {
+        return static_cast<juce::uint8>(
+            juce::roundToInt(static_cast<float>(a) + (static_cast<float>(b) - a) * amount));
     };
     juce::PixelARGB p;
     p.setARGB(255, channel(from.getRed(), to.getRed()), channel(from.getGreen(), to.getGreen()),
@@ -62,13 +64,15 @@ OledView::OledView(const ReplicaFrames& f, int d)
         for (int x = edgeOf(k, scale); x < edgeOf(k + 1, scale); ++x)
         {
             columnOf[static_cast<size_t>(x)] = k;
-            gapColumn[static_cast<size_t>(x)] = static_cast<std::uint8_t>(edgeOf(k + 1, scale) - edgeOf(k, scale) > 1 && x == edgeOf(k + 1, scale) - 1);
+            gapColumn[static_cast<size_t>(x)] = static_cast<std::uint8_t>(
+                edgeOf(k + 1, scale) - edgeOf(k, scale) > 1 && x == edgeOf(k + 1, scale) - 1);
         }
     for (int k = 0; k < rows; ++k)
         for (int y = edgeOf(k, scale); y < edgeOf(k + 1, scale); ++y)
         {
             rowOf[static_cast<size_t>(y)] = k;
-            gapRow[static_cast<size_t>(y)] = static_cast<std::uint8_t>(edgeOf(k + 1, scale) - edgeOf(k, scale) > 1 && y == edgeOf(k + 1, scale) - 1);
+            gapRow[static_cast<size_t>(y)] = static_cast<std::uint8_t>(
+                edgeOf(k + 1, scale) - edgeOf(k, scale) > 1 && y == edgeOf(k + 1, scale) - 1);
         }
     for (int y = 0; y < h; ++y)
         reflection[static_cast<size_t>(y)] =
@@ -82,14 +86,16 @@ OledView::OledView(const ReplicaFrames& f, int d)
     rowColours.resize(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
     {
-        const auto on = (display == kMainDisplay && rowOf[static_cast<size_t>(y)] >= kBlueFromRow) ? blue : yellow;
+        const auto on =
+            (display == kMainDisplay && rowOf[static_cast<size_t>(y)] >= kBlueFromRow) ? blue : yellow;
         const float glass = kReflectionAlpha * reflection[static_cast<size_t>(y)];
         auto& colours = rowColours[static_cast<size_t>(y)];
         colours.lit = mix(on, white, glass);
         for (int base = 0; base < 2; ++base)
             for (int g = 0; g <= kFullGlow; ++g)
                 colours.off[static_cast<size_t>(base)][static_cast<size_t>(g)] =
-                    mix(mix(base == 0 ? grid : dark, on, kGlowOpacity * static_cast<float>(g) / kFullGlow), white, glass);
+                    mix(mix(base == 0 ? grid : dark, on, kGlowOpacity * static_cast<float>(g) / kFullGlow),
+                        white, glass);
     }
 
     screen = juce::Image(juce::Image::ARGB, w, h, false);
@@ -100,15 +106,13 @@ OledView::OledView(const ReplicaFrames& f, int d)
 void OledView::refresh()
 {
     const auto counter = frames.frameCounter();
-    if (seenAnyFrame && counter == lastCounter)
-        return;
+    if (seenAnyFrame && counter == lastCounter) return;
     seenAnyFrame = true;
     lastCounter = counter;
 
     const auto bytes = static_cast<std::size_t>(rows) * kWidth / 8;
     frames.copyFrame(display, incoming.data(), bytes);
-    if (std::memcmp(incoming.data(), frame.data(), bytes) == 0)
-        return;
+    if (std::memcmp(incoming.data(), frame.data(), bytes) == 0) return;
     std::memcpy(frame.data(), incoming.data(), bytes);
     compose();
     ++repaintRequests;
@@ -155,7 +159,9 @@ void OledView::compose()
         for (int x = 0; x < screen.getWidth(); ++x)
         {
             const auto s = shades[columnOf[static_cast<size_t>(x)]];
-            line[x] = s == kLitShade ? colours.lit : colours.off[static_cast<size_t>(rowGap | gapColumn[static_cast<size_t>(x)])][s];
+            line[x] = s == kLitShade
+                          ? colours.lit
+                          : colours.off[static_cast<size_t>(rowGap | gapColumn[static_cast<size_t>(x)])][s];
         }
     }
 }
@@ -169,8 +175,7 @@ void OledView::paint(juce::Graphics& g)
     g.drawRoundedRectangle(bounds.reduced(0.5f), 5.0f, 1.0f);
 
     const auto area = getLocalBounds().reduced(kBezel);
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     // Square, sharp pixels at any size the window gives the display.
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     g.drawImage(screen, area.toFloat(), juce::RectanglePlacement::stretchToFit);
@@ -178,14 +183,12 @@ void OledView::paint(juce::Graphics& g)
 
 void OledView::mouseUp(const juce::MouseEvent& e)
 {
-    if (!e.mouseWasDraggedSinceMouseDown() && onClick)
-        onClick();
+    if (!e.mouseWasDraggedSinceMouseDown() && onClick) onClick();
 }
 
 void OledView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (onWheel)
-        onWheel(wheel.deltaY);
+    if (onWheel) onWheel(wheel.deltaY);
 }
 
 } // namespace pl

@@ -43,7 +43,8 @@ void PanelButton::paint(juce::Graphics& g)
     const float corner = std::min(bounds.getHeight() * 0.5f, 9.0f);
     const auto top = pressed ? juce::Colour(0xff1a1c20) : juce::Colour(0xff2a2d33);
     const auto bottom = pressed ? juce::Colour(0xff22252a) : juce::Colour(0xff17191c);
-    g.setGradientFill(juce::ColourGradient(top, 0.0f, bounds.getY(), bottom, 0.0f, bounds.getBottom(), false));
+    g.setGradientFill(
+        juce::ColourGradient(top, 0.0f, bounds.getY(), bottom, 0.0f, bounds.getBottom(), false));
     g.fillRoundedRectangle(bounds, corner);
 
     const float ledX = 11.0f;
@@ -70,11 +71,12 @@ void PanelButton::paint(juce::Graphics& g)
     auto font = theme::font(10.5f, true);
     font.setExtraKerningFactor(0.18f);
     const auto textArea = getLocalBounds().withTrimmedLeft(21).withTrimmedRight(4);
-    const auto labelArea = hint.isEmpty() ? textArea : textArea.withHeight(juce::roundToInt(textArea.getHeight() * 0.58f));
+    const auto labelArea =
+        hint.isEmpty() ? textArea : textArea.withHeight(juce::roundToInt(textArea.getHeight() * 0.58f));
     g.setFont(font);
     g.setColour(lit ? theme::text : theme::text.withAlpha(static_cast<juce::uint8>(0xcc)));
-    g.drawText(label, labelArea, hint.isEmpty() ? juce::Justification::centredLeft : juce::Justification::bottomLeft,
-               true);
+    g.drawText(label, labelArea,
+               hint.isEmpty() ? juce::Justification::centredLeft : juce::Justification::bottomLeft, true);
     if (hint.isNotEmpty())
     {
         g.setFont(theme::font(10.0f, false));
@@ -97,8 +99,7 @@ void PanelButton::mouseDown(const juce::MouseEvent&)
 void PanelButton::mouseUp(const juce::MouseEvent&)
 {
     pressed = false;
-    if (!onClick && number > 0)
-        controls.button(number, false);
+    if (!onClick && number > 0) controls.button(number, false);
     requestRepaint();
 }
 

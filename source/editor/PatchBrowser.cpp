@@ -64,14 +64,22 @@ juce::Rectangle<int> PatchBrowser::Geometry::button(Button which) const
 {
     switch (which)
     {
-        case saveAsNew: return {cx, b - 186, hw, 32};
-        case overwrite: return {cx2, b - 186, hw, 32};
-        case rename: return {cx, y0 + 212, hw, 32};
-        case remove: return {cx2, y0 + 212, hw, 32};
-        case showFolder: return {cx, b - 124, hw, 30};
-        case initSound: return {cx2, b - 124, hw, 30};
-        case close: return {x0 + W - 192, y0 + 22, 92, 34};
-        case numButtons: break;
+        case saveAsNew:
+            return {cx, b - 186, hw, 32};
+        case overwrite:
+            return {cx2, b - 186, hw, 32};
+        case rename:
+            return {cx, y0 + 212, hw, 32};
+        case remove:
+            return {cx2, y0 + 212, hw, 32};
+        case showFolder:
+            return {cx, b - 124, hw, 30};
+        case initSound:
+            return {cx2, b - 124, hw, 30};
+        case close:
+            return {x0 + W - 192, y0 + 22, 92, 34};
+        case numButtons:
+            break;
     }
     return {};
 }
@@ -100,7 +108,7 @@ PatchBrowser::PatchBrowser(PumicelightProcessor& p, PatchLibrary& l)
     addAndMakeVisible(viewport);
     grid.setSize(Grid::kWidth, 100);
 
-    const std::array<const char*, numButtons> labels{"SAVE AS NEW", "OVERWRITE", "RENAME", "DELETE",
+    const std::array<const char*, numButtons> labels{"SAVE AS NEW", "OVERWRITE",  "RENAME", "DELETE",
                                                      "SHOW FOLDER", "INIT SOUND", "CLOSE"};
     for (int i = 0; i < numButtons; ++i)
     {
@@ -133,7 +141,8 @@ void PatchBrowser::setupField(juce::TextEditor& field, const juce::String& place
     field.setTextToShowWhenEmpty(placeholder, theme::textFaint);
     field.setMultiLine(false);
     field.setReturnKeyStartsNewLine(false);
-    if (maxLength > 0) field.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maxLength, {}), true);
+    if (maxLength > 0)
+        field.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maxLength, {}), true);
     field.addListener(this);
     addAndMakeVisible(field);
 }
@@ -256,7 +265,8 @@ bool PatchBrowser::selectedIsUser() const
 bool PatchBrowser::canOverwrite() const
 {
     const auto now = processor.current();
-    return now.category == kUserCategory && now.userFile.isNotEmpty() && juce::File(now.userFile).existsAsFile();
+    return now.category == kUserCategory && now.userFile.isNotEmpty() &&
+           juce::File(now.userFile).existsAsFile();
 }
 
 void PatchBrowser::showSelected()
@@ -442,7 +452,8 @@ void PatchBrowser::doDelete()
     {
         confirmDelete = true;
         showSelected();
-        setStatus(desktopHasTrash() ? "Press again to move it to the Trash." : "Press again to delete it.", false);
+        setStatus(desktopHasTrash() ? "Press again to move it to the Trash." : "Press again to delete it.",
+                  false);
         return;
     }
     confirmDelete = false;

@@ -106,10 +106,10 @@ public:
     // Where everything sits for a browser of width w and height h.
     struct Geometry
     {
-        int W = 0, H = 0;   // the panel's extent before its margins
-        int x0 = 0, y0 = 0; // the panel's origin
-        int b = 0;          // the panel's bottom
-        int cx = 0, cw = 0; // the right column
+        int W = 0, H = 0;    // the panel's extent before its margins
+        int x0 = 0, y0 = 0;  // the panel's origin
+        int b = 0;           // the panel's bottom
+        int cx = 0, cw = 0;  // the right column
         int hw = 0, cx2 = 0; // half a right column, and where the second half starts
 
         juce::Rectangle<int> panel() const { return {x0, y0, W - 80, H - 60}; }

@@ -39,11 +39,12 @@ void PatchBrowser::paint(juce::Graphics& g)
     for (int k = 0; k < 6; ++k)
     {
         g.setColour(juce::Colours::black.withAlpha((juce::uint8)0x0F));
-        g.fillRoundedRectangle(panel.translated(0.0f, 6.0f).expanded(3.0f * (float)k), 16.0f + 3.0f * (float)k);
+        g.fillRoundedRectangle(panel.translated(0.0f, 6.0f).expanded(3.0f * (float)k),
+                               16.0f + 3.0f * (float)k);
     }
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff181a1f), 0.0f, panel.getY(), juce::Colour(0xff111215),
-                                           0.0f, panel.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff181a1f), 0.0f, panel.getY(),
+                                           juce::Colour(0xff111215), 0.0f, panel.getBottom(), false));
     g.fillRoundedRectangle(panel, 14.0f);
     g.setColour(theme::panelEdge);
     g.drawRoundedRectangle(panel.reduced(0.5f), 14.0f, 1.0f);
@@ -98,7 +99,8 @@ void PatchBrowser::paintCategories(juce::Graphics& g, const Geometry& geo, int c
 
         g.setFont(theme::font(13.5f, browsed || i == currentCategory));
         g.setColour(browsed ? theme::text : theme::text.withAlpha((juce::uint8)0xC7));
-        g.drawText(kCategoryNames[(size_t)i], row.withTrimmedLeft(28), juce::Justification::centredLeft, true);
+        g.drawText(kCategoryNames[(size_t)i], row.withTrimmedLeft(28), juce::Justification::centredLeft,
+                   true);
 
         g.setFont(theme::font(11.0f, false));
         g.setColour(theme::textFaint);
@@ -115,8 +117,9 @@ void PatchBrowser::paintDetails(juce::Graphics& g, const Geometry& geo)
 
     g.setColour(accent(e.category));
     g.setFont(spaced(9.5f, true));
-    g.drawText(juce::String(kCategoryNames[(size_t)juce::jlimit(0, kNumCategories - 1, e.category)]).toUpperCase(),
-               cx, y0 + 74, cw, 14, juce::Justification::centredLeft, false);
+    g.drawText(
+        juce::String(kCategoryNames[(size_t)juce::jlimit(0, kNumCategories - 1, e.category)]).toUpperCase(),
+        cx, y0 + 74, cw, 14, juce::Justification::centredLeft, false);
 
     if (!renaming)
     {
@@ -140,8 +143,8 @@ void PatchBrowser::paintDetails(juce::Graphics& g, const Geometry& geo)
         g.fillEllipse((float)x + 7.0f, (float)y + 8.0f, 6.0f, 6.0f);
         g.setColour(theme::text.withAlpha((juce::uint8)0xCC));
         g.setFont(theme::font(11.0f, false));
-        g.drawText("M" + juce::String(k + 1) + "  " + selectedMacros[(size_t)k], x + 18, y, std::max(0, kw - 22),
-                   22, juce::Justification::centredLeft, true);
+        g.drawText("M" + juce::String(k + 1) + "  " + selectedMacros[(size_t)k], x + 18, y,
+                   std::max(0, kw - 22), 22, juce::Justification::centredLeft, true);
     }
 }
 
@@ -165,7 +168,9 @@ void PatchBrowser::paintStatusLine(juce::Graphics& g, const Geometry& geo)
 // ---------------------------------------------------------------------------
 // The grid
 
-PatchBrowser::Grid::Grid(PatchBrowser& owner) : browser(&owner) {}
+PatchBrowser::Grid::Grid(PatchBrowser& owner) : browser(&owner)
+{
+}
 
 juce::Rectangle<int> PatchBrowser::Grid::cardBounds(int card)
 {
@@ -216,9 +221,10 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
     const auto& entries = browser->entries;
     if (entries.empty())
     {
-        const char* message = browser->searching                           ? "Nothing matches."
-                              : browser->category == kUserCategory ? "No user patches yet. Save one on the right."
-                                                                      : "Empty.";
+        const char* message = browser->searching ? "Nothing matches."
+                              : browser->category == kUserCategory
+                                  ? "No user patches yet. Save one on the right."
+                                  : "Empty.";
         g.setColour(theme::textDim);
         g.setFont(theme::font(14.0f, false));
         g.drawText(message, 0, 0, getWidth(), 80, juce::Justification::centred, false);
@@ -262,8 +268,8 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
         g.setFont(current ? currentFont : nameFont);
         g.setColour(current ? theme::text : theme::text.withAlpha((juce::uint8)0xDB));
         if (!searching)
-            g.drawText(e.name, juce::Rectangle<float>(x + 20.0f, y, 168.0f, 46.0f), juce::Justification::centredLeft,
-                       true);
+            g.drawText(e.name, juce::Rectangle<float>(x + 20.0f, y, 168.0f, 46.0f),
+                       juce::Justification::centredLeft, true);
         else
         {
             g.drawText(e.name, juce::Rectangle<float>(x + 20.0f, y + 4.0f, 168.0f, 23.6f),
@@ -272,8 +278,8 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
             g.setColour(theme::textFaint);
             g.drawText(juce::String(kCategoryNames[(size_t)juce::jlimit(0, kNumCategories - 1, e.category)])
                            .toUpperCase(),
-                       juce::Rectangle<float>(x + 20.0f, y + 27.6f, 168.0f, 18.4f), juce::Justification::centredLeft,
-                       true);
+                       juce::Rectangle<float>(x + 20.0f, y + 27.6f, 168.0f, 18.4f),
+                       juce::Justification::centredLeft, true);
         }
     }
 }
@@ -281,7 +287,8 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
 // ---------------------------------------------------------------------------
 // The buttons
 
-PatchBrowser::ActionButton::ActionButton(juce::String text, bool isDanger) : label(std::move(text)), danger(isDanger)
+PatchBrowser::ActionButton::ActionButton(juce::String text, bool isDanger)
+    : label(std::move(text)), danger(isDanger)
 {
 }
 

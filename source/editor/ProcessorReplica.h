@@ -40,7 +40,10 @@ public:
     void beginGesture(int parameter) override;
     void endGesture(int parameter) override;
     void claim() override;
-    void guiSetPot(int pot, float normalised, bool gesture) override { surface.guiSetPot(pot, normalised, gesture); }
+    void guiSetPot(int pot, float normalised, bool gesture) override
+    {
+        surface.guiSetPot(pot, normalised, gesture);
+    }
     void encoder(int steps) override { surface.encoder(steps); }
     void encoderClick() override { surface.encoderClick(); }
     void button(int number, bool down) override { surface.button(number, down); }

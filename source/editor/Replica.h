@@ -62,15 +62,15 @@ public:
     static constexpr int kPatchTarget = -4;
 
     // Surface state.
-    virtual int potTarget(int pot) const = 0;        // a parameter index, or one of the special targets
-    virtual float potNorm(int pot) const = 0;        // the position the pot's value corresponds to, 0-1
-    virtual int potPosition(int pot) const = 0;      // the physical pot's last position 0-127, -1 unknown
-    virtual int takeoverMode() const = 0;            // 0 JUMP, 1 SCALE, 2 PICKUP
-    virtual int currentPage() const = 0;             // index into pl::pages()
+    virtual int potTarget(int pot) const = 0;   // a parameter index, or one of the special targets
+    virtual float potNorm(int pot) const = 0;   // the position the pot's value corresponds to, 0-1
+    virtual int potPosition(int pot) const = 0; // the physical pot's last position 0-127, -1 unknown
+    virtual int takeoverMode() const = 0;       // 0 JUMP, 1 SCALE, 2 PICKUP
+    virtual int currentPage() const = 0;        // index into pl::pages()
 
     // The current patch.
     virtual juce::String patchName() const = 0;
-    virtual int patchCategory() const = 0;           // 0-16
+    virtual int patchCategory() const = 0;               // 0-16
     virtual juce::String macroName(int macro) const = 0; // macro 0-9
 
     // Parameters, by table position, in plain values.

@@ -26,8 +26,7 @@ const juce::String kSystemFamily{"Avenir Next"};
 // substitutes' widths would differ from one machine to the next.
 bool systemFamilyComplete()
 {
-    if (!juce::Font::findAllTypefaceNames().contains(kSystemFamily))
-        return false;
+    if (!juce::Font::findAllTypefaceNames().contains(kSystemFamily)) return false;
     const auto styles = juce::Font::findAllTypefaceStyles(kSystemFamily);
     return styles.contains("Medium") && styles.contains("Demi Bold") && styles.contains("Ultra Light");
 }
@@ -82,15 +81,13 @@ bool usesSystemFamily()
 
 juce::Font font(float height, bool bold)
 {
-    if (usesSystemFamily())
-        return juce::Font(kSystemFamily, bold ? "Demi Bold" : "Medium", height);
+    if (usesSystemFamily()) return juce::Font(kSystemFamily, bold ? "Demi Bold" : "Medium", height);
     return embedded(bold ? embeddedFaces().bold : embeddedFaces().plain, height);
 }
 
 juce::Font light(float height)
 {
-    if (usesSystemFamily())
-        return juce::Font(kSystemFamily, "Ultra Light", height);
+    if (usesSystemFamily()) return juce::Font(kSystemFamily, "Ultra Light", height);
     return embedded(embeddedFaces().thin, height);
 }
 

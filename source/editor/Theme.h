@@ -17,8 +17,8 @@ inline const juce::Colour groove{0xff0b0c0e};
 inline const juce::Colour text{0xffe9e4d8};
 inline const juce::Colour textDim{0xff8d877b};
 inline const juce::Colour textFaint{0xff5a564f};
-inline const juce::Colour sulfur{0xffffc93c}; // the accent: selection, focus, caret
-inline const juce::Colour oled{0xffffd54a};   // lit pixels of the on-screen displays
+inline const juce::Colour sulfur{0xffffc93c};   // the accent: selection, focus, caret
+inline const juce::Colour oled{0xffffd54a};     // lit pixels of the on-screen displays
 inline const juce::Colour oledBlue{0xff3fd2ec}; // lit pixels of the main display's lower band
 inline const juce::Colour danger{0xffff5e5b};
 

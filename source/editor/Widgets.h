@@ -37,7 +37,7 @@ public:
     static constexpr int kBezel = 6;
     static constexpr int kMainDisplay = 15;
     static constexpr int kBlueFromRow = 16;
-    static inline const juce::Colour kGridColour{0xff1c1608};  // the unlit pixels
+    static inline const juce::Colour kGridColour{0xff1c1608};   // the unlit pixels
     static inline const juce::Colour kScreenColour{0xff020202}; // between them
 
     OledView(const ReplicaFrames& frames, int display);
@@ -54,8 +54,8 @@ public:
     // differ is the screen recomposed and repainted.
     void refresh();
 
-    std::function<void()> onClick;       // a click that was not a drag
-    std::function<void(float)> onWheel;  // the wheel's vertical delta
+    std::function<void()> onClick;      // a click that was not a drag
+    std::function<void(float)> onWheel; // the wheel's vertical delta
 
     int getRepaintRequests() const noexcept { return repaintRequests; }
 
@@ -74,9 +74,9 @@ private:
     std::array<std::uint8_t, 1024> incoming{};
     bool seenAnyFrame = false;
     std::uint64_t lastCounter = 0;
-    std::vector<int> columnOf, rowOf;    // the display pixel under each screen pixel
+    std::vector<int> columnOf, rowOf;            // the display pixel under each screen pixel
     std::vector<std::uint8_t> gapColumn, gapRow; // 1: a screen pixel between the grid's cells
-    std::vector<float> reflection;       // the reflection's strength on each screen row, 0-1
+    std::vector<float> reflection;               // the reflection's strength on each screen row, 0-1
     static constexpr int kFullGlow = 6;
     static constexpr std::uint8_t kLitShade = 255;
     // The colours of one screen row: lit, then a grid cell at each glow

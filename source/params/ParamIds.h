@@ -27,7 +27,8 @@ inline constexpr int kNumParams = 0 PL_PARAM_TABLE(PL_PARAM_COUNT);
 inline constexpr int kNumModSlots = 16;
 inline constexpr int kNumMacros = 10;
 
-static_assert(pid::m1_src + 4 * kNumModSlots == pid::macro1, "the matrix slots lie between m1_src and macro1");
+static_assert(pid::m1_src + 4 * kNumModSlots == pid::macro1,
+              "the matrix slots lie between m1_src and macro1");
 static_assert(pid::macro1 + kNumMacros == pid::arp_on, "the macros lie between macro1 and arp_on");
 
 namespace pid

@@ -41,7 +41,8 @@ public:
     {
         if (held.has_value()) return;
         auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        if (manager == nullptr || manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager())
+        if (manager == nullptr || manager->isThisTheMessageThread() ||
+            manager->currentThreadHasLockedMessageManager())
             return;
         held.emplace();
     }

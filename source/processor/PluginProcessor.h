@@ -58,7 +58,8 @@ public:
     };
 
     // The library is the process-wide one; tests pass their own.
-    explicit PumicelightProcessor(PatchLibrary& library = PatchLibrary::get(), SurfaceSetup surfaceSetup = {});
+    explicit PumicelightProcessor(PatchLibrary& library = PatchLibrary::get(),
+                                  SurfaceSetup surfaceSetup = {});
     ~PumicelightProcessor() override;
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;

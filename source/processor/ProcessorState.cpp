@@ -48,7 +48,8 @@ juce::ValueTree PumicelightProcessor::restoredParameters(const juce::XmlElement&
     const auto& table = params();
     auto values = defaultSnapshot();
     for (auto* param : list.getChildIterator())
-        if (const int i = indexOfPatchParam(param->getStringAttribute("id")); i >= 0 && param->hasAttribute("value"))
+        if (const int i = indexOfPatchParam(param->getStringAttribute("id"));
+            i >= 0 && param->hasAttribute("value"))
             values[i] = sanitiseParsed(table[(size_t)i], readNumber(param->getStringAttribute("value")));
 
     // The framework's own tree already lists every parameter once, in its

@@ -34,9 +34,9 @@ inline constexpr int kOverlayEruption = 3;
 struct SurfaceView
 {
     // Pages and banks.
-    int section = 0;  // 0-8
-    int page = 0;     // index into pages()
-    int bank = 0;     // four-pot bank 0-3 of pots 9-12
+    int section = 0; // 0-8
+    int page = 0;    // index into pages()
+    int bank = 0;    // four-pot bank 0-3 of pots 9-12
     int takeover = kTakeoverScale;
 
     // Main display.
@@ -79,10 +79,10 @@ struct SurfaceView
     float geyserOutput = 0.0f;           // 0 while the geyser is off
     float phase = 0.0f;                  // animation phase, +0.4 per meters copy
 
-    bool hold = false;        // the engine's hold (latch) state
+    bool hold = false; // the engine's hold (latch) state
     bool highQuality = true;
     bool comparing = false;
-    bool edited = false;      // the current patch changed since loading
+    bool edited = false; // the current patch changed since loading
 
     // The current patch, copied under the processor's lock.
     struct Patch

@@ -99,11 +99,11 @@ public:
     // input thread, the editor's on the message thread; both write only
     // atomics or the overlay, set parameters through the processor and post
     // patch operations to the message thread.
-    void pot(int pot, int value);                                  // pot 0-29, value 0-127
-    void encoder(int steps);                                       // positive: clockwise
+    void pot(int pot, int value); // pot 0-29, value 0-127
+    void encoder(int steps);      // positive: clockwise
     void encoderClick();
-    void button(int number, bool down);                            // buttons 2-24
-    void guiSetPot(int pot, float normalised, bool gesture);       // a replica knob, no takeover
+    void button(int number, bool down);                      // buttons 2-24
+    void guiSetPot(int pot, float normalised, bool gesture); // a replica knob, no takeover
     // 0 JUMP, 1 SCALE, 2 PICKUP; kept in the settings file for every instance.
     void setTakeover(int mode);
 

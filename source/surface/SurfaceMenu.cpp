@@ -98,8 +98,7 @@ void drawMacro(OledCanvas& canvas, int macro, const SurfaceView& view, const Scr
         const int dest = std::clamp(roundInt(sources.value(first + 2)), 0, (int)choice::kModDests.size() - 1);
         const int percent = roundInt(sources.value(first + 3) * 100.0);
         juce::String text;
-        if (via == macroSource)
-            text << choice::kModSourcesShort[(size_t)std::clamp(source, 0, 23)] << " > ";
+        if (via == macroSource) text << choice::kModSourcesShort[(size_t)std::clamp(source, 0, 23)] << " > ";
         text << choice::kModDestsShort[(size_t)dest] << "  " << (percent > 0 ? "+" : "") << percent << "%";
         drawText(canvas, 0, 35 + 8 * lines, canvas.fit(text, 128));
         ++lines;
@@ -188,8 +187,10 @@ void drawHome(OledCanvas& canvas, const SurfaceView& view, const ScreenSources& 
     int right = 128;
     if (view.hold) right = drawBadge(canvas, right, "HOLD", true);
     if (sources.value(pid::arp_on) > 0.5f) right = drawBadge(canvas, right, "ARP", true);
-    if (view.comparing) right = drawBadge(canvas, right, "CMP", true);
-    else if (view.edited) right = drawBadge(canvas, right, "EDIT", false);
+    if (view.comparing)
+        right = drawBadge(canvas, right, "CMP", true);
+    else if (view.edited)
+        right = drawBadge(canvas, right, "EDIT", false);
     if (!view.highQuality) drawBadge(canvas, right, "ECO", false);
 
     const int category = view.patch.category;
@@ -280,7 +281,8 @@ void drawBrowse(OledCanvas& canvas, const SurfaceView& view, const ScreenSources
 
     canvas.setFont(u8g2_font_helvB08_tf);
     drawText(canvas, 0, 11, canvas.fit(categoryName(category).toUpperCase(), 96));
-    if (index >= 0 && index < count) drawRight(canvas, 128, 11, juce::String(index + 1) + "/" + juce::String(count));
+    if (index >= 0 && index < count)
+        drawRight(canvas, 128, 11, juce::String(index + 1) + "/" + juce::String(count));
 
     // The selected entry sits on the second line whenever the list allows.
     canvas.setFont(u8g2_font_6x10_tf);
@@ -288,7 +290,8 @@ void drawBrowse(OledCanvas& canvas, const SurfaceView& view, const ScreenSources
     for (int r = 0; r < 4 && first + r < count; ++r)
     {
         beginRow(canvas, r, first + r == index);
-        drawText(canvas, 3, kFirstRow + kRowStep * r, canvas.fit(sources.patchName(category, first + r), 120));
+        drawText(canvas, 3, kFirstRow + kRowStep * r,
+                 canvas.fit(sources.patchName(category, first + r), 120));
         canvas.setDrawColor(1);
     }
 }
@@ -310,11 +313,20 @@ void drawMenu(OledCanvas& canvas, const SurfaceView& view, const ScreenSources& 
 {
     switch (view.mode)
     {
-        case kModeMenu: drawMenuScreen(canvas, view); return;
-        case kModeSave: drawSave(canvas, view); return;
-        case kModeBrowse: drawBrowse(canvas, view, sources); return;
-        case kModeAbout: drawAbout(canvas, view); return;
-        default: break;
+        case kModeMenu:
+            drawMenuScreen(canvas, view);
+            return;
+        case kModeSave:
+            drawSave(canvas, view);
+            return;
+        case kModeBrowse:
+            drawBrowse(canvas, view, sources);
+            return;
+        case kModeAbout:
+            drawAbout(canvas, view);
+            return;
+        default:
+            break;
     }
     const auto& overlay = view.overlay;
     if (!overlay.showing)
@@ -322,11 +334,14 @@ void drawMenu(OledCanvas& canvas, const SurfaceView& view, const ScreenSources& 
         drawHome(canvas, view, sources);
         return;
     }
-    if (overlay.kind == kOverlayMixer) drawMixer(canvas, overlay.index, sources);
+    if (overlay.kind == kOverlayMixer)
+        drawMixer(canvas, overlay.index, sources);
     else if (overlay.kind == kOverlayMacro && overlay.index >= 0 && overlay.index < kNumMacros)
         drawMacro(canvas, overlay.index, view, sources);
-    else if (overlay.kind == kOverlayEruption) drawEruption(canvas, overlay.title, view);
-    else drawTextOverlay(canvas, overlay.title, overlay.text);
+    else if (overlay.kind == kOverlayEruption)
+        drawEruption(canvas, overlay.title, view);
+    else
+        drawTextOverlay(canvas, overlay.title, overlay.text);
 }
 
 } // namespace pl::screens

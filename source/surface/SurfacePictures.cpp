@@ -95,12 +95,18 @@ double lfoValue(int shape, double t) noexcept
     static constexpr double kWander[5] = {0.2, 0.9, -0.5, 0.4, 0.2};
     switch (shape)
     {
-        case 0: return std::sin(kTwoPi * t);
-        case 1: return t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t;
-        case 2: return 2.0 * t - 1.0;
-        case 3: return 1.0 - 2.0 * t;
-        case 4: return t < 0.5 ? 1.0 : -1.0;
-        case 5: return kSteps[std::clamp((int)std::floor(8.0 * t), 0, 7)];
+        case 0:
+            return std::sin(kTwoPi * t);
+        case 1:
+            return t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t;
+        case 2:
+            return 2.0 * t - 1.0;
+        case 3:
+            return 1.0 - 2.0 * t;
+        case 4:
+            return t < 0.5 ? 1.0 : -1.0;
+        case 5:
+            return kSteps[std::clamp((int)std::floor(8.0 * t), 0, 7)];
         default:
         {
             // Cosine-smoothed between the values at the quarter points.
@@ -119,13 +125,20 @@ double filterLevel(int type, double f, double cutoff, double q) noexcept
     const double bump = 2.6 * q * std::exp(-10.0 * l2 * l2);
     switch (type)
     {
-        case 0: return 1.0 / std::sqrt(std::pow(g, 8.0) + 1.0) + bump;
-        case 1: return 1.0 / std::sqrt(std::pow(g, 4.0) + 1.0) + bump;
-        case 2: return (q + 1.0) * std::exp(-l2 * l2 * (8.0 * q + 1.5));
-        case 3: return 1.0 / std::sqrt(1.0 + std::pow(g, -4.0)) + bump;
-        case 4: return 1.0 / std::sqrt(1.0 + std::pow(g, -8.0)) + bump;
-        case 5: return 1.0 - std::exp(-l2 * l2 * (20.0 * q + 3.0));
-        case 6: return 1.0 + 1.5 * bump;
+        case 0:
+            return 1.0 / std::sqrt(std::pow(g, 8.0) + 1.0) + bump;
+        case 1:
+            return 1.0 / std::sqrt(std::pow(g, 4.0) + 1.0) + bump;
+        case 2:
+            return (q + 1.0) * std::exp(-l2 * l2 * (8.0 * q + 1.5));
+        case 3:
+            return 1.0 / std::sqrt(1.0 + std::pow(g, -4.0)) + bump;
+        case 4:
+            return 1.0 / std::sqrt(1.0 + std::pow(g, -8.0)) + bump;
+        case 5:
+            return 1.0 - std::exp(-l2 * l2 * (20.0 * q + 3.0));
+        case 6:
+            return 1.0 + 1.5 * bump;
         case 7:
         {
             double sum = 0.15;
@@ -136,8 +149,10 @@ double filterLevel(int type, double f, double cutoff, double q) noexcept
             }
             return sum;
         }
-        case 8: return 0.55 + 0.45 * (q + 0.3) * std::cos(6.2832 * g);
-        default: return 0.55 - 0.45 * (q + 0.3) * std::cos(6.2832 * g);
+        case 8:
+            return 0.55 + 0.45 * (q + 0.3) * std::cos(6.2832 * g);
+        default:
+            return 0.55 - 0.45 * (q + 0.3) * std::cos(6.2832 * g);
     }
 }
 
@@ -192,7 +207,8 @@ void drawWave(OledCanvas& canvas, int firstParam, const ScreenSources& sources)
 
 void drawEnvelope(OledCanvas& canvas, int firstParam, int editedParam, const ScreenSources& sources)
 {
-    const auto stageLength = [](float seconds) { return std::log10(1.0 + 40.0 * std::max(0.0f, seconds)) + 0.15; };
+    const auto stageLength = [](float seconds)
+    { return std::log10(1.0 + 40.0 * std::max(0.0f, seconds)) + 0.15; };
     const double a = stageLength(sources.value(firstParam));
     const double d = stageLength(sources.value(firstParam + 1));
     const double s = std::clamp(detail::finiteOr(sources.value(firstParam + 2), 0.0), 0.0, 1.0);
@@ -315,17 +331,28 @@ bool hasPicture(int param) noexcept
 
 void drawPicture(OledCanvas& canvas, int param, const ScreenSources& sources)
 {
-    if (param >= pid::a_on && param <= pid::a_ktrk) drawWave(canvas, pid::a_on, sources);
-    else if (param >= pid::b_on && param <= pid::b_ktrk) drawWave(canvas, pid::b_on, sources);
-    else if (param >= pid::sp_on && param <= pid::sp_mix) drawSpring(canvas, sources);
-    else if (param >= pid::f1_on && param <= pid::f1_spread) drawFilterResponse(canvas, false, sources);
-    else if (param >= pid::f2_on && param <= pid::f2_env) drawFilterResponse(canvas, true, sources);
-    else if (param >= pid::amp_a && param <= pid::amp_vel) drawEnvelope(canvas, pid::amp_a, param, sources);
-    else if (param >= pid::fe_a && param <= pid::fe_vel) drawEnvelope(canvas, pid::fe_a, param, sources);
-    else if (param >= pid::me_a && param <= pid::me_loop) drawEnvelope(canvas, pid::me_a, param, sources);
-    else if (param >= pid::l1_shape && param <= pid::l1_smooth) drawLfo(canvas, roundInt(sources.value(pid::l1_shape)));
-    else if (param >= pid::l2_shape && param <= pid::l2_smooth) drawLfo(canvas, roundInt(sources.value(pid::l2_shape)));
-    else if (param >= pid::gy_on && param <= pid::gy_turb) drawGeyser(canvas, sources);
+    if (param >= pid::a_on && param <= pid::a_ktrk)
+        drawWave(canvas, pid::a_on, sources);
+    else if (param >= pid::b_on && param <= pid::b_ktrk)
+        drawWave(canvas, pid::b_on, sources);
+    else if (param >= pid::sp_on && param <= pid::sp_mix)
+        drawSpring(canvas, sources);
+    else if (param >= pid::f1_on && param <= pid::f1_spread)
+        drawFilterResponse(canvas, false, sources);
+    else if (param >= pid::f2_on && param <= pid::f2_env)
+        drawFilterResponse(canvas, true, sources);
+    else if (param >= pid::amp_a && param <= pid::amp_vel)
+        drawEnvelope(canvas, pid::amp_a, param, sources);
+    else if (param >= pid::fe_a && param <= pid::fe_vel)
+        drawEnvelope(canvas, pid::fe_a, param, sources);
+    else if (param >= pid::me_a && param <= pid::me_loop)
+        drawEnvelope(canvas, pid::me_a, param, sources);
+    else if (param >= pid::l1_shape && param <= pid::l1_smooth)
+        drawLfo(canvas, roundInt(sources.value(pid::l1_shape)));
+    else if (param >= pid::l2_shape && param <= pid::l2_smooth)
+        drawLfo(canvas, roundInt(sources.value(pid::l2_shape)));
+    else if (param >= pid::gy_on && param <= pid::gy_turb)
+        drawGeyser(canvas, sources);
 }
 
 } // namespace pl::screens

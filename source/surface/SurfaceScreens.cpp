@@ -34,8 +34,10 @@ void drawSegments(OledCanvas& canvas, int count, int width, int selected)
     for (int k = 0; k < count; ++k)
     {
         const int x = 1 + k * (width + 2);
-        if (k == selected) canvas.drawBox(px(x), 27, px(width), 5);
-        else canvas.drawFrame(px(x), 28, px(width), 3);
+        if (k == selected)
+            canvas.drawBox(px(x), 27, px(width), 5);
+        else
+            canvas.drawFrame(px(x), 28, px(width), 3);
     }
 }
 
@@ -46,8 +48,10 @@ void drawBipolarBar(OledCanvas& canvas, double t)
     canvas.drawFrame(0, 27, 128, 5);
     canvas.drawVLine(64, 27, 5);
     const int g = roundInt(t * 124.0);
-    if (g < 62) canvas.drawBox(px(g < -1 ? 0 : g + 2), 29, px(62 - g), 1);
-    else canvas.drawBox(64, 29, px(g - 61), 1);
+    if (g < 62)
+        canvas.drawBox(px(g < -1 ? 0 : g + 2), 29, px(62 - g), 1);
+    else
+        canvas.drawBox(64, 29, px(g - 61), 1);
 }
 
 void drawValueBar(OledCanvas& canvas, const ParamInfo& info, float value)
@@ -112,14 +116,16 @@ void render(int display, OledCanvas& canvas, const SurfaceView& view, const Scre
     else if (display >= 1 && display <= 8)
     {
         const PageDef& page = currentPage(view);
-        if (page.kind != 0) drawModSlotScreen(canvas, display, view, sources);
-        else drawParamScreen(canvas, display, page.pots[display - 1], page.title, view, sources);
+        if (page.kind != 0)
+            drawModSlotScreen(canvas, display, view, sources);
+        else
+            drawParamScreen(canvas, display, page.pots[display - 1], page.title, view, sources);
     }
     else if (display >= 9 && display <= 12)
     {
         const int bank = std::clamp(view.bank, 0, kNumFeBanks - 1);
-        drawParamScreen(canvas, display, kFeParams[(size_t)bank][(size_t)(display - 9)], kFePageNames[(size_t)bank],
-                        view, sources);
+        drawParamScreen(canvas, display, kFeParams[(size_t)bank][(size_t)(display - 9)],
+                        kFePageNames[(size_t)bank], view, sources);
     }
     else if (display == 13)
     {
@@ -173,8 +179,10 @@ void drawPageScreen(OledCanvas& canvas, const SurfaceView& view, const ScreenSou
     for (int k = 0; k < kNumSections; ++k)
     {
         const auto x = px(2 + 14 * k);
-        if (k == section) canvas.drawBox(x, 28, 10, 4);
-        else canvas.drawFrame(x, 29, 10, 3);
+        if (k == section)
+            canvas.drawBox(x, 28, 10, 4);
+        else
+            canvas.drawFrame(x, 29, 10, 3);
     }
     for (int i = 0; i < inSection; ++i)
         canvas.drawBox(px(94 + 5 * i), 25, i == position ? 4 : 2, 2);
@@ -221,7 +229,8 @@ void drawModSlotScreen(OledCanvas& canvas, int display, const SurfaceView& view,
     juce::String route = "EMPTY";
     if (source >= 1 && dest >= 1)
     {
-        route = juce::String(choice::kModSourcesShort[(size_t)source]) + ">" + choice::kModDestsShort[(size_t)dest];
+        route = juce::String(choice::kModSourcesShort[(size_t)source]) + ">" +
+                choice::kModDestsShort[(size_t)dest];
         if (via >= 1) route << " x" << choice::kModSourcesShort[(size_t)via];
     }
     drawRight(canvas, 128, 7, route);
@@ -235,9 +244,15 @@ void drawModSlotScreen(OledCanvas& canvas, int display, const SurfaceView& view,
             text = (percent > 0 ? "+" : "") + juce::String(percent) + "%";
             break;
         }
-        case 2: text = choice::kModSources[(size_t)source]; break;
-        case 3: text = via == 0 ? "(ALWAYS)" : choice::kModSources[(size_t)via]; break;
-        default: text = choice::kModDests[(size_t)dest]; break;
+        case 2:
+            text = choice::kModSources[(size_t)source];
+            break;
+        case 3:
+            text = via == 0 ? "(ALWAYS)" : choice::kModSources[(size_t)via];
+            break;
+        default:
+            text = choice::kModDests[(size_t)dest];
+            break;
     }
     drawText(canvas, 0, 23, detail::fitBig(canvas, text, 128));
 

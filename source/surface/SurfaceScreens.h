@@ -28,7 +28,8 @@ void drawParamScreen(OledCanvas& canvas, int display, int param, const juce::Str
                      const SurfaceView& view, const ScreenSources& sources);
 
 // Displays 1-8 on a mod-matrix page: the slot's route and the page's column.
-void drawModSlotScreen(OledCanvas& canvas, int display, const SurfaceView& view, const ScreenSources& sources);
+void drawModSlotScreen(OledCanvas& canvas, int display, const SurfaceView& view,
+                       const ScreenSources& sources);
 
 // Display 13 and display 14.
 void drawCategoryScreen(OledCanvas& canvas, const SurfaceView& view, const ScreenSources& sources);

@@ -23,13 +23,15 @@ inline constexpr std::array<std::array<int, 4>, kNumFeBanks> kFeParams{{
     {pid::amp_a, pid::amp_d, pid::amp_s, pid::amp_r},
     {pid::me_a, pid::me_d, pid::me_s, pid::me_r},
 }};
-inline constexpr std::array<const char*, kNumFeBanks> kFePageNames{"FILTER", "FILTER ENV", "AMP ENV", "MOD ENV"};
+inline constexpr std::array<const char*, kNumFeBanks> kFePageNames{"FILTER", "FILTER ENV", "AMP ENV",
+                                                                   "MOD ENV"};
 
 // Pots 15-19: the source levels, shown on the main display's mixer overlay.
 inline constexpr int kNumMixerPots = 5;
 inline constexpr std::array<int, kNumMixerPots> kMixerParams{pid::a_level, pid::b_level, pid::sub_level,
                                                              pid::st_level, pid::sp_mix};
-inline constexpr std::array<const char*, kNumMixerPots> kMixerNames{"OSC A", "OSC B", "SUB", "STEAM", "SPRING"};
+inline constexpr std::array<const char*, kNumMixerPots> kMixerNames{"OSC A", "OSC B", "SUB", "STEAM",
+                                                                    "SPRING"};
 
 // The main display's menu, in cursor order.
 inline constexpr int kNumMenuItems = 7;

@@ -46,7 +46,8 @@ inline void smallBank(std::vector<Patch>& bank)
             p.name = juce::String(kCategoryNames[(size_t)c]) + " " + juce::String(i);
             p.category = c;
             for (int k = 0; k < kNumMacros; ++k)
-                p.macroNames[(size_t)k] = "C" + juce::String(c) + "P" + juce::String(i) + "M" + juce::String(k);
+                p.macroNames[(size_t)k] =
+                    "C" + juce::String(c) + "P" + juce::String(i) + "M" + juce::String(k);
             bank.push_back(p);
         }
 }
@@ -72,7 +73,8 @@ public:
         folder.createDirectory();
         folder.setReadOnly(true, false);
         if (!writable()) return true;
-        immutable = std::system(("chattr +i '" + folder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) == 0;
+        immutable =
+            std::system(("chattr +i '" + folder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) == 0;
         return !writable();
     }
     void unprotect()
@@ -159,7 +161,8 @@ public:
     {
         auto& viewport = browser.getViewport();
         const float x = (float)(geometry().viewport().getX() + (i % 3) * 204 + 98);
-        const float y = (float)(geometry().viewport().getY() + (i / 3) * 54 + 23 - viewport.getViewPositionY());
+        const float y =
+            (float)(geometry().viewport().getY() + (i / 3) * 54 + 23 - viewport.getViewPositionY());
         return {x, y};
     }
     juce::Point<float> centreOf(juce::Rectangle<int> r) const { return r.getCentre().toFloat(); }
@@ -171,8 +174,8 @@ public:
         time += 30;
         peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
                                 down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                time);
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
     }
     void moveTo(juce::Point<float> at) { mouse(at, false); }
     void click(juce::Point<float> at)

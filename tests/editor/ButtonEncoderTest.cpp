@@ -131,14 +131,15 @@ TEST_P(EncoderDrag, StepsEveryFourteenPixelsAndClicksOnlyWithoutTurning)
     EXPECT_FLOAT_EQ(encoder.getAngle(), 0.25f * static_cast<float>(c.expectedSteps));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EncoderView, EncoderDrag,
-    ::testing::Values(EncoderCase{"still", {}, 0, 0, true}, EncoderCase{"up 13", {-13}, 0, 0, true},
-                      EncoderCase{"up 14", {-14}, 1, 1, false}, EncoderCase{"down 14", {14}, -1, 1, false},
-                      EncoderCase{"up 7 twice", {-7, -14}, 1, 1, false},
-                      EncoderCase{"up 42 at once", {-42}, 3, 3, false},
-                      EncoderCase{"up 20 then back down 20", {-20, 0}, 0, 2, false},
-                      EncoderCase{"down 13 then up 13", {13, 0}, 0, 0, true}));
+INSTANTIATE_TEST_SUITE_P(EncoderView, EncoderDrag,
+                         ::testing::Values(EncoderCase{"still", {}, 0, 0, true},
+                                           EncoderCase{"up 13", {-13}, 0, 0, true},
+                                           EncoderCase{"up 14", {-14}, 1, 1, false},
+                                           EncoderCase{"down 14", {14}, -1, 1, false},
+                                           EncoderCase{"up 7 twice", {-7, -14}, 1, 1, false},
+                                           EncoderCase{"up 42 at once", {-42}, 3, 3, false},
+                                           EncoderCase{"up 20 then back down 20", {-20, 0}, 0, 2, false},
+                                           EncoderCase{"down 13 then up 13", {13, 0}, 0, 0, true}));
 
 TEST(EncoderView, WheelTurnsOneStepPerEighthOfAUnit)
 {

@@ -26,20 +26,20 @@ constexpr int kParamPot = 9; // a front-panel pot, on f1_cutoff in these tests
 int firstParamWhere(bool (*predicate)(const ParamInfo&))
 {
     for (int i = 0; i < kNumParams; ++i)
-        if (predicate(params()[static_cast<size_t>(i)]))
-            return i;
+        if (predicate(params()[static_cast<size_t>(i)])) return i;
     return -1;
 }
 
 int bipolarParam()
 {
-    return firstParamWhere(
-        [](const ParamInfo& p) { return p.kind == Kind::Continuous && p.minValue < 0.0f && p.maxValue > 0.0f; });
+    return firstParamWhere([](const ParamInfo& p)
+                           { return p.kind == Kind::Continuous && p.minValue < 0.0f && p.maxValue > 0.0f; });
 }
 
 int choiceParam()
 {
-    return firstParamWhere([](const ParamInfo& p) { return p.kind == Kind::Choice && p.maxValue - p.minValue >= 2.0f; });
+    return firstParamWhere([](const ParamInfo& p)
+                           { return p.kind == Kind::Choice && p.maxValue - p.minValue >= 2.0f; });
 }
 
 struct Rig
@@ -74,7 +74,8 @@ TEST_P(KnobDrag, SetsThePotFromTheDistance)
     const auto& c = GetParam();
     Rig rig(kParamPot, pid::f1_cutoff, 0.5f);
     const auto from = rig.centre();
-    rig.mouse->press(from, c.shift ? juce::ModifierKeys(juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
+    rig.mouse->press(from,
+                     c.shift ? juce::ModifierKeys(juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
     rig.mouse->dragTo(from + juce::Point<float>(c.dx, c.dy));
     const auto* set = rig.controls.last("pot");
     ASSERT_NE(set, nullptr);
@@ -83,13 +84,14 @@ TEST_P(KnobDrag, SetsThePotFromTheDistance)
     rig.mouse->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KnobView, KnobDrag,
-    ::testing::Values(DragCase{"up 90", 0.0f, -90.0f, false, 1.0f}, DragCase{"up 90 with Shift", 0.0f, -90.0f, true, 0.6f},
-                      DragCase{"down 45", 0.0f, 45.0f, false, 0.25f}, DragCase{"down 300 clamps", 0.0f, 300.0f, false, 0.0f},
-                      DragCase{"right 90 counts half", 90.0f, 0.0f, false, 0.75f},
-                      DragCase{"left 90 with Shift", -90.0f, 0.0f, true, 0.45f},
-                      DragCase{"up 36 and right 36", 36.0f, -36.0f, false, 0.8f}));
+INSTANTIATE_TEST_SUITE_P(KnobView, KnobDrag,
+                         ::testing::Values(DragCase{"up 90", 0.0f, -90.0f, false, 1.0f},
+                                           DragCase{"up 90 with Shift", 0.0f, -90.0f, true, 0.6f},
+                                           DragCase{"down 45", 0.0f, 45.0f, false, 0.25f},
+                                           DragCase{"down 300 clamps", 0.0f, 300.0f, false, 0.0f},
+                                           DragCase{"right 90 counts half", 90.0f, 0.0f, false, 0.75f},
+                                           DragCase{"left 90 with Shift", -90.0f, 0.0f, true, 0.45f},
+                                           DragCase{"up 36 and right 36", 36.0f, -36.0f, false, 0.8f}));
 
 TEST(KnobView, DragClaimsAndWrapsTheParameterInOneGesture)
 {
@@ -304,8 +306,8 @@ TEST(KnobView, LabelsAndValueTexts)
     EXPECT_EQ(patch.getLabel(), "PATCH");
     EXPECT_EQ(patch.getValueText(), "Pumice Drift");
     EXPECT_EQ(macro.getLabel(), "Bloom");
-    EXPECT_EQ(macro.getValueText(),
-              formatValue(params()[pid::macro(2)], controls.values[static_cast<size_t>(pid::macro(2))], false));
+    EXPECT_EQ(macro.getValueText(), formatValue(params()[pid::macro(2)],
+                                                controls.values[static_cast<size_t>(pid::macro(2))], false));
     EXPECT_EQ(cutoff.getLabel(), params()[pid::f1_cutoff].shortName);
     EXPECT_EQ(cutoff.getTooltip(), cutoff.getLabel() + ": " + cutoff.getValueText());
     EXPECT_TRUE(empty.getLabel().isEmpty());
@@ -322,15 +324,15 @@ TEST(KnobView, MatrixPagesNameTheColumnAndSlot)
     int seen = 0;
     for (size_t p = 0; p < list.size(); ++p)
     {
-        if (list[p].kind < 1 || list[p].kind > 4)
-            continue;
+        if (list[p].kind < 1 || list[p].kind > 4) continue;
         FakeControls controls;
         controls.page = static_cast<int>(p);
         for (const int pot : {1, 8})
         {
             controls.assign(pot, list[p].pots[pot - 1], 0.5f);
             KnobView knob(controls, pot, 48, false);
-            EXPECT_EQ(knob.getLabel(), juce::String(columns[list[p].kind - 1]) + juce::String(list[p].firstSlot + pot));
+            EXPECT_EQ(knob.getLabel(),
+                      juce::String(columns[list[p].kind - 1]) + juce::String(list[p].firstSlot + pot));
         }
         ++seen;
     }
@@ -359,13 +361,15 @@ juce::Colour alongArc(const juce::Image& image, int width, int size, float degre
     const float cy = static_cast<float>(size) * 0.5f + 2.0f;
     const float r = static_cast<float>(size) * 0.5f - 3.0f;
     const float a = juce::degreesToRadians(degrees);
-    return image.getPixelAt(juce::roundToInt(cx + r * std::sin(a) - 0.5f), juce::roundToInt(cy - r * std::cos(a) - 0.5f));
+    return image.getPixelAt(juce::roundToInt(cx + r * std::sin(a) - 0.5f),
+                            juce::roundToInt(cy - r * std::cos(a) - 0.5f));
 }
 
 bool isAccent(juce::Colour c)
 {
-    return std::abs(c.getRed() - theme::sulfur.getRed()) < 40 && std::abs(c.getGreen() - theme::sulfur.getGreen()) < 40
-           && std::abs(c.getBlue() - theme::sulfur.getBlue()) < 40;
+    return std::abs(c.getRed() - theme::sulfur.getRed()) < 40 &&
+           std::abs(c.getGreen() - theme::sulfur.getGreen()) < 40 &&
+           std::abs(c.getBlue() - theme::sulfur.getBlue()) < 40;
 }
 
 TEST(KnobView, ValueArcEndsAtTheValuesAngle)

@@ -36,18 +36,17 @@ juce::Colour atDisplayPixel(const juce::Image& image, const OledView& view, int 
     const int d = std::max({std::abs(actual.getRed() - expected.getRed()),
                             std::abs(actual.getGreen() - expected.getGreen()),
                             std::abs(actual.getBlue() - expected.getBlue())});
-    if (d <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual.toDisplayString(true) << " is not within " << tolerance << " of "
-                                         << expected.toDisplayString(true);
+    if (d <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.toDisplayString(true) << " is not within " << tolerance
+                                         << " of " << expected.toDisplayString(true);
 }
 
 // Over a dark area of the display (display pixels x0-x1, y0-y1 inclusive,
 // away from lit ones and their glow) the picture shows only the grid's
 // colour and, between its cells, the screen's black; the grid covers most
 // of it. The reflection over the upper half lightens by up to `tolerance`.
-::testing::AssertionResult showsGrid(const juce::Image& image, const OledView& view, int x0, int y0, int x1, int y1,
-                                     int tolerance)
+::testing::AssertionResult showsGrid(const juce::Image& image, const OledView& view, int x0, int y0, int x1,
+                                     int y1, int tolerance)
 {
     const float s = view.getPixelScale();
     const int left = OledView::kBezel + static_cast<int>(std::ceil(static_cast<float>(x0) * s));
@@ -63,7 +62,8 @@ juce::Colour atDisplayPixel(const juce::Image& image, const OledView& view, int 
             if (near(c, OledView::kGridColour, tolerance))
                 ++grid;
             else if (!near(c, juce::Colour(0xff020202), tolerance))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << c.toDisplayString(true);
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << c.toDisplayString(true);
         }
     if (total == 0 || grid * 2 < total)
         return ::testing::AssertionFailure() << grid << " of " << total << " pixels show the grid";
@@ -78,8 +78,9 @@ TEST(OledView, SizesAndScalesByDisplay)
         int requested, display, rows;
         float scale;
     };
-    for (const auto c : {Case{0, 0, 32, 1.25f}, Case{12, 12, 32, 1.25f}, Case{13, 13, 32, 1.0f}, Case{14, 14, 32, 1.0f},
-                         Case{15, 15, 64, 1.25f}, Case{-3, 0, 32, 1.25f}, Case{99, 15, 64, 1.25f}})
+    for (const auto c :
+         {Case{0, 0, 32, 1.25f}, Case{12, 12, 32, 1.25f}, Case{13, 13, 32, 1.0f}, Case{14, 14, 32, 1.0f},
+          Case{15, 15, 64, 1.25f}, Case{-3, 0, 32, 1.25f}, Case{99, 15, 64, 1.25f}})
     {
         OledView view(frames, c.requested);
         EXPECT_EQ(view.getDisplay(), c.display) << c.requested;

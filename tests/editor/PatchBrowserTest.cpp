@@ -236,7 +236,7 @@ TEST_F(Browser, ArrowKeysStepWithinTheListAndNeverClose)
     };
     const int last = kPerCategory - 1;
     const Case cases[] = {
-        {1, juce::KeyPress::upKey, 0},     // Up from the second card of the first row
+        {1, juce::KeyPress::upKey, 0},          // Up from the second card of the first row
         {last, juce::KeyPress::rightKey, last}, // Right from the last card stays
         {0, juce::KeyPress::downKey, 3},
         {1, juce::KeyPress::downKey, last}, // Down past the end stops on the last card
@@ -314,7 +314,8 @@ TEST_F(Browser, DrivenByKeysAndMouseTheProcessorFollowsEveryChoice)
     rig.click(rig.centreOf(rig.geometry().searchField()));
     rig.type("bass");
     ASSERT_TRUE(browser.isSearching());
-    EXPECT_EQ(rig.names(), (std::vector<juce::String>{"Bass 0", "Bass 1", "Bass 2", "Bass 3", "Bass Of Mine"}));
+    EXPECT_EQ(rig.names(),
+              (std::vector<juce::String>{"Bass 0", "Bass 1", "Bass 2", "Bass 3", "Bass Of Mine"}));
     EXPECT_EQ(browser.getSelected(), 0);
     EXPECT_EQ(where(rig.processor), std::make_pair(0, 0)); // selected, not loaded
 

@@ -102,8 +102,7 @@ public:
     const Call* last(const std::string& what) const
     {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->what == what)
-                return &*it;
+            if (it->what == what) return &*it;
         return nullptr;
     }
 
@@ -141,8 +140,7 @@ public:
         const Call* down = nullptr;
         for (const auto& c : calls)
         {
-            if (c.what == "down" && c.a == 24)
-                down = &c;
+            if (c.what == "down" && c.a == 24) down = &c;
             if (c.what == "up" && c.a == 24 && down != nullptr)
                 return c.atMs - down->atMs >= 600.0 ? "redo" : "undo";
         }
@@ -225,10 +223,11 @@ private:
     juce::MouseEvent event(juce::Point<float> at, int clicks) const
     {
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, downTime,
-                                clicks, dragged);
+                                juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt,
+                                downTime, clicks, dragged);
     }
 
     juce::Component& component;

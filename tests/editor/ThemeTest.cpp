@@ -130,8 +130,8 @@ int tipWidth(const juce::String& text)
 struct TipCase
 {
     const char* where;
-    int px, py;        // the pointer, relative to the parent's top left
-    bool left, above;  // the side the box opens to, by the rule
+    int px, py;       // the pointer, relative to the parent's top left
+    bool left, above; // the side the box opens to, by the rule
 };
 
 class TooltipPlacement : public ::testing::TestWithParam<TipCase>
@@ -144,7 +144,8 @@ TEST_P(TooltipPlacement, OpensTowardsTheMiddleAndStaysInside)
     const juce::String text("CUTOFF: 1.20 kHz");
     const int w = tipWidth(text);
     // The same cases in a parent at the origin and in one elsewhere on screen.
-    for (const auto parent : {juce::Rectangle<int>(0, 0, 800, 600), juce::Rectangle<int>(1200, 300, 800, 600)})
+    for (const auto parent :
+         {juce::Rectangle<int>(0, 0, 800, 600), juce::Rectangle<int>(1200, 300, 800, 600)})
     {
         const auto& c = GetParam();
         const juce::Point<int> pointer(parent.getX() + c.px, parent.getY() + c.py);
@@ -165,14 +166,17 @@ TEST_P(TooltipPlacement, OpensTowardsTheMiddleAndStaysInside)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LookAndFeel, TooltipPlacement,
-    ::testing::Values(TipCase{"top left corner", 2, 2, false, false}, TipCase{"top edge", 400, 0, false, false},
-                      TipCase{"top right corner", 798, 3, true, false}, TipCase{"right edge", 799, 300, true, false},
-                      TipCase{"bottom right corner", 797, 598, true, true},
-                      TipCase{"bottom edge", 300, 599, false, true}, TipCase{"bottom left corner", 0, 599, false, true},
-                      TipCase{"left edge", 0, 310, false, true}, TipCase{"middle", 400, 300, false, false},
-                      TipCase{"just right of the middle", 401, 301, true, true}));
+INSTANTIATE_TEST_SUITE_P(LookAndFeel, TooltipPlacement,
+                         ::testing::Values(TipCase{"top left corner", 2, 2, false, false},
+                                           TipCase{"top edge", 400, 0, false, false},
+                                           TipCase{"top right corner", 798, 3, true, false},
+                                           TipCase{"right edge", 799, 300, true, false},
+                                           TipCase{"bottom right corner", 797, 598, true, true},
+                                           TipCase{"bottom edge", 300, 599, false, true},
+                                           TipCase{"bottom left corner", 0, 599, false, true},
+                                           TipCase{"left edge", 0, 310, false, true},
+                                           TipCase{"middle", 400, 300, false, false},
+                                           TipCase{"just right of the middle", 401, 301, true, true}));
 
 TEST(LookAndFeel, TooltipInASmallParentIsCutToFit)
 {

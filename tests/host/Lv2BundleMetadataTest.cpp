@@ -34,8 +34,7 @@ juce::String bundleFile(const char* name)
 bool describe(const juce::String& dsp, const juce::String& id, Description& out)
 {
     const auto start = dsp.indexOf("\nplug:" + id + "\n");
-    if (start < 0)
-        return false;
+    if (start < 0) return false;
     const auto end = dsp.indexOf(start, " .\n\n");
     auto lines = juce::StringArray::fromLines(dsp.substring(start + 1, end + 2));
     juce::String label;
@@ -112,10 +111,12 @@ TEST(Lv2Bundle, PresetsStateKeyIsDefinedAndTheProjectCarriesTheMaintainer)
     const auto manifest = bundleFile("manifest.ttl");
     const auto dsp = bundleFile("dsp.ttl");
     const juce::String key = "<" PL_LV2_URI ":Program>";
-    EXPECT_TRUE(manifest.contains("\n" + key + "\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;"));
+    EXPECT_TRUE(
+        manifest.contains("\n" + key + "\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;"));
     EXPECT_TRUE(manifest.contains("state:state [ " + key + " \"0\"^^xsd:int ; ]"));
     EXPECT_TRUE(dsp.contains("\tlv2:project plug:project ;\n"));
-    EXPECT_TRUE(dsp.contains("plug:project\n\ta doap:Project ;\n\tdoap:name \"Pumicelight\" ;\n\tdoap:maintainer ["));
+    EXPECT_TRUE(
+        dsp.contains("plug:project\n\ta doap:Project ;\n\tdoap:name \"Pumicelight\" ;\n\tdoap:maintainer ["));
     EXPECT_FALSE(dsp.contains("<> ;"));
 }
 

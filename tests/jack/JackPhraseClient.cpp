@@ -65,9 +65,9 @@ struct Session
     jack_client_t* client = nullptr;
     jack_port_t* midiOut = nullptr;
     jack_port_t* audioIn[2] = {nullptr, nullptr};
-    std::vector<NoteEvent> events;     // in frame order
-    std::vector<float> recorded[2];    // preallocated to the whole run
-    std::atomic<int64_t> frame{-1};    // frames since the performance started; -1 before
+    std::vector<NoteEvent> events;  // in frame order
+    std::vector<float> recorded[2]; // preallocated to the whole run
+    std::atomic<int64_t> frame{-1}; // frames since the performance started; -1 before
     std::atomic<bool> start{false};
     std::atomic<int> xruns{0};
     bool playsMidi = true;
@@ -78,12 +78,11 @@ int process(jack_nframes_t n, void* arg)
 {
     auto& s = *static_cast<Session*>(arg);
     void* midi = s.playsMidi ? jack_port_get_buffer(s.midiOut, n) : nullptr;
-    if (midi)
-        jack_midi_clear_buffer(midi);
-    if (!s.start.load(std::memory_order_acquire))
-        return 0;
+    if (midi) jack_midi_clear_buffer(midi);
+    if (!s.start.load(std::memory_order_acquire)) return 0;
 
-    const auto first = s.frame.load(std::memory_order_relaxed) < 0 ? 0 : s.frame.load(std::memory_order_relaxed);
+    const auto first =
+        s.frame.load(std::memory_order_relaxed) < 0 ? 0 : s.frame.load(std::memory_order_relaxed);
     while (midi && s.nextEvent < s.events.size() && s.events[s.nextEvent].frame < first + (int64_t)n)
     {
         const auto& e = s.events[s.nextEvent++];
@@ -130,7 +129,10 @@ double combScore(const float* x, size_t n, double f0, double rate)
     return score;
 }
 
-double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiHz(double note)
+{
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 bool parseNotes(const char* text, std::vector<int>& out)
 {
@@ -143,11 +145,9 @@ bool parseNotes(const char* text, std::vector<int>& out)
         const auto item = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         char* end = nullptr;
         const long v = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end != '\0' || v < 0 || v > 127)
-            return false;
+        if (item.empty() || *end != '\0' || v < 0 || v > 127) return false;
         out.push_back((int)v);
-        if (comma == std::string::npos)
-            break;
+        if (comma == std::string::npos) break;
         at = comma + 1;
     }
     return !out.empty();
@@ -159,25 +159,32 @@ bool parseOptions(int argc, char** argv, Options& o)
     {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!v)
-            return false;
+        if (!v) return false;
         ++i;
-        if (a == "--server") o.server = v;
-        else if (a == "--target") o.target = v;
-        else if (a == "--name") o.client = v;
-        else if (a == "--mode") o.mode = v;
-        else if (a == "--wav") o.wav = v;
-        else if (a == "--seconds") o.seconds = std::atof(v);
-        else if (a == "--max-xruns") o.maxXruns = std::atoi(v);
-        else if (a == "--notes") { if (!parseNotes(v, o.notes)) return false; }
-        else return false;
+        if (a == "--server")
+            o.server = v;
+        else if (a == "--target")
+            o.target = v;
+        else if (a == "--name")
+            o.client = v;
+        else if (a == "--mode")
+            o.mode = v;
+        else if (a == "--wav")
+            o.wav = v;
+        else if (a == "--seconds")
+            o.seconds = std::atof(v);
+        else if (a == "--max-xruns")
+            o.maxXruns = std::atoi(v);
+        else if (a == "--notes")
+        {
+            if (!parseNotes(v, o.notes)) return false;
+        }
+        else
+            return false;
     }
-    if (o.mode == "pitch" && o.notes.empty())
-        o.notes = {45, 52, 57, 60, 64, 67, 72, 76};
-    if (o.mode == "hold" && (o.notes.empty() || o.seconds <= 0.0))
-        return false;
-    if (o.mode == "listen" && o.seconds <= 0.0)
-        o.seconds = 60.0;
+    if (o.mode == "pitch" && o.notes.empty()) o.notes = {45, 52, 57, 60, 64, 67, 72, 76};
+    if (o.mode == "hold" && (o.notes.empty() || o.seconds <= 0.0)) return false;
+    if (o.mode == "listen" && o.seconds <= 0.0) o.seconds = 60.0;
     return !o.target.empty() && (o.mode == "pitch" || o.mode == "hold" || o.mode == "listen");
 }
 
@@ -185,8 +192,7 @@ bool parseOptions(int argc, char** argv, Options& o)
 void writeWav(const std::string& path, const std::vector<float>* channels, unsigned rate)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+    if (!f) return;
     const uint32_t frames = (uint32_t)channels[0].size(), bytes = frames * 8;
     auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
@@ -204,8 +210,10 @@ bool connect(Session& s, const std::string& target)
 {
     const std::string pattern = "^" + target + ":";
     const char** midiIns =
-        s.playsMidi ? jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput) : nullptr;
-    const char** audioOuts = jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        s.playsMidi ? jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)
+                    : nullptr;
+    const char** audioOuts =
+        jack_get_ports(s.client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     bool ok = (!s.playsMidi || (midiIns && midiIns[0])) && audioOuts && audioOuts[0];
     if (ok)
     {
@@ -226,7 +234,8 @@ bool connect(Session& s, const std::string& target)
 // an octave either side must be the note's own (notes played before it,
 // whose tails may still ring, do not compete), with its fundamental present
 // (not an octave above), and then within 25 cents.
-bool checkPitch(const Session& s, int note, int64_t from, int64_t to, const std::vector<int>& earlier, double rate)
+bool checkPitch(const Session& s, int note, int64_t from, int64_t to, const std::vector<int>& earlier,
+                double rate)
 {
     std::vector<float> x((size_t)(to - from));
     for (size_t i = 0; i < x.size(); ++i)
@@ -235,19 +244,16 @@ bool checkPitch(const Session& s, int note, int64_t from, int64_t to, const std:
     double best = -1.0;
     for (int k = -11; k <= 11; ++k)
     {
-        if (k != 0 && std::find(earlier.begin(), earlier.end(), note + k) != earlier.end())
-            continue;
+        if (k != 0 && std::find(earlier.begin(), earlier.end(), note + k) != earlier.end()) continue;
         const auto score = combScore(x.data(), x.size(), midiHz(note + k), rate);
-        if (score > best)
-            best = score, bestSemitone = k;
+        if (score > best) best = score, bestSemitone = k;
     }
     double bestCents = 0.0;
     best = -1.0;
     for (int c = -50; c <= 50; c += 2)
     {
         const auto score = combScore(x.data(), x.size(), midiHz(note + c / 100.0), rate);
-        if (score > best)
-            best = score, bestCents = c;
+        if (score > best) best = score, bestCents = c;
     }
     const auto f0 = midiHz(note + bestCents / 100.0);
     double strongestPartial = 0.0;
@@ -315,21 +321,23 @@ int main(int argc, char** argv)
     Options o;
     if (!parseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold|listen\n"
-                             "       [--notes N,N,...] [--seconds S] [--max-xruns N] [--wav FILE] [--name CLIENT]\n");
+        std::fprintf(stderr,
+                     "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold|listen\n"
+                     "       [--notes N,N,...] [--seconds S] [--max-xruns N] [--wav FILE] [--name CLIENT]\n");
         return 2;
     }
 
     Session s;
     s.playsMidi = o.mode != "listen";
     jack_status_t status{};
-    s.client = o.server.empty() ? jack_client_open(o.client.c_str(), JackNoStartServer, &status)
-                                : jack_client_open(o.client.c_str(),
-                                                   (jack_options_t)(JackNoStartServer | JackServerName), &status,
-                                                   o.server.c_str());
+    s.client = o.server.empty()
+                   ? jack_client_open(o.client.c_str(), JackNoStartServer, &status)
+                   : jack_client_open(o.client.c_str(), (jack_options_t)(JackNoStartServer | JackServerName),
+                                      &status, o.server.c_str());
     if (!s.client)
     {
-        std::printf("SKIPPED: no JACK server \"%s\" to join (status 0x%x)\n", o.server.c_str(), (unsigned)status);
+        std::printf("SKIPPED: no JACK server \"%s\" to join (status 0x%x)\n", o.server.c_str(),
+                    (unsigned)status);
         return 77;
     }
     const auto rate = (double)jack_get_sample_rate(s.client);
@@ -338,7 +346,11 @@ int main(int argc, char** argv)
     // The performance, in frames from its start.
     const auto at = [rate](double seconds) { return (int64_t)std::llround(seconds * rate); };
     double length = 0.0;
-    struct Window { int note; int64_t from, to; };
+    struct Window
+    {
+        int note;
+        int64_t from, to;
+    };
     std::vector<Window> windows;
     if (o.mode == "pitch")
     {
@@ -435,8 +447,7 @@ int main(int argc, char** argv)
     jack_deactivate(s.client);
     jack_client_close(s.client);
 
-    if (!o.wav.empty())
-        writeWav(o.wav, s.recorded, (unsigned)rate);
+    if (!o.wav.empty()) writeWav(o.wav, s.recorded, (unsigned)rate);
 
     // Finite and within +-1, and not silent, over what was recorded.
     double peak = 0.0;
@@ -450,8 +461,9 @@ int main(int argc, char** argv)
             else
                 peak = std::max(peak, (double)std::abs(x));
         }
-    std::printf("%.0f Hz, %u-frame periods, %.1f s recorded: peak %.3f, %zu samples not finite or beyond +-1\n",
-                rate, (unsigned)period, (double)recordedFrames / rate, peak, bad);
+    std::printf(
+        "%.0f Hz, %u-frame periods, %.1f s recorded: peak %.3f, %zu samples not finite or beyond +-1\n", rate,
+        (unsigned)period, (double)recordedFrames / rate, peak, bad);
     if (bad > 0 || peak < 1e-3)
     {
         std::printf("FAIL: %s\n", bad > 0 ? "output out of bounds" : "silence");
@@ -469,8 +481,9 @@ int main(int argc, char** argv)
     }
     else if (o.mode == "hold")
     {
-        std::printf("held %zu notes for %.1f s: %d xruns (at most %d allowed), DSP load mean %.1f %%, max %.1f %%\n",
-                    o.notes.size(), o.seconds, xruns, o.maxXruns, loadCount ? loadSum / loadCount : 0.0, loadMax);
+        std::printf(
+            "held %zu notes for %.1f s: %d xruns (at most %d allowed), DSP load mean %.1f %%, max %.1f %%\n",
+            o.notes.size(), o.seconds, xruns, o.maxXruns, loadCount ? loadSum / loadCount : 0.0, loadMax);
         if (xruns > o.maxXruns)
         {
             std::printf("FAIL: too many xruns\n");

@@ -148,7 +148,9 @@ TEST_P(FactoryLayout, FollowsTheRule)
     GetParam().check(b);
 }
 
-void nothing(B&) {}
+void nothing(B&)
+{
+}
 
 const LayoutCase kLayoutCases[] = {
     {"ToneOpensALowPass", nothing,

@@ -215,7 +215,10 @@ TEST(GuardedParsing, ALeadByteBeforeTheEndCannotCarryTheParserPastIt)
                             99);
     ASSERT_EQ(bytes.substr(bytes.size() - 19), "</PumicelightState>");
     const int status = test::runInChild(
-        [&] { return parseXmlGuarded(juce::String::fromUTF8(bytes.data(), (int)bytes.size())) == nullptr ? 0 : 1; },
+        [&] {
+            return parseXmlGuarded(juce::String::fromUTF8(bytes.data(), (int)bytes.size())) == nullptr ? 0
+                                                                                                       : 1;
+        },
         []
         {
             alarm(10);

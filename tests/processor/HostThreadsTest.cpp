@@ -82,7 +82,8 @@ TEST_F(HostThreads, AHostCallHoldsTheMessageThreadOnlyWhileItRuns)
 {
     TickCounter timer;
     timer.startTimer(1);
-    auto ticksWithin = [&](int ms) {
+    auto ticksWithin = [&](int ms)
+    {
         const int before = timer.ticks.load();
         juce::Thread::sleep(ms);
         return timer.ticks.load() - before;
@@ -100,11 +101,13 @@ TEST_F(HostThreads, AHostCallHoldsTheMessageThreadOnlyWhileItRuns)
     // would deadlock).
     std::atomic<bool> heldThere{true};
     juce::WaitableEvent done;
-    juce::MessageManager::callAsync([&] {
-        const pl::HostCallLock hostCall;
-        heldThere = hostCall.isHeld();
-        done.signal();
-    });
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            const pl::HostCallLock hostCall;
+            heldThere = hostCall.isHeld();
+            done.signal();
+        });
     ASSERT_TRUE(done.wait(5000));
     EXPECT_FALSE(heldThere.load());
     timer.stopTimer();
@@ -128,24 +131,26 @@ TEST_F(HostThreads, InstancesLiveAndDieBesideTheMessageThread)
         std::atomic<int> blocks{0};
         std::atomic<float> exportPeak{0.0f};
         std::atomic<bool> finite{true};
-        std::thread audio([&] {
-            juce::AudioBuffer<float> buffer(2, kBlock);
-            for (int b = 0; !stop.load(); ++b)
+        std::thread audio(
+            [&]
             {
-                // Offline for a stretch, as an export runs, then back to real time.
-                const bool offline = (b / 40) % 2 == 1;
-                processor->setNonRealtime(offline);
-                auto midi = b % 40 == 0 ? chord(b % kBlock) : juce::MidiBuffer();
-                buffer.clear();
-                const juce::ScopedLock lock(processor->getCallbackLock());
-                processor->processBlock(buffer, midi);
-                if (!pl::test::allFinite(buffer.getReadPointer(0), kBlock) ||
-                    !pl::test::allFinite(buffer.getReadPointer(1), kBlock))
-                    finite = false;
-                if (offline) exportPeak = std::max(exportPeak.load(), buffer.getMagnitude(0, kBlock));
-                ++blocks;
-            }
-        });
+                juce::AudioBuffer<float> buffer(2, kBlock);
+                for (int b = 0; !stop.load(); ++b)
+                {
+                    // Offline for a stretch, as an export runs, then back to real time.
+                    const bool offline = (b / 40) % 2 == 1;
+                    processor->setNonRealtime(offline);
+                    auto midi = b % 40 == 0 ? chord(b % kBlock) : juce::MidiBuffer();
+                    buffer.clear();
+                    const juce::ScopedLock lock(processor->getCallbackLock());
+                    processor->processBlock(buffer, midi);
+                    if (!pl::test::allFinite(buffer.getReadPointer(0), kBlock) ||
+                        !pl::test::allFinite(buffer.getReadPointer(1), kBlock))
+                        finite = false;
+                    if (offline) exportPeak = std::max(exportPeak.load(), buffer.getMagnitude(0, kBlock));
+                    ++blocks;
+                }
+            });
 
         juce::MemoryBlock state;
         for (int call = 0; call < 12; ++call)

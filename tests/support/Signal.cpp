@@ -44,7 +44,10 @@ double peak(const std::vector<float>& x, std::size_t begin, std::size_t end)
     return begin >= end ? 0.0 : (double)pl::test::peak(x.data() + begin, (int)(end - begin));
 }
 
-bool allFinite(const std::vector<float>& x) { return pl::test::allFinite(x.data(), (int)x.size()); }
+bool allFinite(const std::vector<float>& x)
+{
+    return pl::test::allFinite(x.data(), (int)x.size());
+}
 
 double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
 {

@@ -157,8 +157,9 @@ TEST(DisplayTransfer, UnchangedRowsAreNotSent)
     for (const auto& r : out.rows)
         rows.insert({r.display, r.page});
     EXPECT_EQ(out.rows.size(), 10u);
-    EXPECT_EQ(rows, (std::set<std::pair<int, int>>{{4, 0}, {4, 1}, {15, 0}, {15, 1}, {15, 2}, {15, 3}, {15, 4},
-                                                   {15, 5}, {15, 6}, {15, 7}}));
+    EXPECT_EQ(rows,
+              (std::set<std::pair<int, int>>{
+                  {4, 0}, {4, 1}, {15, 0}, {15, 1}, {15, 2}, {15, 3}, {15, 4}, {15, 5}, {15, 6}, {15, 7}}));
 }
 
 TEST(DisplayTransfer, OrderIsTheTurnedPotThenTheBusyMainDisplayThenThePageDisplayThenTakingTurns)
@@ -171,15 +172,12 @@ TEST(DisplayTransfer, OrderIsTheTurnedPotThenTheBusyMainDisplayThenThePageDispla
         std::vector<int> firstPart;
     };
     const std::vector<Case> cases{
-        {5, 100.0, false, {5, 0}},
-        {5, 100.0, true, {5, 15, 0}},
-        {22, 100.0, false, {15, 0}},    // pots above 15 show on the main display
-        {22, 100.0, true, {15, 0}},     // ... which is then first only once
-        {5, 1500.0, false, {0}},        // a pot moved 1500 ms ago no longer counts
-        {5, 1499.0, true, {5, 15, 0}},
-        {-1, 0.0, true, {15, 0}},
-        {-1, 0.0, false, {0}},
-        {0, 10.0, false, {0}},
+        {5, 100.0, false, {5, 0}},     {5, 100.0, true, {5, 15, 0}},
+        {22, 100.0, false, {15, 0}}, // pots above 15 show on the main display
+        {22, 100.0, true, {15, 0}},  // ... which is then first only once
+        {5, 1500.0, false, {0}},     // a pot moved 1500 ms ago no longer counts
+        {5, 1499.0, true, {5, 15, 0}}, {-1, 0.0, true, {15, 0}},
+        {-1, 0.0, false, {0}},         {0, 10.0, false, {0}},
     };
     for (const auto& c : cases)
     {

@@ -53,7 +53,7 @@ public:
 
     Snapshot values;
     std::array<int, kNumCategories> counts{};
-    std::function<const float*(int, int)> frames; // optional: the test's frames
+    std::function<const float*(int, int)> frames;             // optional: the test's frames
     std::function<juce::String(int, float, bool)> formatText; // optional: the test's value texts
     mutable int frameCalls = 0;
 

@@ -38,7 +38,8 @@ juce::Image sheet(const SurfaceView& view, const FakeSources& sources)
         pl::OledCanvas canvas(d == 15 ? 64 : 32);
         pl::screens::render(d, canvas, view, sources);
         if (d < 15)
-            g.drawImageAt(pl::tools::toImage(canvas, small), gap + (d % 5) * (w + gap), gap + (d / 5) * (h + gap));
+            g.drawImageAt(pl::tools::toImage(canvas, small), gap + (d % 5) * (w + gap),
+                          gap + (d / 5) * (h + gap));
         else
             g.drawImageAt(pl::tools::toImage(canvas, big), gap, gap + 3 * (h + gap));
     }
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
              s.values[m1_src + 5] = 8;
              s.values[m1_src + 6] = 4;
              s.values[m1_src + 7] = -0.7f;
-             v.overlay = {true, "RANDOMIZE", "UNDO takes it back when you do not like what you hear now", 0, -1};
+             v.overlay = {true, "RANDOMIZE", "UNDO takes it back when you do not like what you hear now", 0,
+                          -1};
          }},
         {"mod-dests-macro-overlay",
          [](SurfaceView& v, FakeSources& s)

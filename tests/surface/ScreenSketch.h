@@ -59,7 +59,10 @@ public:
         canvas.setDrawColor(1);
     }
 
-    void frame(int x, int y, int w, int h) { canvas.drawFrame((std::uint16_t)x, (std::uint16_t)y, (std::uint16_t)w, (std::uint16_t)h); }
+    void frame(int x, int y, int w, int h)
+    {
+        canvas.drawFrame((std::uint16_t)x, (std::uint16_t)y, (std::uint16_t)w, (std::uint16_t)h);
+    }
     void pixel(int x, int y) { canvas.drawPixel((std::uint16_t)x, (std::uint16_t)y); }
 
     PixelSet pixels() const { return litPixels(canvas); }

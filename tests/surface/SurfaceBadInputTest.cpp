@@ -26,16 +26,39 @@ TEST(ScreensBadInput, OutOfRangeStateDrawsTheNearestValidScreen)
     };
     for (int d = 0; d < 15; ++d)
     {
-        EXPECT_EQ(drawWith([](SurfaceView& v) { v.page = 99; }, d), drawWith([](SurfaceView& v) { v.page = 27; }, d));
-        EXPECT_EQ(drawWith([](SurfaceView& v) { v.page = -4; }, d), drawWith([](SurfaceView& v) { v.page = 0; }, d));
-        EXPECT_EQ(drawWith([](SurfaceView& v) { v.bank = 9; }, d), drawWith([](SurfaceView& v) { v.bank = 3; }, d));
+        EXPECT_EQ(drawWith([](SurfaceView& v) { v.page = 99; }, d),
+                  drawWith([](SurfaceView& v) { v.page = 27; }, d));
+        EXPECT_EQ(drawWith([](SurfaceView& v) { v.page = -4; }, d),
+                  drawWith([](SurfaceView& v) { v.page = 0; }, d));
+        EXPECT_EQ(drawWith([](SurfaceView& v) { v.bank = 9; }, d),
+                  drawWith([](SurfaceView& v) { v.bank = 3; }, d));
     }
     EXPECT_EQ(drawWith([](SurfaceView& v) { v.mode = 17; }, 15), drawWith([](SurfaceView&) {}, 15));
-    EXPECT_EQ(drawWith([](SurfaceView& v) { v.mode = kModeMenu; v.menuCursor = 40; }, 15),
-              drawWith([](SurfaceView& v) { v.mode = kModeMenu; v.menuCursor = 6; }, 15));
+    EXPECT_EQ(drawWith(
+                  [](SurfaceView& v)
+                  {
+                      v.mode = kModeMenu;
+                      v.menuCursor = 40;
+                  },
+                  15),
+              drawWith(
+                  [](SurfaceView& v)
+                  {
+                      v.mode = kModeMenu;
+                      v.menuCursor = 6;
+                  },
+                  15));
     // An unknown overlay kind is shown as text.
-    EXPECT_EQ(drawWith([](SurfaceView& v) { v.overlay = {true, "HI", "", 12, 3}; }, 15),
-              drawWith([](SurfaceView& v) { v.overlay = {true, "HI", "", kOverlayText, 3}; }, 15));
+    EXPECT_EQ(drawWith(
+                  [](SurfaceView& v) {
+                      v.overlay = {true, "HI", "", 12, 3};
+                  },
+                  15),
+              drawWith(
+                  [](SurfaceView& v) {
+                      v.overlay = {true, "HI", "", kOverlayText, 3};
+                  },
+                  15));
 }
 
 TEST(ScreensBadInput, DisplaysOutsideTheSixteenStayBlank)
@@ -121,8 +144,9 @@ TEST(ScreensBadInput, ValuesThatAreNotNumbersStillDraw)
 TEST(ScreensBadInput, ABarOfAValueThatIsNotANumberStaysAtTheStart)
 {
     // (page, display, parameter): continuous, bipolar, logarithmic, toggle.
-    for (const auto& [page, display, param] : {std::tuple{0, 7, (int)pid::a_level}, std::tuple{0, 8, (int)pid::a_pan},
-                                               std::tuple{7, 2, (int)pid::f1_cutoff}, std::tuple{21, 1, (int)pid::arp_on}})
+    for (const auto& [page, display, param] :
+         {std::tuple{0, 7, (int)pid::a_level}, std::tuple{0, 8, (int)pid::a_pan},
+          std::tuple{7, 2, (int)pid::f1_cutoff}, std::tuple{21, 1, (int)pid::arp_on}})
     {
         ScreenFixture f;
         f.view.page = page;

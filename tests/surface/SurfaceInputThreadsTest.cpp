@@ -81,7 +81,7 @@ TEST(SurfaceInputThreads, DeviceEditorAudioAndSurfaceThreadsAtOnce)
         {
             surface.guiSetPot(3 + n % 10, (float)(n % 100) / 100.0f, n % 2 == 0);
             surface.guiSetPot(13 + n % 2, (float)(n % 17) / 16.0f, true);
-            if (n % 9 == 0) surface.button(17, true); // BACK
+            if (n % 9 == 0) surface.button(17, true);  // BACK
             if (n % 10 == 0) surface.button(23, true); // COMPARE, posted
             if (n % 25 == 0) surface.setTakeover(n % 3);
             InputRig::dispatch();

@@ -96,7 +96,8 @@ TEST(SurfaceLoop, EveryRowGoesAgainOnOwnershipGainNewPortsOrTheDevicesRequest)
         portsReopened,
         redrawRequest
     };
-    for (const auto trigger : {Trigger::none, Trigger::ownershipRegained, Trigger::portsReopened, Trigger::redrawRequest})
+    for (const auto trigger :
+         {Trigger::none, Trigger::ownershipRegained, Trigger::portsReopened, Trigger::redrawRequest})
     {
         SurfaceRig rig;
         settle(rig);
@@ -106,21 +107,21 @@ TEST(SurfaceLoop, EveryRowGoesAgainOnOwnershipGainNewPortsOrTheDevicesRequest)
         pl::test::RecordingClient other;
         switch (trigger)
         {
-        case Trigger::none:
-            break;
-        case Trigger::ownershipRegained:
-            rig.link->addClient(other);
-            rig.link->claim(other);
-            rig.step(kPass);
-            rig.link->claim(rig.surface());
-            ASSERT_TRUE(rig.surface().isOwner());
-            break;
-        case Trigger::portsReopened:
-            rig.reopenPorts(false, false);
-            break;
-        case Trigger::redrawRequest:
-            ASSERT_TRUE(rig.linkRig.ports->deliver(pl::ControllerDevice::redrawRequest()));
-            break;
+            case Trigger::none:
+                break;
+            case Trigger::ownershipRegained:
+                rig.link->addClient(other);
+                rig.link->claim(other);
+                rig.step(kPass);
+                rig.link->claim(rig.surface());
+                ASSERT_TRUE(rig.surface().isOwner());
+                break;
+            case Trigger::portsReopened:
+                rig.reopenPorts(false, false);
+                break;
+            case Trigger::redrawRequest:
+                ASSERT_TRUE(rig.linkRig.ports->deliver(pl::ControllerDevice::redrawRequest()));
+                break;
         }
 
         const int before = rig.surface().getTransfer().rowsSent();
@@ -179,7 +180,8 @@ TEST(SurfaceLoop, PreviewsLoadOnceTheirControlRestedAndNeverBefore)
 TEST(SurfaceLoop, APreviewOfAnEmptyCategoryIsDroppedWithoutLoading)
 {
     SurfaceRig rig;
-    ASSERT_EQ(rig.surface().sources().patchCount(pl::kUserCategory), 0) << "a scratch home has no user patches";
+    ASSERT_EQ(rig.surface().sources().patchCount(pl::kUserCategory), 0)
+        << "a scratch home has no user patches";
     const auto before = rig.processor->current();
     rig.surface().setBrowse(pl::kUserCategory, 0, true, rig.now());
     rig.step(450.0);

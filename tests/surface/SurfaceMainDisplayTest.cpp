@@ -39,14 +39,17 @@ void sketchHome(Sketch& s, std::initializer_list<Badge> badges, const juce::Stri
     {
         const int w = s.width(u8g2_font_4x6_tf, b.text);
         const int x = right - (w + 4);
-        if (b.filled) s.box(x, 0, w + 4, 7);
-        else s.frame(x, 0, w + 4, 7);
+        if (b.filled)
+            s.box(x, 0, w + 4, 7);
+        else
+            s.frame(x, 0, w + 4, 7);
         s.text(u8g2_font_4x6_tf, x + 2, 6, b.text, b.filled ? 0 : 1);
         right = x - 2;
     }
     s.text(u8g2_font_5x7_tf, 0, 14, s.fit(u8g2_font_5x7_tf, category, 100));
     s.right(u8g2_font_5x7_tf, 128, 14, counter);
-    const OledFont& font = s.width(u8g2_font_helvB12_tf, name) > 126 ? u8g2_font_7x14B_tf : u8g2_font_helvB12_tf;
+    const OledFont& font =
+        s.width(u8g2_font_helvB12_tf, name) > 126 ? u8g2_font_7x14B_tf : u8g2_font_helvB12_tf;
     s.centred(font, 64, 39, s.fit(font, name, 126));
     for (int k = 0; k < 32; ++k)
     {
@@ -72,12 +75,12 @@ TEST(MainDisplay, HomeShowsBadgesPatchVoicesAndMeter)
         f.view.edited = true; // CMP wins
         f.view.highQuality = false;
         f.sources.values[pid::arp_on] = 1.0f;
-        f.view.voiceLevels[0] = 0.9f;   // h 4
-        f.view.voiceLevels[1] = 2.0f;   // clamped: h 4
-        f.view.voiceLevels[2] = 0.1f;   // h 0: a one-row box
+        f.view.voiceLevels[0] = 0.9f;    // h 4
+        f.view.voiceLevels[1] = 2.0f;    // clamped: h 4
+        f.view.voiceLevels[2] = 0.1f;    // h 0: a one-row box
         f.view.voiceLevels[3] = 0.0004f; // silent
-        f.view.voiceLevels[31] = 0.3f;  // h 1
-        f.view.peak = 0.1f;             // -20 dB: round(128 x 28 / 48) = 75
+        f.view.voiceLevels[31] = 0.3f;   // h 1
+        f.view.peak = 0.1f;              // -20 dB: round(128 x 28 / 48) = 75
         Sketch s(64);
         sketchHome(s, {{"HOLD", true}, {"ARP", true}, {"CMP", true}, {"ECO", false}}, "PADS", "4/32",
                    "Glass Choir", f.view.voiceLevels, 75);
@@ -91,13 +94,14 @@ TEST(MainDisplay, HomeShowsBadgesPatchVoicesAndMeter)
         f.view.patch.name = "A Name Much Too Wide For The Big Font";
         f.view.peak = 1.0f; // 0 dB: the whole width
         Sketch s(64);
-        sketchHome(s, {{"EDIT", false}}, "SOUNDSCAPES & FX", "32/32", f.view.patch.name, f.view.voiceLevels, 128);
+        sketchHome(s, {{"EDIT", false}}, "SOUNDSCAPES & FX", "32/32", f.view.patch.name, f.view.voiceLevels,
+                   128);
         EXPECT_EQ(f.draw(15), s.pixels()) << "edited, wide name";
     }
     {
         ScreenFixture f;
         f.view.patch.index = -1; // no counter
-        f.view.peak = 0.0f;     // below -48 dB: no meter
+        f.view.peak = 0.0f;      // below -48 dB: no meter
         Sketch s(64);
         sketchHome(s, {}, "PADS", "", "Glass Choir", f.view.voiceLevels, 0);
         EXPECT_EQ(f.draw(15), s.pixels()) << "no badges";
@@ -126,7 +130,8 @@ TEST(MainDisplay, MenuShowsFourRowsAroundTheCursor)
             const int colour = item == cursor ? 0 : 1;
             if (item == cursor) s.box(0, 17 + 11 * r, 128, 11);
             s.text(u8g2_font_6x10_tf, 3, 26 + 11 * r, items[item], colour);
-            if (item == 4) s.right(u8g2_font_6x10_tf, 125, 26 + 11 * r, f.view.highQuality ? "HIGH" : "ECO", colour);
+            if (item == 4)
+                s.right(u8g2_font_6x10_tf, 125, 26 + 11 * r, f.view.highQuality ? "HIGH" : "ECO", colour);
             if (item == 5) s.right(u8g2_font_6x10_tf, 125, 26 + 11 * r, takeovers[cursor % 3], colour);
         }
         EXPECT_EQ(f.draw(15), s.pixels()) << "cursor " << cursor;
@@ -141,7 +146,8 @@ TEST(MainDisplay, SaveOffersOverwriteOnlyForAUserPatch)
         int overwrite;
         bool barOnOverwrite;
     };
-    for (const auto& c : {Case{false, 0, false}, Case{false, 1, false}, Case{true, 0, false}, Case{true, 1, true}})
+    for (const auto& c :
+         {Case{false, 0, false}, Case{false, 1, false}, Case{true, 0, false}, Case{true, 1, true}})
     {
         ScreenFixture f;
         f.view.mode = kModeSave;
@@ -166,14 +172,14 @@ TEST(MainDisplay, BrowseKeepsTheSelectionOnTheSecondLineWhenItCan)
     {
         bool pending;
         int category, index, count;
-        int first;    // first listed entry
+        int first; // first listed entry
         const char* header;
     };
     const Case cases[] = {
-        {true, 5, 7, 32, 6, "BASS"},     // second line
-        {true, 5, 0, 32, 0, "BASS"},     // first entry: first line
-        {true, 5, 31, 32, 28, "BASS"},   // last entry: fourth line
-        {true, 9, 1, 2, 0, "TEXTURES"},  // two entries
+        {true, 5, 7, 32, 6, "BASS"},            // second line
+        {true, 5, 0, 32, 0, "BASS"},            // first entry: first line
+        {true, 5, 31, 32, 28, "BASS"},          // last entry: fourth line
+        {true, 9, 1, 2, 0, "TEXTURES"},         // two entries
         {false, 3, 2, 3, 0, "BELLS & MALLETS"}, // current patch, no preview
     };
     for (const auto& c : cases)
@@ -240,9 +246,9 @@ TEST(MainDisplay, OverlaysShowOnlyOverHomeAndWhileShowing)
 
 TEST(MainDisplay, TextOverlayCentresTitleAndShortBody)
 {
-    for (const auto& [title, text, body] : {std::tuple{"PANIC", "all quiet", "all quiet"},
-                                            std::tuple{"SAVED", "", "SAVED"},
-                                            std::tuple{"INIT PATCH", "a plain saw", "a plain saw"}})
+    for (const auto& [title, text, body] :
+         {std::tuple{"PANIC", "all quiet", "all quiet"}, std::tuple{"SAVED", "", "SAVED"},
+          std::tuple{"INIT PATCH", "a plain saw", "a plain saw"}})
     {
         ScreenFixture f;
         f.view.overlay = {true, title, text, kOverlayText, -1};
@@ -272,12 +278,14 @@ TEST(MainDisplay, WrappedLinesStopAtTheBottomOfTheDisplay)
 {
     // Five lines: baselines 29, 40, 51, 62 are drawn; 73 is not.
     ScreenFixture f;
-    f.view.overlay = {true, "T", "AAAA AAAA AAAA AAAA BBBB BBBB BBBB BBBB CCCC CCCC CCCC CCCC "
-                                 "DDDD DDDD DDDD DDDD EEEE",
+    f.view.overlay = {true, "T",
+                      "AAAA AAAA AAAA AAAA BBBB BBBB BBBB BBBB CCCC CCCC CCCC CCCC "
+                      "DDDD DDDD DDDD DDDD EEEE",
                       kOverlayText, -1};
     Sketch s(64);
     s.centred(u8g2_font_helvB08_tf, 64, 11, "T");
-    const char* lines[4] = {"AAAA AAAA AAAA AAAA", "BBBB BBBB BBBB BBBB", "CCCC CCCC CCCC CCCC", "DDDD DDDD DDDD DDDD"};
+    const char* lines[4] = {"AAAA AAAA AAAA AAAA", "BBBB BBBB BBBB BBBB", "CCCC CCCC CCCC CCCC",
+                            "DDDD DDDD DDDD DDDD"};
     for (int i = 0; i < 4; ++i)
         s.centred(u8g2_font_6x10_tf, 64, 29 + 11 * i, lines[i]);
     EXPECT_EQ(f.draw(15), s.pixels());
@@ -336,12 +344,12 @@ TEST(MainDisplay, MacroOverlayListsTheSlotsItDrives)
         f.sources.values[pid::m1_src + 4 * n + 3] = amount;
     };
     // MACRO 3 is source 16. Slots 1, 4, 6, 9 and 12 use it; only four lines fit.
-    slot(1, 16, 0, 20, 0.45f);   // CUT1  +45%
-    slot(2, 15, 0, 21, 0.5f);    // another macro: not listed
-    slot(4, 2, 16, 36, -0.25f);  // via: LFO2 > XREV  -25%
-    slot(6, 16, 0, 1, 0.0f);     // PTCH  0%
-    slot(9, 16, 8, 25, 1.0f);    // AMP  +100%
-    slot(12, 16, 0, 30, 0.3f);   // a fifth: left out
+    slot(1, 16, 0, 20, 0.45f);  // CUT1  +45%
+    slot(2, 15, 0, 21, 0.5f);   // another macro: not listed
+    slot(4, 2, 16, 36, -0.25f); // via: LFO2 > XREV  -25%
+    slot(6, 16, 0, 1, 0.0f);    // PTCH  0%
+    slot(9, 16, 8, 25, 1.0f);   // AMP  +100%
+    slot(12, 16, 0, 30, 0.3f);  // a fifth: left out
     f.view.overlay = {true, "M3", "", kOverlayMacro, 2};
     Sketch s(64);
     s.text(u8g2_font_helvB08_tf, 0, 11, "M3  BRIGHTNESS");

@@ -26,12 +26,9 @@ struct PageCase
 
 // Sections, titles, positions and switches as the page list gives them.
 const PageCase kPages[] = {
-    {0, "OSC A", "OSC A", 0, 0, 2, pid::a_on, 1.0f},
-    {3, "OSC B", "UNISON B", 1, 1, 2, pid::b_on, 0.0f},
-    {5, "STEAM", "SUB + MIX", 2, 1, 2, -1, 0.0f},
-    {9, "MOD", "MOD 1-8", 5, 0, 8, -1, 0.0f},
-    {16, "MOD", "DEST 9-16", 5, 7, 8, -1, 0.0f},
-    {21, "ARP", "ARP", 7, 0, 2, pid::arp_on, 1.0f},
+    {0, "OSC A", "OSC A", 0, 0, 2, pid::a_on, 1.0f}, {3, "OSC B", "UNISON B", 1, 1, 2, pid::b_on, 0.0f},
+    {5, "STEAM", "SUB + MIX", 2, 1, 2, -1, 0.0f},    {9, "MOD", "MOD 1-8", 5, 0, 8, -1, 0.0f},
+    {16, "MOD", "DEST 9-16", 5, 7, 8, -1, 0.0f},     {21, "ARP", "ARP", 7, 0, 2, pid::arp_on, 1.0f},
     {27, "FX", "MASTER", 8, 4, 5, -1, 0.0f},
 };
 
@@ -53,14 +50,18 @@ TEST(PageScreen, DrawsSectionTitlePositionBadgeStripAndDots)
             const bool on = c.switchValue > 0.5f;
             const juce::String badge = on ? "ON" : "OFF";
             const int w = s.width(u8g2_font_5x7_tf, badge);
-            if (on) s.canvas.drawRBox((std::uint16_t)std::max(0, 122 - w), 15, (std::uint16_t)(w + 6), 10, 2);
-            else s.canvas.drawRFrame((std::uint16_t)std::max(0, 122 - w), 15, (std::uint16_t)(w + 6), 10, 2);
+            if (on)
+                s.canvas.drawRBox((std::uint16_t)std::max(0, 122 - w), 15, (std::uint16_t)(w + 6), 10, 2);
+            else
+                s.canvas.drawRFrame((std::uint16_t)std::max(0, 122 - w), 15, (std::uint16_t)(w + 6), 10, 2);
             s.text(u8g2_font_5x7_tf, std::max(0, 125 - w), 23, badge, on ? 0 : 1);
         }
         for (int k = 0; k < 9; ++k)
         {
-            if (k == c.sectionNumber) s.box(2 + 14 * k, 28, 10, 4);
-            else s.frame(2 + 14 * k, 29, 10, 3);
+            if (k == c.sectionNumber)
+                s.box(2 + 14 * k, 28, 10, 4);
+            else
+                s.frame(2 + 14 * k, 29, 10, 3);
         }
         for (int i = 0; i < c.count; ++i)
             s.box(94 + 5 * i, 25, i == c.position ? 4 : 2, 2);

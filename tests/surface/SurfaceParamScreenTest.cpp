@@ -27,7 +27,8 @@ void sketchTexts(Sketch& s, int param, const juce::String& title, const juce::St
 {
     s.text(u8g2_font_6x10_tf, 0, 8, s.fit(u8g2_font_6x10_tf, params()[(size_t)param].shortName, 70));
     s.right(u8g2_font_5x7_tf, 128, 7, s.fit(u8g2_font_5x7_tf, title, 56));
-    const OledFont& font = s.width(u8g2_font_7x14B_tf, value) > room ? u8g2_font_helvB08_tf : u8g2_font_7x14B_tf;
+    const OledFont& font =
+        s.width(u8g2_font_7x14B_tf, value) > room ? u8g2_font_helvB08_tf : u8g2_font_7x14B_tf;
     s.text(font, 0, 24, s.fit(font, value, room));
 }
 
@@ -47,8 +48,10 @@ TEST(ParamScreen, BarsFollowTheParameterKind)
         {
             for (int k = 0; k < count; ++k)
             {
-                if (k == selected) s.box(1 + k * (width + 2), 27, width, 5);
-                else s.frame(1 + k * (width + 2), 28, width, 3);
+                if (k == selected)
+                    s.box(1 + k * (width + 2), 27, width, 5);
+                else
+                    s.frame(1 + k * (width + 2), 28, width, 3);
             }
         };
     };
@@ -193,7 +196,8 @@ TEST(ParamScreen, BankDisplaysShowTheCurrentBank)
             f.view.bank = bank;
             const int param = banks[bank][pot];
             Sketch s;
-            sketchTexts(s, param, names[bank], formatValue(params()[(size_t)param], f.sources.values[param], true), 76);
+            sketchTexts(s, param, names[bank],
+                        formatValue(params()[(size_t)param], f.sources.values[param], true), 76);
             EXPECT_EQ(within(f.draw(9 + pot), 0, 0, 78, 25), within(s.pixels(), 0, 0, 78, 25))
                 << "bank " << bank << " pot " << pot;
         }

@@ -42,14 +42,12 @@ TEST(Pictures, EachParameterBlockCarriesItsPictureAndOthersNone)
 {
     // Blocks by table position: oscillators 0-31, Spring 46-54, filters
     // 55-71, envelopes 72-90, LFOs 91-106, geyser 107-115.
-    const auto expectPicture = [](int p)
-    {
-        return (p >= 0 && p <= 31) || (p >= 46 && p <= 115);
-    };
+    const auto expectPicture = [](int p) { return (p >= 0 && p <= 31) || (p >= 46 && p <= 115); };
     for (int param = 0; param < kNumParams; ++param)
     {
         ScreenFixture f;
-        f.sources.formatText = [](int, float, bool) { return juce::String("1"); }; // keeps clear of the corner
+        f.sources.formatText = [](int, float, bool)
+        { return juce::String("1"); }; // keeps clear of the corner
         f.sources.values[pid::a_on] = 1.0f;
         f.sources.values[pid::b_on] = 1.0f;
         const bool drawn = !pictureArea(drawParam(f, param)).empty();
@@ -65,12 +63,24 @@ int lfoY(int shape, double t)
     double v = 0.0;
     switch (shape)
     {
-        case 0: v = std::sin(kTwoPi * t); break;
-        case 1: v = t < 0.5 ? 4 * t - 1 : 3 - 4 * t; break;
-        case 2: v = 2 * t - 1; break;
-        case 3: v = 1 - 2 * t; break;
-        case 4: v = t < 0.5 ? 1 : -1; break;
-        case 5: v = steps[(int)std::floor(8 * t)]; break;
+        case 0:
+            v = std::sin(kTwoPi * t);
+            break;
+        case 1:
+            v = t < 0.5 ? 4 * t - 1 : 3 - 4 * t;
+            break;
+        case 2:
+            v = 2 * t - 1;
+            break;
+        case 3:
+            v = 1 - 2 * t;
+            break;
+        case 4:
+            v = t < 0.5 ? 1 : -1;
+            break;
+        case 5:
+            v = steps[(int)std::floor(8 * t)];
+            break;
         default:
         {
             const int q = (int)std::floor(4 * t);
@@ -120,10 +130,25 @@ TEST(Pictures, WavePassesThroughTheWarpedCycle)
     };
     const Case cases[] = {
         {"off", 0, 1.0f, [](double t) { return t; }},
-        {"bend", 1, 1.0f, [](double t) { const double u = 2 * t - 1; return 0.5 * (1 + u * (0.05 + 0.95 * u * u)); }},
-        {"pwm", 2, 0.5f, [](double t) { const double p = 0.26; return t < p ? 0.5 * t / p : 0.5 + 0.5 * (t - p) / (1 - p); }},
+        {"bend", 1, 1.0f,
+         [](double t)
+         {
+             const double u = 2 * t - 1;
+             return 0.5 * (1 + u * (0.05 + 0.95 * u * u));
+         }},
+        {"pwm", 2, 0.5f,
+         [](double t)
+         {
+             const double p = 0.26;
+             return t < p ? 0.5 * t / p : 0.5 + 0.5 * (t - p) / (1 - p);
+         }},
         {"mirror", 3, 1.0f, [](double t) { return t < 0.5 ? 2 * t : 2 - 2 * t; }},
-        {"sync", 4, 0.5f, [](double t) { const double s = t * 4.5; return s - std::floor(s); }},
+        {"sync", 4, 0.5f,
+         [](double t)
+         {
+             const double s = t * 4.5;
+             return s - std::floor(s);
+         }},
         {"fm draws plain", 5, 1.0f, [](double t) { return t; }},
     };
     for (const auto& c : cases)
@@ -151,7 +176,8 @@ TEST(Pictures, WaveMixesTheTwoFramesAroundTheMorph)
     std::vector<std::vector<float>> frames(32);
     for (int k = 0; k < 32; ++k)
         frames[(size_t)k].assign(257, (float)k / 31.0f);
-    for (const auto& [morph, y] : {std::pair{0.0f, 18}, std::pair{0.25f, 16}, std::pair{1.0f, 11}, std::pair{2.0f, 11}})
+    for (const auto& [morph, y] :
+         {std::pair{0.0f, 18}, std::pair{0.25f, 16}, std::pair{1.0f, 11}, std::pair{2.0f, 11}})
     {
         ScreenFixture f;
         int lastTable = -1;
@@ -215,8 +241,8 @@ TEST(Pictures, EnvelopeCornersFollowTheStageLengths)
             const int param = edited < 4 ? first + edited : first + 5; // 5: velocity, no stage
             // The thick attack's second line reaches row 9, above the area.
             const PixelSet area = within(drawParam(f, param), 79, 9, 127, 25);
-            for (const auto& [x, y] : {std::pair{80, 25}, std::pair{87, 10}, std::pair{94, 17}, std::pair{119, 17},
-                                       std::pair{125, 25}, std::pair{100, 17}})
+            for (const auto& [x, y] : {std::pair{80, 25}, std::pair{87, 10}, std::pair{94, 17},
+                                       std::pair{119, 17}, std::pair{125, 25}, std::pair{100, 17}})
                 EXPECT_TRUE(lit(area, x, y)) << x << "," << y;
             // Straight pieces: the attack's fourth of eight ends at
             // (80 + round(3.5), 25 - round(7.5)).
@@ -262,13 +288,20 @@ double filterLevel(int type, double f, double cutoff, double q)
     const double g = f / cutoff, l2 = std::log2(g), bump = 2.6 * q * std::exp(-10 * l2 * l2);
     switch (type)
     {
-        case 0: return 1 / std::sqrt(std::pow(g, 8) + 1) + bump;
-        case 1: return 1 / std::sqrt(std::pow(g, 4) + 1) + bump;
-        case 2: return (q + 1) * std::exp(-l2 * l2 * (8 * q + 1.5));
-        case 3: return 1 / std::sqrt(1 + std::pow(g, -4)) + bump;
-        case 4: return 1 / std::sqrt(1 + std::pow(g, -8)) + bump;
-        case 5: return 1 - std::exp(-l2 * l2 * (20 * q + 3));
-        case 6: return 1 + 1.5 * bump;
+        case 0:
+            return 1 / std::sqrt(std::pow(g, 8) + 1) + bump;
+        case 1:
+            return 1 / std::sqrt(std::pow(g, 4) + 1) + bump;
+        case 2:
+            return (q + 1) * std::exp(-l2 * l2 * (8 * q + 1.5));
+        case 3:
+            return 1 / std::sqrt(1 + std::pow(g, -4)) + bump;
+        case 4:
+            return 1 / std::sqrt(1 + std::pow(g, -8)) + bump;
+        case 5:
+            return 1 - std::exp(-l2 * l2 * (20 * q + 3));
+        case 6:
+            return 1 + 1.5 * bump;
         case 7:
         {
             double s = 0.15;
@@ -276,8 +309,10 @@ double filterLevel(int type, double f, double cutoff, double q)
                 s += std::exp(-18 * std::pow(std::log2(f / (m * cutoff)), 2));
             return s;
         }
-        case 8: return 0.55 + 0.45 * (q + 0.3) * std::cos(6.2832 * g);
-        default: return 0.55 - 0.45 * (q + 0.3) * std::cos(6.2832 * g);
+        case 8:
+            return 0.55 + 0.45 * (q + 0.3) * std::cos(6.2832 * g);
+        default:
+            return 0.55 - 0.45 * (q + 0.3) * std::cos(6.2832 * g);
     }
 }
 
@@ -286,8 +321,8 @@ TEST(Pictures, FilterResponsePassesThroughItsPointsAndMarksTheCutoff)
     struct Case
     {
         bool second;
-        int type;   // the filter's own type number
-        int drawn;  // the filter-1 response it is drawn as
+        int type;  // the filter's own type number
+        int drawn; // the filter-1 response it is drawn as
         float cutoff, reso;
     };
     const Case cases[] = {
@@ -310,8 +345,11 @@ TEST(Pictures, FilterResponsePassesThroughItsPointsAndMarksTheCutoff)
         {
             const double freq = 20.0 * std::pow(1000.0, i / 47.0);
             const double level = filterLevel(c.drawn, freq, c.cutoff, c.reso);
-            const int y = 10 + std::clamp(roundHalfAway((-20 * std::log10(std::max(level, 0.0001)) + 6) / 36 * 15), 0, 15);
-            EXPECT_TRUE(lit(area, 80 + i, y)) << (c.second ? "filter 2 type " : "filter 1 type ") << c.type << " i " << i;
+            const int y =
+                10 +
+                std::clamp(roundHalfAway((-20 * std::log10(std::max(level, 0.0001)) + 6) / 36 * 15), 0, 15);
+            EXPECT_TRUE(lit(area, 80 + i, y))
+                << (c.second ? "filter 2 type " : "filter 1 type ") << c.type << " i " << i;
         }
         const int markX = 80 + roundHalfAway(std::log(c.cutoff / 20.0) / 6.9077554 * 47);
         for (int y = 10; y <= 24; y += 2)
@@ -333,7 +371,8 @@ TEST(Pictures, GeyserShowsGroundVentAndItsSpray)
     // On: dots above the vent, no higher than round((0.35 + 0.65 burst) 13)
     // and no wider than (0.25 + 0.55 turbulence) x height + 1.5.
     const auto& burstInfo = params()[(size_t)pid::gy_burst];
-    for (const auto& [burst, turbulence] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 1.0f}, std::pair{0.5f, 0.3f}})
+    for (const auto& [burst, turbulence] :
+         {std::pair{0.0f, 0.0f}, std::pair{1.0f, 1.0f}, std::pair{0.5f, 0.3f}})
     {
         f.sources.values[pid::gy_on] = 1.0f;
         f.sources.values[pid::gy_burst] = fromNormalised(burstInfo, burst);

@@ -71,7 +71,8 @@ public:
             [&](ControllerDevice& device)
             {
                 for (int d = 0; d < kNumDisplays; ++d)
-                    if (std::memcmp(device.frame(d), published[(size_t)d].data(), (size_t)device.frameBytes(d)) != 0)
+                    if (std::memcmp(device.frame(d), published[(size_t)d].data(),
+                                    (size_t)device.frameBytes(d)) != 0)
                         ++differing;
             });
         return differing;

@@ -20,8 +20,8 @@ using pl::test::InputRig;
 namespace pid = pl::pid;
 
 constexpr float kSame = std::numeric_limits<float>::quiet_NaN(); // the value stays as it was
-constexpr int kFilterPage = 7;                                    // pot 3: f1_reso
-constexpr int kFilter2Page = 8;                                   // pot 3: f2_reso
+constexpr int kFilterPage = 7;                                   // pot 3: f1_reso
+constexpr int kFilter2Page = 8;                                  // pot 3: f2_reso
 constexpr int kPot = 3;
 
 enum class Act
@@ -36,19 +36,37 @@ struct Step
 {
     Act act;
     int arg;
-    float x;         // for elsewhere: the value set; for moves: the value expected (kSame: unchanged)
-    bool engaged;    // expected afterwards
+    float x;      // for elsewhere: the value set; for moves: the value expected (kSame: unchanged)
+    bool engaged; // expected afterwards
 };
 
-Step move(int v, float expected, bool engaged) { return {Act::move, v, expected, engaged}; }
-Step report(int v) { return {Act::report, v, kSame, false}; }
-Step elsewhere(float x, bool engaged) { return {Act::elsewhere, 0, x, engaged}; }
-Step page(int p) { return {Act::page, p, kSame, false}; }
+Step move(int v, float expected, bool engaged)
+{
+    return {Act::move, v, expected, engaged};
+}
+Step report(int v)
+{
+    return {Act::report, v, kSame, false};
+}
+Step elsewhere(float x, bool engaged)
+{
+    return {Act::elsewhere, 0, x, engaged};
+}
+Step page(int p)
+{
+    return {Act::page, p, kSame, false};
+}
 
-float pos(int v) { return (float)v / 127.0f; }
+float pos(int v)
+{
+    return (float)v / 127.0f;
+}
 
 // The SCALE formula, for expectations further along a travel.
-float scaledUp(float base, int from, int to) { return base + (1.0f - base) * (pos(to) - pos(from)) / (1.0f - pos(from)); }
+float scaledUp(float base, int from, int to)
+{
+    return base + (1.0f - base) * (pos(to) - pos(from)) / (1.0f - pos(from));
+}
 
 struct Case
 {
@@ -91,10 +109,7 @@ std::vector<Case> cases()
          pl::kTakeoverPickup,
          0.5f,
          {move(64, pos(64), true)}},
-        {"PICKUP: a first move elsewhere does nothing",
-         pl::kTakeoverPickup,
-         0.5f,
-         {move(70, kSame, false)}},
+        {"PICKUP: a first move elsewhere does nothing", pl::kTakeoverPickup, 0.5f, {move(70, kSame, false)}},
         {"JUMP writes every move, the first one too",
          pl::kTakeoverJump,
          0.5f,
@@ -116,7 +131,8 @@ std::vector<Case> cases()
         {"SCALE: after a change elsewhere the scaling starts from the new value",
          pl::kTakeoverScale,
          0.5f,
-         {move(60, kSame, false), move(66, pos(66), true), elsewhere(0.9f, true), move(70, scaledUp(0.9f, 66, 70), false)}},
+         {move(60, kSame, false), move(66, pos(66), true), elsewhere(0.9f, true),
+          move(70, scaledUp(0.9f, 66, 70), false)}},
         {"SCALE: the page changes under an engaged pot; it scales the new value",
          pl::kTakeoverScale,
          0.5f,
@@ -153,7 +169,9 @@ TEST(SurfaceTakeover, SequencesInEachMode)
             const float before = rig.norm(param);
             switch (s.act)
             {
-                case Act::move: surface.pot(kPot, s.arg); break;
+                case Act::move:
+                    surface.pot(kPot, s.arg);
+                    break;
                 case Act::report:
                 {
                     std::vector<int> values(pl::kNumPots, 0);
@@ -163,8 +181,12 @@ TEST(SurfaceTakeover, SequencesInEachMode)
                     EXPECT_FLOAT_EQ(rig.norm(param), before) << "a report moves no value";
                     continue;
                 }
-                case Act::elsewhere: rig.setNorm(param, s.x); continue;
-                case Act::page: surface.selectPage(s.arg); continue;
+                case Act::elsewhere:
+                    rig.setNorm(param, s.x);
+                    continue;
+                case Act::page:
+                    surface.selectPage(s.arg);
+                    continue;
             }
             const float expected = std::isnan(s.x) ? before : s.x;
             EXPECT_NEAR(rig.norm(param), expected, 2.0e-4f) << "after moving to " << s.arg;
@@ -242,7 +264,8 @@ TEST(SurfaceTakeover, APatchLoadDisengagesAPotThatFollowedItsValue)
         if (mode == pl::kTakeoverPickup)
             EXPECT_NEAR(rig.value(pid::f1_reso), 0.2f, 1.0e-5f) << "waits for the loaded value";
         else
-            EXPECT_NEAR(rig.norm(pid::f1_reso), scaledUp(0.2f, 10, 11), 2.0e-4f) << "scales from the loaded value";
+            EXPECT_NEAR(rig.norm(pid::f1_reso), scaledUp(0.2f, 10, 11), 2.0e-4f)
+                << "scales from the loaded value";
     }
 }
 

@@ -80,7 +80,8 @@ TEST(SurfaceThreads, AProcessorDestroyedWithItsSurfaceBusyNeverCrashes)
                              juce::AudioBuffer<float> buffer(2, 128);
                              juce::MidiBuffer midi;
                              const int n = blocks.fetch_add(1);
-                             if (n % 50 == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 48 + n % 24, 0.8f), 0);
+                             if (n % 50 == 0)
+                                 midi.addEvent(juce::MidiMessage::noteOn(1, 48 + n % 24, 0.8f), 0);
                              if (n % 50 == 25) midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
                              midi.addEvent(pl::ControllerDevice::pot(3, n % 128), 5);
                              midi.addEvent(pl::ControllerDevice::redrawRequest(), 6);
@@ -103,7 +104,8 @@ TEST(SurfaceThreads, AProcessorDestroyedWithItsSurfaceBusyNeverCrashes)
                               std::this_thread::sleep_for(std::chrono::milliseconds(3));
                           });
             const auto framesAtStart = processor.getSurface().getFrameCounter();
-            EXPECT_TRUE(waitFor([&] { return processor.getSurface().getFrameCounter() > framesAtStart + 5; }, 10000));
+            EXPECT_TRUE(
+                waitFor([&] { return processor.getSurface().getFrameCounter() > framesAtStart + 5; }, 10000));
             processor.getSurface().post([] {});
             processor.getSurface().setBrowse(1, 2, false, pl::Surface::systemClock() - 1000.0);
             juce::Thread::sleep(20);

@@ -151,9 +151,11 @@ TEST(Lv2Mend, MaintainerAndReleaseDescribeAProjectTheNamesPluginNames)
 {
     const auto out = mended(kPrefixes + pluginStatement("https://example.invalid/maker"));
     const auto plugin = out.substr(out.find("<https://example.invalid/synth>\n"));
-    const auto project = out.find("plug:project\n\ta doap:Project ;\n\tdoap:name \"Synth\" ;\n\tdoap:maintainer [\n");
+    const auto project =
+        out.find("plug:project\n\ta doap:Project ;\n\tdoap:name \"Synth\" ;\n\tdoap:maintainer [\n");
     ASSERT_NE(project, std::string::npos);
-    EXPECT_NE(plugin.find("\tlv2:minorVersion 0 ;\n\tlv2:project plug:project ;\n\tlv2:port ["), std::string::npos);
+    EXPECT_NE(plugin.find("\tlv2:minorVersion 0 ;\n\tlv2:project plug:project ;\n\tlv2:port ["),
+              std::string::npos);
     EXPECT_EQ(plugin.substr(0, plugin.find("plug:project\n")).find("doap:maintainer"), std::string::npos);
     EXPECT_NE(out.find("\t\tfoaf:homepage <https://example.invalid/maker> ;\n"), std::string::npos);
     EXPECT_EQ(out.find("foaf:mbox"), std::string::npos); // "<>" would name the file itself
@@ -193,7 +195,8 @@ TEST(Lv2Mend, ManifestWithoutPresetsOnlyGetsTheMarker)
 {
     const std::string text = kPrefixes + "<https://example.invalid/synth>\n\ta lv2:Plugin .\n";
     std::string error;
-    EXPECT_EQ(mendManifest(text, error).value_or("refused: " + error), std::string(pl::lv2::mendedMarker) + text);
+    EXPECT_EQ(mendManifest(text, error).value_or("refused: " + error),
+              std::string(pl::lv2::mendedMarker) + text);
 }
 
 const std::string kUi = "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n"
@@ -209,16 +212,17 @@ TEST(Lv2Mend, UiListsFeaturesAndExtensionDataEachWhereTheyBelong)
     std::string error;
     const auto out = mendUi(kUi, error);
     ASSERT_TRUE(out.has_value()) << error;
-    EXPECT_NE(out->find("\tlv2:extensionData\n\t\tui:idleInterface ,\n\t\topts:interface ,\n\t\tui:resize ;\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out->find("\tlv2:extensionData\n\t\tui:idleInterface ,\n\t\topts:interface ,\n\t\tui:resize ;\n"),
+        std::string::npos);
     EXPECT_NE(out->find("\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:options ;\n"), std::string::npos);
     EXPECT_EQ(out->find("noUserResize"), std::string::npos);
 }
 
 TEST(Lv2Mend, MendingTwiceChangesNothing)
 {
-    const auto dsp = kPrefixes + discreteParameter("semi", -2, 2, false, {"a", "b", "c", "d", "e"}) +
-                     pluginStatement("");
+    const auto dsp =
+        kPrefixes + discreteParameter("semi", -2, 2, false, {"a", "b", "c", "d", "e"}) + pluginStatement("");
     const auto once = mended(dsp);
     ASSERT_EQ(once.rfind(pl::lv2::mendedMarker, 0), 0u);
     EXPECT_EQ(mended(once), once);
@@ -257,7 +261,8 @@ TEST(Lv2Mend, UnexpectedTextIsRefusedWithItsReason)
                      "\tdoap:maintainer [\n\t\tfoaf:name \"M\" ;\n\t] ;\n\tlv2:port [\n\t] .\n",
          "no name, maintainer or release"},
         {"manifest without prefixes", mendManifest,
-         "<x:preset1>\n\tstate:state [ <x:Program> \"0\"^^xsd:int ; ] .\n", "does not start with its prefixes"},
+         "<x:preset1>\n\tstate:state [ <x:Program> \"0\"^^xsd:int ; ] .\n",
+         "does not start with its prefixes"},
         {"ui without noUserResize", mendUi, "<x:UI>\n\tlv2:extensionData\n\t\tui:resize ;\n",
          "lv2:extensionData does not list ui:noUserResize"},
     };

@@ -20,14 +20,14 @@ TEST(SurfaceScript, ReadsEveryControl)
 {
     std::vector<Control> controls;
     juce::String error;
-    ASSERT_TRUE(pl::surfacetool::parseScript("pot 3 64\n  button 11 # hold\n\nrelease 22 after 700; release 24\n"
-                                             "encoder +2;encoder -3\nclick\nwait 500",
-                                             controls, error))
+    ASSERT_TRUE(
+        pl::surfacetool::parseScript("pot 3 64\n  button 11 # hold\n\nrelease 22 after 700; release 24\n"
+                                     "encoder +2;encoder -3\nclick\nwait 500",
+                                     controls, error))
         << error;
-    const std::vector<std::tuple<K, int, int>> expected{{K::pot, 3, 64},      {K::button, 11, 0},
-                                                        {K::release, 22, 700}, {K::release, 24, 0},
-                                                        {K::encoder, 2, 0},    {K::encoder, -3, 0},
-                                                        {K::click, 0, 0},      {K::wait, 500, 0}};
+    const std::vector<std::tuple<K, int, int>> expected{
+        {K::pot, 3, 64},    {K::button, 11, 0},  {K::release, 22, 700}, {K::release, 24, 0},
+        {K::encoder, 2, 0}, {K::encoder, -3, 0}, {K::click, 0, 0},      {K::wait, 500, 0}};
     ASSERT_EQ(controls.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k)
     {
@@ -57,12 +57,13 @@ TEST(SurfaceScript, CommandLineTakesScriptsAndInlineControls)
     ASSERT_TRUE(folder.get().getChildFile("a.txt").replaceWithText("button 16\nencoder +6\n"));
     pl::surfacetool::Request request;
     juce::String error;
-    ASSERT_TRUE(pl::surfacetool::parseCommandLine({"--script", "a.txt", "--do", "click"}, folder.get(), request,
-                                                  error))
+    ASSERT_TRUE(pl::surfacetool::parseCommandLine({"--script", "a.txt", "--do", "click"}, folder.get(),
+                                                  request, error))
         << error;
     ASSERT_EQ(request.controls.size(), 3u);
     EXPECT_EQ(request.controls[2].kind, K::click);
-    EXPECT_FALSE(pl::surfacetool::parseCommandLine({"--script", "missing.txt"}, folder.get(), request, error));
+    EXPECT_FALSE(
+        pl::surfacetool::parseCommandLine({"--script", "missing.txt"}, folder.get(), request, error));
     EXPECT_TRUE(error.contains("missing.txt"));
     EXPECT_FALSE(pl::surfacetool::parseCommandLine({"--do", "pot 99 1"}, folder.get(), request, error));
 }
@@ -74,7 +75,8 @@ TEST(SurfaceScript, ControlsActOnTheSurfaceInOrderOnItsClock)
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     auto link = std::make_shared<pl::ControllerLink>(pl::ControllerLink::Environment{
         std::make_shared<pl::DevicePorts>(), [] { return 1.7e12; }, ownerFolder.get(), false});
-    pl::PumicelightProcessor processor(pl::PatchLibrary::get(), {link, [clock] { return clock->load(); }, false});
+    pl::PumicelightProcessor processor(pl::PatchLibrary::get(),
+                                       {link, [clock] { return clock->load(); }, false});
     auto& surface = processor.getSurface();
 
     std::vector<Control> controls;

@@ -35,8 +35,8 @@ TEST(SurfaceTool, BadCommandLinesSayWhatIsWrongInOneLine)
 
     Request request;
     juce::String error;
-    ASSERT_TRUE(parseCommandLine({"--patch=12", "--set", "a_on=0", "--set", "f1_reso=0.5", "--page", "27", "--bank=3",
-                                  "--notes", "--out", "sheet"},
+    ASSERT_TRUE(parseCommandLine({"--patch=12", "--set", "a_on=0", "--set", "f1_reso=0.5", "--page", "27",
+                                  "--bank=3", "--notes", "--out", "sheet"},
                                  here, request, error))
         << error;
     EXPECT_EQ(request.patch, "12");
@@ -51,7 +51,8 @@ TEST(SurfaceTool, PbmRowsReadLeftToRightWithTheLitPixelsAsOnes)
 {
     // Display frames are pages of eight rows, one byte a column, bit 0 on top.
     std::array<std::uint8_t, 512> frame{};
-    const auto light = [&](int x, int y) { frame[(size_t)((y / 8) * 128 + x)] |= (std::uint8_t)(1 << (y % 8)); };
+    const auto light = [&](int x, int y)
+    { frame[(size_t)((y / 8) * 128 + x)] |= (std::uint8_t)(1 << (y % 8)); };
     light(0, 0);
     light(9, 10);
     light(127, 31);
@@ -65,9 +66,9 @@ TEST(SurfaceTool, PbmRowsReadLeftToRightWithTheLitPixelsAsOnes)
         for (int b = 0; b < 8; ++b)
             lit += (bits[i] >> b) & 1;
     EXPECT_EQ(lit, 3);
-    EXPECT_EQ(bits[0], 0x80);                  // (0, 0): the first byte's top bit
-    EXPECT_EQ(bits[10 * 16 + 1], 0x40);        // (9, 10): row 10, byte 1, second bit
-    EXPECT_EQ(bits[31 * 16 + 15], 0x01);       // (127, 31): the last bit
+    EXPECT_EQ(bits[0], 0x80);            // (0, 0): the first byte's top bit
+    EXPECT_EQ(bits[10 * 16 + 1], 0x40);  // (9, 10): row 10, byte 1, second bit
+    EXPECT_EQ(bits[31 * 16 + 15], 0x01); // (127, 31): the last bit
 }
 
 TEST(SurfaceTool, ARunWritesSixteenDisplaysAndTheSheet)
@@ -83,9 +84,11 @@ TEST(SurfaceTool, ARunWritesSixteenDisplaysAndTheSheet)
     ASSERT_TRUE(run(request, error)) << error;
     for (int d = 0; d < 16; ++d)
     {
-        const auto file = request.outputFolder.getChildFile("display-" + juce::String(d).paddedLeft('0', 2) + ".pbm");
+        const auto file =
+            request.outputFolder.getChildFile("display-" + juce::String(d).paddedLeft('0', 2) + ".pbm");
         const int height = d == 15 ? 64 : 32;
-        EXPECT_EQ(file.getSize(), (juce::int64)juce::String("P4\n128 " + juce::String(height) + "\n").length() + 16 * height)
+        EXPECT_EQ(file.getSize(),
+                  (juce::int64)juce::String("P4\n128 " + juce::String(height) + "\n").length() + 16 * height)
             << file.getFileName();
     }
     const auto sheet = juce::ImageFileFormat::loadFrom(request.outputFolder.getChildFile("surface.png"));

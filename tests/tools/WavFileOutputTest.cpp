@@ -29,7 +29,8 @@ Measured roundTrip(const juce::File& file, float level, int bits)
         EXPECT_TRUE(out.commit());
     }
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(new juce::FileInputStream(file), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(new juce::FileInputStream(file), true));
     EXPECT_NE(reader, nullptr);
     juce::AudioBuffer<float> back(1, n);
     if (reader == nullptr || !reader->read(&back, 0, n, 0, true, false)) return {};

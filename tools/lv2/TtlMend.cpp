@@ -59,8 +59,7 @@ std::optional<double> numberAfter(const std::string& statement, const char* prop
 {
     const std::regex pattern(std::string("\t") + property + " ([-+0-9.eE]+)");
     std::smatch m;
-    if (!std::regex_search(statement, m, pattern))
-        return std::nullopt;
+    if (!std::regex_search(statement, m, pattern)) return std::nullopt;
     return std::stod(m[1]);
 }
 
@@ -81,8 +80,7 @@ bool mendParameter(std::string& statement, std::string& error)
     std::vector<double> values;
     for (std::sregex_iterator it(statement.begin(), statement.end(), valueLine), end; it != end; ++it)
         values.push_back(std::stod((*it)[1]));
-    if (values.empty())
-        return true;
+    if (values.empty()) return true;
 
     const auto minimum = numberAfter(statement, "lv2:minimum");
     const auto maximum = numberAfter(statement, "lv2:maximum");
@@ -102,12 +100,14 @@ bool mendParameter(std::string& statement, std::string& error)
     std::string out;
     size_t copied = 0;
     size_t index = 0;
-    for (std::sregex_iterator it(statement.begin(), statement.end(), valueLine), end; it != end; ++it, ++index)
+    for (std::sregex_iterator it(statement.begin(), statement.end(), valueLine), end; it != end;
+         ++it, ++index)
     {
         const auto step = values[index] * steps;
         if (std::abs(step - (double)index) > 0.01)
         {
-            error = name + ": scale point " + std::to_string(index) + " is not the normalised step it should be";
+            error =
+                name + ": scale point " + std::to_string(index) + " is not the normalised step it should be";
             return false;
         }
         out += statement.substr(copied, (size_t)it->position(1) - copied);
@@ -123,12 +123,10 @@ bool mendParameter(std::string& statement, std::string& error)
 std::optional<std::string> cutBlock(std::string& statement, const std::string& opening)
 {
     const auto start = statement.find(opening);
-    if (start == std::string::npos)
-        return std::nullopt;
+    if (start == std::string::npos) return std::nullopt;
     const std::string closing = "\n\t] ;\n";
     const auto end = statement.find(closing, start);
-    if (end == std::string::npos)
-        return std::nullopt;
+    if (end == std::string::npos) return std::nullopt;
     auto block = statement.substr(start, end + closing.size() - start);
     statement.erase(start, block.size());
     return block;
@@ -142,7 +140,8 @@ bool mendPlugin(std::string& statement, std::vector<std::string>& appended, std:
     auto maintainer = cutBlock(statement, "\tdoap:maintainer [");
     auto release = cutBlock(statement, "\tdoap:release [");
     std::smatch name;
-    if (!maintainer || !release || !std::regex_search(statement, name, std::regex("\tdoap:name \"[^\"]*\" ;\n")))
+    if (!maintainer || !release ||
+        !std::regex_search(statement, name, std::regex("\tdoap:name \"[^\"]*\" ;\n")))
     {
         error = "the plug-in's statement has no name, maintainer or release where expected";
         return false;
@@ -161,8 +160,7 @@ bool mendPlugin(std::string& statement, std::vector<std::string>& appended, std:
 
 std::optional<std::string> mendDsp(const std::string& text, std::string& error)
 {
-    if (isMended(text))
-        return text;
+    if (isMended(text)) return text;
 
     auto statements = splitStatements(text);
     std::vector<std::string> appended;
@@ -171,13 +169,11 @@ std::optional<std::string> mendDsp(const std::string& text, std::string& error)
     {
         if (s.rfind("plug:", 0) == 0 && s.find("\n\ta lv2:Parameter ;\n") != std::string::npos)
         {
-            if (!mendParameter(s, error))
-                return std::nullopt;
+            if (!mendParameter(s, error)) return std::nullopt;
         }
         else if (s.rfind("<", 0) == 0 && std::regex_search(s, std::regex("\n\ta lv2:[A-Za-z]*Plugin ;\n")))
         {
-            if (!mendPlugin(s, appended, error))
-                return std::nullopt;
+            if (!mendPlugin(s, appended, error)) return std::nullopt;
             sawPlugin = true;
         }
     }
@@ -195,8 +191,7 @@ std::optional<std::string> mendDsp(const std::string& text, std::string& error)
 
 std::optional<std::string> mendManifest(const std::string& text, std::string& error)
 {
-    if (isMended(text))
-        return text;
+    if (isMended(text)) return text;
 
     // The presets store one key, the program's number, which no vocabulary
     // defines: say what it is, once, after the prefixes.
@@ -223,8 +218,7 @@ std::optional<std::string> mendManifest(const std::string& text, std::string& er
 
 std::optional<std::string> mendUi(const std::string& text, std::string& error)
 {
-    if (isMended(text))
-        return text;
+    if (isMended(text)) return text;
 
     // Takes `item` out of the list that follows `property`.
     auto out = text;
@@ -241,7 +235,8 @@ std::optional<std::string> mendUi(const std::string& text, std::string& error)
         out.erase(at, item.size() + 5);
         return true;
     };
-    if (!dropFromList("lv2:extensionData", "ui:noUserResize") || !dropFromList("lv2:optionalFeature", "opts:interface"))
+    if (!dropFromList("lv2:extensionData", "ui:noUserResize") ||
+        !dropFromList("lv2:optionalFeature", "opts:interface"))
         return std::nullopt;
     return mendedMarker + out;
 }

@@ -12,7 +12,7 @@ namespace pl::snapshot
 
 struct Request
 {
-    juce::String patch;         // factory number or name, a user patch name, or a patch file; empty: the first
+    juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
     juce::StringArray settings; // "id=value", applied after the patch
     float scale = 1.0f;         // 0.55-1.6, the window's size relative to the 1440 x 920 design
     bool browser = false;       // the patch browser open

@@ -16,11 +16,11 @@ namespace pl::surfacetool
 
 struct Request
 {
-    juce::String patch;          // factory number or name, a user patch name, or a patch file; empty: the first
-    juce::StringArray settings;  // "id=value", applied after the patch
-    int page = -1;               // -1: the surface's own
+    juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
+    juce::StringArray settings; // "id=value", applied after the patch
+    int page = -1;              // -1: the surface's own
     int bank = -1;
-    bool notes = false;          // hold a chord while drawing
+    bool notes = false;            // hold a chord while drawing
     std::vector<Control> controls; // --script / --do, worked in order before drawing
     juce::File outputFolder;
     bool showHelp = false;

@@ -117,15 +117,25 @@ void runScript(const std::vector<Control>& controls, Surface& surface, std::atom
         using K = Control::Kind;
         switch (c.kind)
         {
-            case K::pot: surface.pot(c.a, c.b); break;
-            case K::button: surface.button(c.a, true); break;
+            case K::pot:
+                surface.pot(c.a, c.b);
+                break;
+            case K::button:
+                surface.button(c.a, true);
+                break;
             case K::release:
                 if (c.b > 0) wait(c.b);
                 surface.button(c.a, false);
                 break;
-            case K::encoder: surface.encoder(c.a); break;
-            case K::click: surface.encoderClick(); break;
-            case K::wait: wait(c.a); break;
+            case K::encoder:
+                surface.encoder(c.a);
+                break;
+            case K::click:
+                surface.encoderClick();
+                break;
+            case K::wait:
+                wait(c.a);
+                break;
         }
         pass(0.0);
     }

@@ -304,8 +304,8 @@ TEST_P(Filter1EveryType, StereoIsExactlyTwoChannelsAlone)
         const int t = start == 32 * kBlock ? Filter1::kLp24 : type; // one switch into the ladder and back
         monoL.process(t, cutoffL, reso, drive, kBlock, left.data() + start);
         monoR.process(t, cutoffR, reso, drive, kBlock, right.data() + start);
-        Filter1::processStereo(pairL, pairR, t, cutoffL, cutoffR, reso, drive, kBlock, pairedLeft.data() + start,
-                               pairedRight.data() + start);
+        Filter1::processStereo(pairL, pairR, t, cutoffL, cutoffR, reso, drive, kBlock,
+                               pairedLeft.data() + start, pairedRight.data() + start);
     }
     EXPECT_EQ(pairedLeft, left);
     EXPECT_EQ(pairedRight, right);
@@ -600,4 +600,3 @@ TEST(Filter1, UnpreparedCombLeavesTheSignalAlone)
     f.process(Filter1::kCombPlus, 500.0f, 1.0f, 0.0f, 64, x.data());
     EXPECT_EQ(x, before);
 }
-

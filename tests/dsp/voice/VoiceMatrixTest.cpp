@@ -516,7 +516,9 @@ void spreadVoice(VoiceRig& r)
     loadPlainSine(r);
     r.set(pid::v_spread, 0.2f);
 }
-void defaults(VoiceRig&) {}
+void defaults(VoiceRig&)
+{
+}
 void bOn(VoiceRig& r)
 {
     r.set(pid::b_on, 1.0f);
@@ -835,7 +837,9 @@ void PrintTo(const SourceCase& c, std::ostream* os)
 
 constexpr int kSourceSteps = 12;
 
-void nothing(VoiceRig&) {}
+void nothing(VoiceRig&)
+{
+}
 void envelopesRising(VoiceRig& r)
 {
     // Different lengths, so that no envelope can stand in for another.
