@@ -15,7 +15,7 @@
 // benchmark's manual time (median over the repetitions).
 //
 // Runs on a display (bench/CMakeLists.txt starts a virtual one when there
-// is none). Links tests/editor/ShellDisplay.cpp, which makes the atoms a
+// is none). Links tests/editor/DesktopAtoms.cpp, which makes the atoms a
 // window manager would, so the windows also open on a bare virtual display.
 
 #include "editor/PluginEditor.h"

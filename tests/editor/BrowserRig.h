@@ -32,7 +32,7 @@ namespace pl::test
 
 inline constexpr int kPerCategory = 4;
 
-// BrowserDisplay.cpp: makes the virtual display look enough like a desktop
+// DesktopAtoms.cpp: makes the virtual display look enough like a desktop
 // for the framework to open windows on it.
 void prepareDesktopAtoms();
 
