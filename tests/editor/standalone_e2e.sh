@@ -93,8 +93,17 @@ changed() {
     convert "$work/$2.png" -crop "$geometry" +repage "$work/b.png"
     compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/[^0-9].*//' || true
 }
+# The window answers on its own time: under a sanitizer, or on a busy machine,
+# a click can take more than the pause after it to show. So a region that must
+# change is shot again until it has, for up to 10 s, before the check fails;
+# the last shot stands as the "after" picture for the next step.
 expect_changed() { # name before after x y w h [fewest pixels, default 20]
-    n=$(changed "$2" "$3" "$4" "$5" "$6" "$7")
+    for _ in $(seq 1 20); do
+        n=$(changed "$2" "$3" "$4" "$5" "$6" "$7")
+        [ "${n:-0}" -gt "${8:-20}" ] && break
+        sleep 0.5
+        shot "$3"
+    done
     [ "${n:-0}" -gt "${8:-20}" ] || fail "$1: the region did not change ($n pixels)"
     echo "ok: $1 ($n pixels changed)"
 }
@@ -155,10 +164,10 @@ shot keys_focused
 xdotool keydown a
 sleep 0.5
 shot key_a
-xdotool keyup a
-sleep 0.4
 expect_changed "a holds the lowest C" keys_focused key_a 130 880 30 18
 expect_same "the C an octave up stays up" keys_focused key_a 441 880 30 18
+xdotool keyup a
+sleep 0.4
 
 # Next patch with the right arrow once the replica has the focus again.
 click 216 600
