@@ -26,6 +26,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND pl_ubsan -fsanitize=float-cast-overflow)
 endif()
 
+# A sanitizer's report needs file and line, not variables: line tables only
+# (-g1, after the build type's -g) make these builds a good deal quicker.
+if(NOT pl_sanitize STREQUAL "OFF" AND NOT pl_sanitize STREQUAL "")
+    add_compile_options(-g1)
+endif()
+
 if(pl_sanitize STREQUAL "OFF" OR pl_sanitize STREQUAL "")
     set(PL_SANITIZER "")
 elseif(pl_sanitize STREQUAL "address")

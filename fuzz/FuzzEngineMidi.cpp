@@ -10,9 +10,14 @@
 #include "dsp/engine/Engine.h"
 #include "dsp/oscillators/WavetableBank.h"
 
-#include <sanitizer/allocator_interface.h>
-
 #include <atomic>
+
+// The sanitizers' allocation hooks. Their runtimes define them (GCC's and
+// clang's alike); in a build without one (the everyday build's replay of
+// the corpus) the declaration stays null and only the heap check is left out.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*))
+    __attribute__((weak));
 
 namespace
 {
@@ -148,7 +153,8 @@ struct Player
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
+    if (__sanitizer_install_malloc_and_free_hooks != nullptr)
+        __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
     pl::dsp::WavetableBank::get(); // built once, outside every input
     return 0;
 }

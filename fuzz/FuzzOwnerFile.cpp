@@ -110,6 +110,8 @@ bool namesNobodyByLines(const juce::MemoryBlock& bytes)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     folder().createDirectory();
+    // libFuzzer ends by exit(), so the scratch folder goes at exit.
+    std::atexit([] { folder().deleteRecursively(); });
     return 0;
 }
 
