@@ -1,5 +1,6 @@
 #include "editor/SpringView.h"
 
+#include "editor/PixelLayers.h"
 #include "editor/Theme.h"
 #include "params/ParamIds.h"
 #include "patches/Categories.h"
@@ -17,6 +18,18 @@ constexpr int kCaptionX = 20, kCaptionY = 16, kCaptionHeight = 90;
 // The caption's identity is read again now and then even without a patch
 // change, so that a rename or a new user patch shows.
 constexpr int kCaptionRefreshTicks = 30;
+
+// A filled circle of the given radius in the middle of a picture just large enough.
+juce::Image disc(float radius, juce::Colour colour)
+{
+    const int side = 2 * (int)std::ceil(radius) + 2;
+    auto image = pixels::makeImage(side, side);
+    juce::Graphics g(image);
+    const float c = 0.5f * (float)side;
+    g.setColour(colour);
+    g.fillEllipse(c - radius, c - radius, 2.0f * radius, 2.0f * radius);
+    return image;
+}
 
 juce::Font kerned(juce::Font font, float kerning)
 {
@@ -118,21 +131,17 @@ void SpringView::renderBackground()
 
 void SpringView::renderOverlay()
 {
-    const int ow = std::max(1, getWidth() / 2), oh = std::max(1, getHeight() / 2);
+    // Half the pixels the screen shows, so at a scale other than 1 the
+    // spring is as sharp as at 1.
+    const int ow = std::max(1, (physicalWidth() + 1) / 2), oh = std::max(1, (physicalHeight() + 1) / 2);
     if (!overlay.isValid() || overlay.getWidth() != ow || overlay.getHeight() != oh)
-        overlay = juce::Image(juce::Image::ARGB, ow, oh, true);
-    else
-        overlay.clear(overlay.getBounds());
+        overlay = pixels::makeImage(ow, oh);
+    juce::Image::BitmapData bitmap(overlay, juce::Image::BitmapData::readWrite);
+    const auto layer = pixels::layerOf(bitmap);
+    pixels::clear(layer);
 
-    // The spring is an ellipse of 250 by 72 around the centre: drawn as a
-    // circle squeezed vertically, so that one radial gradient colours it.
-    const auto c = motion.getCentre() * 0.5f;
-    const float radius = kSpringRadius;
-    juce::Graphics g(overlay);
-    g.addTransform(juce::AffineTransform::scale(1.0f, kSpringSquash, c.x, c.y));
-    juce::ColourGradient gradient(theme::prism(0.0f), c, theme::prism(1.0f).withAlpha(0.0f),
-                                  c.translated(radius, 0.0f), true);
-    gradient.clearColours();
+    // The spring is coloured by one radial gradient from the middle to the rim.
+    juce::ColourGradient gradient;
     const auto& bands = spectrum.levels();
     const float clock = motion.getClock();
     for (int i = 0; i < SpringSpectrum::kBands; ++i)
@@ -151,12 +160,17 @@ void SpringView::renderOverlay()
     gradient.addColour(1.0, theme::prism(1.0f).withAlpha(0.0f));
     gradient.addColour(
         0.0, theme::prism(0.0f).withMultipliedBrightness(0.85f + 0.35f * bands[0]).withAlpha(0.86f));
-    g.setGradientFill(gradient);
-    g.fillEllipse(c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+    gradient.createLookupTable(springColours.data(), (int)springColours.size());
+
+    const float toOverlay = 0.5f * pixelScale;
+    const auto c = motion.getCentre() * toOverlay;
+    pixels::fillRadial(layer, c.x, c.y, kSpringRadius * toOverlay, kSpringRadius * kSpringSquash * toOverlay,
+                       springColours);
 }
 
-void SpringView::readCaption()
+bool SpringView::readCaption()
 {
+    const auto before = category + position + name + tags.joinIntoString(",") + juce::String(section);
     const auto counter = processor.getPatchCounter();
     if (counter != captionCounter || ++captionRefresh >= kCaptionRefreshTicks)
     {
@@ -180,6 +194,7 @@ void SpringView::readCaption()
     if (processor.getValue(pid::arp_on) > 0.5f) now.add("ARP");
     tags = now;
     section = juce::jlimit(0, 8, processor.getSurface().getSection());
+    return before != category + position + name + tags.joinIntoString(",") + juce::String(section);
 }
 
 void SpringView::tick(float dt)
@@ -195,88 +210,181 @@ void SpringView::tick(float dt)
     in.patchCounter = processor.getPatchCounter();
     motion.step(dt, in);
 
-    readCaption();
+    captionChanged = readCaption() || captionChanged;
+    // A quiet spring (no sound, no eruption, the caption settled: only the
+    // slow steam of an idle spring) looks the same shown every second frame,
+    // and an idle window then costs half as much.
+    const bool quiet = motion.getActivity() < 0.002f && motion.getGeyser() < 0.002f &&
+                       motion.getDroplets().empty() && motion.getCaptionFade() > 0.99f;
+    if (quiet && (++quietFrames & 1) != 0) return;
     renderOverlay();
-    repaint();
+
+    // Only what moves is painted again: the spring and the particles where
+    // they are now and where they were, and the caption while it changes.
+    auto moving = movingArea();
+    if (captionChanged || motion.getCaptionFade() < 0.999f)
+        moving = moving.getUnion(getLocalBounds().withHeight(kCaptionY + kCaptionHeight));
+    captionChanged = false;
+    repaint(moving.getUnion(lastMoving));
+    lastMoving = moving;
+}
+
+juce::Rectangle<int> SpringView::movingArea() const
+{
+    // The doubled layer spreads each of its pixels over its neighbours: a
+    // margin of a few pixels covers that and the sprites' rounding.
+    constexpr float kMargin = 4.0f;
+    const auto c = motion.getCentre();
+    auto area = juce::Rectangle<float>(c.x - kSpringRadius, c.y - kSpringRadius * kSpringSquash,
+                                       2.0f * kSpringRadius, 2.0f * kSpringRadius * kSpringSquash);
+    for (const auto& p : motion.getSteam())
+    {
+        const float w = p.size + kSteamSpriteStep; // the sprite's bucket rounds up by at most a step
+        area = area.getUnion({p.x - 0.5f * w, p.y - 0.3f * w, w, 0.6f * w});
+    }
+    for (const auto& p : motion.getDroplets())
+    {
+        const float r = std::max(0.22f * p.size + 1.0f, 2.0f);
+        area = area.getUnion({p.x - r, p.y - r, 2.0f * r, 2.0f * r});
+    }
+    return area.expanded(kMargin).getSmallestIntegerContainer().getIntersection(getLocalBounds());
+}
+
+int SpringView::physicalWidth() const
+{
+    return std::max(1, juce::roundToInt(pixelScale * (float)getWidth()));
+}
+
+int SpringView::physicalHeight() const
+{
+    return std::max(1, juce::roundToInt(pixelScale * (float)getHeight()));
 }
 
 void SpringView::paint(juce::Graphics& g)
-{
-    paintBackground(g);
-    paintSpring(g);
-    paintParticles(g);
-    paintCaption(g);
-}
-
-void SpringView::paintBackground(juce::Graphics& g)
 {
     if (!background.isValid())
     {
         g.fillAll(theme::bg);
         return;
     }
-    // Scaling the double-size picture down on every frame cost more than the
-    // rest of the frame together, so it is scaled once to the pixels the
-    // screen shows (again only when the editor's scale changes) and then
-    // copied as it is.
+    // The picture is composed in the pixels the screen shows and copied
+    // once, so that nothing is resampled on every frame.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pw = std::max(1, juce::roundToInt(scale * (float)getWidth()));
-    const int ph = std::max(1, juce::roundToInt(scale * (float)getHeight()));
+    if (std::abs(scale - pixelScale) > 1.0e-4f)
+    {
+        pixelScale = scale;
+        forgetPixels();
+    }
+    composeFrame(g.getClipBounds());
+    g.drawImageTransformed(frame,
+                           juce::AffineTransform::scale((float)getWidth() / (float)frame.getWidth(),
+                                                        (float)getHeight() / (float)frame.getHeight()));
+    paintCaption(g);
+}
+
+void SpringView::forgetPixels()
+{
+    shownBackground = {};
+    steamSprites = {};
+    haloSprites = {};
+    dropletCore = {};
+    renderOverlay();
+}
+
+void SpringView::composeFrame(juce::Rectangle<int> shown)
+{
+    const int pw = physicalWidth(), ph = physicalHeight();
     if (!shownBackground.isValid() || shownBackground.getWidth() != pw || shownBackground.getHeight() != ph)
-        shownBackground = background.rescaled(pw, ph, juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed(shownBackground, juce::AffineTransform::scale((float)getWidth() / (float)pw,
-                                                                         (float)getHeight() / (float)ph));
+    {
+        // Scaling the double-size background down on every frame cost more
+        // than the rest of the frame together: it is scaled once per size.
+        shownBackground = pixels::makeImage(pw, ph);
+        juce::Graphics g(shownBackground);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(background, 0, 0, pw, ph, 0, 0, background.getWidth(), background.getHeight());
+    }
+    if (!frame.isValid() || frame.getWidth() != pw || frame.getHeight() != ph)
+        frame = pixels::makeImage(pw, ph);
+    if (!overlay.isValid() || overlay.getWidth() != (pw + 1) / 2 || overlay.getHeight() != (ph + 1) / 2)
+        renderOverlay();
+    if (!layer.isValid() || layer.getWidth() != overlay.getWidth() ||
+        layer.getHeight() != overlay.getHeight())
+        layer = pixels::makeImage(overlay.getWidth(), overlay.getHeight());
+
+    // Only the pixels this paint shows are composed (the framework clips
+    // the paint to what was asked to repaint).
+    const auto area = (shown.toFloat() * pixelScale)
+                          .getSmallestIntegerContainer()
+                          .expanded(2)
+                          .getIntersection(frame.getBounds());
+    // The layer's pixels under it, with the neighbours the doubling reads.
+    const auto halfArea = juce::Rectangle<int>::leftTopRightBottom(
+        area.getX() / 2 - 1, area.getY() / 2 - 1, area.getRight() / 2 + 2, area.getBottom() / 2 + 2);
+
+    // The half-size layer: the spring, then the steam and the droplets'
+    // halos, all soft enough that half the pixels show them as well.
+    {
+        juce::Image::BitmapData overlayBits(overlay, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData layerBits(layer, juce::Image::BitmapData::readWrite);
+        const auto half = pixels::layerOf(layerBits);
+        pixels::copy(half, pixels::layerOf(overlayBits), halfArea);
+        paintParticles(half, halfArea);
+    }
+    juce::Image::BitmapData frameBits(frame, juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData backgroundBits(shownBackground, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData layerBits(layer, juce::Image::BitmapData::readOnly);
+    const auto full = pixels::layerOf(frameBits);
+    pixels::copy(full, pixels::layerOf(backgroundBits), area);
+    pixels::blendOverDoubled(full, pixels::layerOf(layerBits), area);
+    paintDropletCores(full, area);
 }
 
-void SpringView::paintSpring(juce::Graphics& g) const
+void SpringView::paintParticles(const pixels::Layer& half, juce::Rectangle<int> within)
 {
-    if (!overlay.isValid()) return;
-    // Only the spring's own box of the half-size overlay is drawn: the rest
-    // of it is clear, and stretching all of it every frame cost as much as
-    // the background did.
-    const auto box = springBox().getIntersection(overlay.getBounds());
-    if (box.isEmpty()) return;
-    g.drawImage(overlay, 2 * box.getX(), 2 * box.getY(), 2 * box.getWidth(), 2 * box.getHeight(), box.getX(),
-                box.getY(), box.getWidth(), box.getHeight());
-}
-
-juce::Rectangle<int> SpringView::springBox() const
-{
-    const auto c = motion.getCentre() * 0.5f;
-    return juce::Rectangle<float>(c.x - kSpringRadius, c.y - kSpringRadius * kSpringSquash,
-                                  2.0f * kSpringRadius, 2.0f * kSpringRadius * kSpringSquash)
-        .getSmallestIntegerContainer()
-        .expanded(1);
-}
-
-void SpringView::paintParticles(juce::Graphics& g)
-{
-    // Each particle is a small picture made once per size and copied with
-    // its alpha: filling hundreds of anti-aliased ellipses a frame cost the
-    // window most of its frame time.
+    const float toLayer = 0.5f * pixelScale;
     // Steam: soft pale wisps that swell in and fade out over their life.
     for (const auto& p : motion.getSteam())
     {
         const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         const float alpha = 0.11f * std::sin(juce::MathConstants<float>::pi * life);
         if (alpha <= 0.002f) continue;
-        drawSprite(g, steamSprite(p.size), p.x, p.y, alpha);
+        drawSprite(half, within, steamSprite(p.size), p.x * toLayer, p.y * toLayer, alpha);
     }
-    // Droplets: bright specks with a faint halo, fading as they fall away.
+    // Droplets: a faint halo here, the bright speck in the full-size frame;
+    // both fade as the droplet falls away.
     for (const auto& p : motion.getDroplets())
     {
         const float fadeOut = 1.0f - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         if (fadeOut <= 0.002f) continue;
-        drawSprite(g, dropletSprite(0.22f * p.size), p.x, p.y, fadeOut);
+        drawSprite(half, within, haloSprite(0.22f * p.size), p.x * toLayer, p.y * toLayer, fadeOut);
     }
-    g.setOpacity(1.0f);
 }
 
-void SpringView::drawSprite(juce::Graphics& g, const juce::Image& sprite, float x, float y, float alpha)
+void SpringView::paintDropletCores(const pixels::Layer& full, juce::Rectangle<int> within)
 {
-    g.setOpacity(alpha);
-    g.drawImageAt(sprite, juce::roundToInt(x - 0.5f * (float)sprite.getWidth()),
-                  juce::roundToInt(y - 0.5f * (float)sprite.getHeight()));
+    if (motion.getDroplets().empty()) return;
+    if (!dropletCore.isValid())
+    {
+        // A speck 3.2 pixels across at scale 1.
+        dropletCore = disc(1.6f * pixelScale, juce::Colour(0xfff2fbff).withAlpha(0.85f));
+    }
+    for (const auto& p : motion.getDroplets())
+    {
+        const float fadeOut = 1.0f - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        if (fadeOut <= 0.002f) continue;
+        drawSprite(full, within, dropletCore, p.x * pixelScale, p.y * pixelScale, fadeOut);
+    }
+}
+
+void SpringView::drawSprite(const pixels::Layer& target, juce::Rectangle<int> within,
+                            const juce::Image& sprite, float x, float y, float alpha)
+{
+    const juce::Rectangle<int> at(juce::roundToInt(x - 0.5f * (float)sprite.getWidth()),
+                                  juce::roundToInt(y - 0.5f * (float)sprite.getHeight()), sprite.getWidth(),
+                                  sprite.getHeight());
+    if (!at.intersects(within)) return; // not shown by this paint
+    juce::Image::BitmapData bits(sprite, juce::Image::BitmapData::readOnly);
+    pixels::blendOver(target, pixels::layerOf(bits), at.getX(), at.getY(), alpha);
 }
 
 const juce::Image& SpringView::steamSprite(float size)
@@ -287,8 +395,8 @@ const juce::Image& SpringView::steamSprite(float size)
     auto& sprite = steamSprites[(size_t)bucket];
     if (sprite.isValid()) return sprite;
 
-    const float width = kSteamSpriteStep * (float)bucket, height = 0.6f * width;
-    sprite = juce::Image(juce::Image::ARGB, (int)std::ceil(width) + 2, (int)std::ceil(height) + 2, true);
+    const float width = kSteamSpriteStep * (float)bucket * 0.5f * pixelScale, height = 0.6f * width;
+    sprite = pixels::makeImage((int)std::ceil(width) + 2, (int)std::ceil(height) + 2);
     juce::Graphics g(sprite);
     const juce::Point<float> c(0.5f * (float)sprite.getWidth(), 0.5f * (float)sprite.getHeight());
     const juce::Colour colour(0xffdfe8ee);
@@ -300,21 +408,13 @@ const juce::Image& SpringView::steamSprite(float size)
     return sprite;
 }
 
-const juce::Image& SpringView::dropletSprite(float halo)
+const juce::Image& SpringView::haloSprite(float halo)
 {
-    const int bucket = std::clamp(juce::roundToInt(halo), 2, kDropletSprites - 1);
-    auto& sprite = dropletSprites[(size_t)bucket];
+    const int bucket = std::clamp(juce::roundToInt(halo), 2, kHaloSprites - 1);
+    auto& sprite = haloSprites[(size_t)bucket];
     if (sprite.isValid()) return sprite;
 
-    const float radius = (float)bucket;
-    const int side = 2 * (int)std::ceil(radius) + 2;
-    sprite = juce::Image(juce::Image::ARGB, side, side, true);
-    juce::Graphics g(sprite);
-    const float c = 0.5f * (float)side;
-    g.setColour(theme::prism(0.3f).withAlpha(0.18f));
-    g.fillEllipse(c - radius, c - radius, 2.0f * radius, 2.0f * radius);
-    g.setColour(juce::Colour(0xfff2fbff).withAlpha(0.85f));
-    g.fillEllipse(c - 1.6f, c - 1.6f, 3.2f, 3.2f);
+    sprite = disc((float)bucket * 0.5f * pixelScale, theme::prism(0.3f).withAlpha(0.18f));
     return sprite;
 }
 

@@ -7,10 +7,12 @@
 //
 // The still parts (gradient, rings, rim strokes, vignette) are rendered once
 // per size at twice the size; each tick re-renders only the spring itself,
-// at half size. Message thread only: it reads the processor's atomics, the
+// at half size, and each paint composes the frame with plain pixel loops
+// (PixelLayers.h). Message thread only: it reads the processor's atomics, the
 // engine's published values and output scope, and the current patch when
 // the patch counter moves.
 
+#include "editor/PixelLayers.h"
 #include "editor/SpringMotion.h"
 #include "editor/SpringSpectrum.h"
 
@@ -31,7 +33,8 @@ public:
     explicit SpringView(PumicelightProcessor& processor);
 
     void resized() override;
-    // Advances the animation by dt seconds and repaints.
+    // Advances the animation by dt seconds and repaints (every second call
+    // while the spring is quiet).
     void tick(float dt);
     void paint(juce::Graphics&) override;
     void mouseUp(const juce::MouseEvent&) override;
@@ -52,34 +55,54 @@ public:
 private:
     void renderBackground();
     void renderOverlay();
-    void readCaption();
-    void paintBackground(juce::Graphics&);
-    void paintSpring(juce::Graphics&) const;
-    juce::Rectangle<int> springBox() const; // the spring's box in the overlay's pixels
-    void paintParticles(juce::Graphics&);
-    static void drawSprite(juce::Graphics&, const juce::Image& sprite, float centreX, float centreY,
-                           float alpha);
+    // Reads what the caption shows; true when any of it changed.
+    bool readCaption();
+    // Where the spring and the particles are, in the view's pixels.
+    juce::Rectangle<int> movingArea() const;
+    // The pixels the screen shows for this view, at the last paint's scale.
+    int physicalWidth() const;
+    int physicalHeight() const;
+    void forgetPixels();
+    // Composes the frame's pixels under shown (in the view's pixels).
+    void composeFrame(juce::Rectangle<int> shown);
+    // The particles whose pictures reach into within (in the target's pixels).
+    void paintParticles(const pixels::Layer& half, juce::Rectangle<int> within);
+    void paintDropletCores(const pixels::Layer& full, juce::Rectangle<int> within);
+    static void drawSprite(const pixels::Layer& target, juce::Rectangle<int> within,
+                           const juce::Image& sprite, float centreX, float centreY, float alpha);
     const juce::Image& steamSprite(float size);
-    const juce::Image& dropletSprite(float halo);
-
-    // The spring: an ellipse of 250 by 72 (half that in the overlay's pixels).
-    static constexpr float kSpringRadius = 125.0f;
-    static constexpr float kSpringSquash = 72.0f / 250.0f;
+    const juce::Image& haloSprite(float halo);
     void paintCaption(juce::Graphics&) const;
+
+    // The spring: an ellipse of radii 250 and 72 around the centre, in the
+    // view's pixels, as the rim strokes of the background start there.
+    static constexpr float kSpringRadius = 250.0f;
+    static constexpr float kSpringSquash = 72.0f / 250.0f;
 
     PumicelightProcessor& processor;
     SpringSpectrum spectrum;
     SpringMotion motion;
-    juce::Image background, overlay;
-    juce::Image shownBackground; // the background at the pixels last painted
+    // background: the still picture at twice the view's size. The others
+    // are in the screen's pixels (pixelScale of the view's): the background
+    // scaled once to them, the overlay (the spring, re-rendered each tick)
+    // and the layer (the overlay with the particles) at half of them, and
+    // the frame composed of them all for each paint.
+    juce::Image background, shownBackground, overlay, layer, frame;
+    float pixelScale = 1.0f;
+    unsigned quietFrames = 0;
+    bool captionChanged = true;
+    juce::Rectangle<int> lastMoving; // what the last tick asked to repaint
+    std::array<juce::PixelARGB, 256> springColours{};
 
-    // The particles' pictures, made on first use: steam by width in steps of
-    // kSteamSpriteStep, droplets by halo radius in pixels.
+    // The particles' pictures, made on first use at the current scale: steam
+    // by width in steps of kSteamSpriteStep, halos by radius in pixels, both
+    // for the half-size layer, and the droplets' one speck.
     static constexpr float kSteamSpriteStep = 4.0f;
-    static constexpr int kSteamSprites = 56;   // wisps grow to about 170 pixels
-    static constexpr int kDropletSprites = 32; // halos grow to about 27 pixels
+    static constexpr int kSteamSprites = 56; // wisps grow to about 170 pixels
+    static constexpr int kHaloSprites = 32;  // halos grow to about 27 pixels
     std::array<juce::Image, kSteamSprites> steamSprites;
-    std::array<juce::Image, kDropletSprites> dropletSprites;
+    std::array<juce::Image, kHaloSprites> haloSprites;
+    juce::Image dropletCore;
 
     // What the caption shows, read on the tick.
     std::int64_t captionCounter = -1;
