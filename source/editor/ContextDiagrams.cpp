@@ -57,8 +57,8 @@ void ContextView::paintOscillator(juce::Graphics& g, juce::Rectangle<float> area
     cache.update(juce::roundToInt(value(a ? pid::a_wave : pid::b_wave)));
 
     const auto& display = processor.engine.display;
-    const bool sounding = display.activeVoices.load(std::memory_order_relaxed) > 0;
-    const float published = (a ? display.morphA : display.morphB).load(std::memory_order_relaxed);
+    const bool sounding = live(display.activeVoices) > 0;
+    const float published = live(a ? display.morphA : display.morphB);
     const float morph =
         sounding && std::isfinite(published) ? published : value(a ? pid::a_morph : pid::b_morph);
     const int picked = WavetableSlices::nearestSlice(morph);
@@ -135,7 +135,7 @@ void ContextView::paintSteam(juce::Graphics& g, juce::Rectangle<float> area) con
         const float bump = std::exp(-0.5f * (p - tonePos) * (p - tonePos) / (sigma * sigma));
         const float h = juce::jlimit(
             0.02f, 1.0f, tilt * (1.0f - 0.75f * focus) * (0.55f + 0.45f * bump) + 0.75f * focus * bump);
-        const float flicker = 0.94f + 0.06f * std::sin(3.1f * time + (float)i * 2.3f);
+        const float flicker = 0.94f + 0.06f * std::sin(3.1f * now() + (float)i * 2.3f);
         const float bh = bars.getHeight() * h * flicker;
         g.setColour(colour.withAlpha(0.35f + 0.5f * bump));
         g.fillRect(bars.getX() + (float)i * bw + 1.0f, bars.getBottom() - bh, bw - 2.0f, bh);
@@ -148,7 +148,7 @@ void ContextView::paintSteam(juce::Graphics& g, juce::Rectangle<float> area) con
     for (int i = 0; i < sparks; ++i)
     {
         const float x = bars.getX() + bars.getWidth() * seeded.nextFloat();
-        const float blink = std::sin(9.0f * time + 17.0f * seeded.nextFloat());
+        const float blink = std::sin(9.0f * now() + 17.0f * seeded.nextFloat());
         if (blink > 0.2f)
             g.fillRect(x, bars.getY() + bars.getHeight() * 0.5f * seeded.nextFloat(), 2.0f, 2.0f);
     }
@@ -157,7 +157,7 @@ void ContextView::paintSteam(juce::Graphics& g, juce::Rectangle<float> area) con
     for (int i = 0; i < rings; ++i)
     {
         const float x = bars.getX() + bars.getWidth() * seeded.nextFloat();
-        const float rise = std::fmod(0.35f * time + seeded.nextFloat(), 1.0f);
+        const float rise = std::fmod(0.35f * now() + seeded.nextFloat(), 1.0f);
         const float r = 2.0f + 4.0f * seeded.nextFloat();
         g.drawEllipse(x - r, bars.getBottom() - rise * bars.getHeight() - r, 2.0f * r, 2.0f * r, 1.0f);
     }
@@ -194,7 +194,7 @@ void ContextView::paintSpring(juce::Graphics& g, juce::Rectangle<float> area) co
         if (pos < 0.0f || pos > 1.0f) continue;
         // Brighter tone keeps the high partials up.
         const float level = std::pow(0.55f + 0.4f * tone, (float)k);
-        const float swing = 0.75f + 0.25f * std::sin((3.0f * (float)k + 8.0f) * time);
+        const float swing = 0.75f + 0.25f * std::sin((3.0f * (float)k + 8.0f) * now());
         const float h = lines.getHeight() * level * swing;
         const float x = lines.getX() + lines.getWidth() * pos;
         g.setColour(colour.withAlpha(0.25f));
@@ -280,14 +280,14 @@ void ContextView::paintMotion(juce::Graphics& g, juce::Rectangle<float> area) co
     const float rowH = area.getHeight() / 3.0f;
     auto rows = area;
     drawMotion(g, rows.removeFromTop(rowH).reduced(0.0f, 4.0f), "LFO 1", pid::l1_shape, theme::section(6),
-               display.lfo1.load(std::memory_order_relaxed));
+               live(display.lfo1));
     drawMotion(g, rows.removeFromTop(rowH).reduced(0.0f, 4.0f), "LFO 2", pid::l2_shape, theme::prism(0.3f),
-               display.lfo2.load(std::memory_order_relaxed));
+               live(display.lfo2));
 
     // The geyser: its switch, its pressure as a bar and the eruption.
     const bool on = value(pid::gy_on) > 0.5f;
-    const float output = display.geyserOutput.load(std::memory_order_relaxed);
-    const float pressure = juce::jlimit(0.0f, 1.0f, display.geyserPressure.load(std::memory_order_relaxed));
+    const float output = live(display.geyserOutput);
+    const float pressure = juce::jlimit(0.0f, 1.0f, live(display.geyserPressure));
     const bool erupting = on && output > 0.05f;
     g.setFont(kerned(theme::font(9.5f, true), 0.18f));
     g.setColour(theme::textDim);
@@ -326,7 +326,7 @@ void ContextView::paintArp(juce::Graphics& g, juce::Rectangle<float> area) const
                        juce::String(juce::roundToInt(value(pid::arp_oct))) + " OCT",
                    area.withHeight(40.0f), juce::Justification::centredLeft, true);
         // The steps: the current one lit.
-        const int step = juce::roundToInt(processor.engine.display.arpStep.load(std::memory_order_relaxed));
+        const int step = juce::roundToInt(live(processor.engine.display.arpStep));
         const auto steps = area.withTrimmedTop(50.0f).withHeight(18.0f);
         const float sw = steps.getWidth() / 16.0f;
         for (int i = 0; i < 16; ++i)
@@ -399,7 +399,7 @@ void ContextView::paintEffects(juce::Graphics& g, juce::Rectangle<float> area) c
                         1.0f, 5.0f, 5.0f);
         }
     }
-    const bool limiting = processor.engine.display.limiterReduction.load(std::memory_order_relaxed) > 0.01f;
+    const bool limiting = live(processor.engine.display.limiterReduction) > 0.01f;
     readout(g, area, "VOLUME " + valueText(pid::mst_volume, value(pid::mst_volume)), theme::textDim);
     if (limiting) readout(g, area, "limiting", theme::danger, juce::Justification::bottomRight);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pl
 {
@@ -37,10 +38,54 @@ void ContextView::advance(float dt)
     if (time > 3600.0f) time -= 3600.0f;
 }
 
+float ContextView::note(Read read) const
+{
+    if (painting) reads.push_back(read);
+    return read.value;
+}
+
 float ContextView::value(int param) const
 {
     const float v = processor.getValue(param);
-    return std::isfinite(v) ? v : 0.0f;
+    return note({param, nullptr, nullptr, std::isfinite(v) ? v : 0.0f});
+}
+
+float ContextView::live(const std::atomic<float>& published) const
+{
+    return note({-1, &published, nullptr, published.load(std::memory_order_relaxed)});
+}
+
+int ContextView::live(const std::atomic<int>& published) const
+{
+    return (int)note({-1, nullptr, &published, (float)published.load(std::memory_order_relaxed)});
+}
+
+float ContextView::now() const
+{
+    if (painting) readTime = true;
+    return time;
+}
+
+bool ContextView::isOutOfDate() const
+{
+    auto& surface = processor.getSurface();
+    if (readTime || surface.getSection() != paintedSection || surface.getPage() != paintedPage) return true;
+    for (const auto& read : reads)
+    {
+        float v = 0.0f;
+        if (read.param >= 0)
+        {
+            v = processor.getValue(read.param);
+            if (!std::isfinite(v)) v = 0.0f;
+        }
+        else if (read.published != nullptr)
+            v = read.published->load(std::memory_order_relaxed);
+        else
+            v = (float)read.publishedInt->load(std::memory_order_relaxed);
+        // Compared bit for bit, so that a published NaN does not repaint for ever.
+        if (std::memcmp(&v, &read.value, sizeof v) != 0) return true;
+    }
+    return false;
 }
 
 juce::Rectangle<float> ContextView::diagramArea() const
@@ -50,6 +95,11 @@ juce::Rectangle<float> ContextView::diagramArea() const
 
 void ContextView::paint(juce::Graphics& g)
 {
+    reads.clear();
+    readTime = false;
+    painting = true;
+    const juce::ScopeGuard stopNoting{[this] { painting = false; }};
+
     const auto bounds = getLocalBounds().toFloat();
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff121418), 0.0f, 0.0f, juce::Colour(0xff0d0e11),
                                            0.0f, bounds.getBottom(), false));
@@ -58,9 +108,11 @@ void ContextView::paint(juce::Graphics& g)
     g.fillRect(0.0f, 0.0f, 1.0f, bounds.getHeight());
 
     auto& surface = processor.getSurface();
-    const int section = juce::jlimit(0, kNumSections - 1, surface.getSection());
+    paintedSection = surface.getSection();
+    paintedPage = surface.getPage();
+    const int section = juce::jlimit(0, kNumSections - 1, paintedSection);
     const auto& list = pages();
-    const int page = juce::jlimit(0, (int)list.size() - 1, surface.getPage());
+    const int page = juce::jlimit(0, (int)list.size() - 1, paintedPage);
     const auto colour = theme::section(section);
 
     // 1. The header: the section, then the page's title.
@@ -109,8 +161,8 @@ ContextView::FilterInputs ContextView::filterInputs(int which) const
     if (which == 0)
     {
         const auto& display = processor.engine.display;
-        const bool sounding = display.activeVoices.load(std::memory_order_relaxed) > 0;
-        const float modulated = display.cutoff1.load(std::memory_order_relaxed);
+        const bool sounding = live(display.activeVoices) > 0;
+        const float modulated = live(display.cutoff1);
         const float cutoff =
             sounding && std::isfinite(modulated) && modulated > 0.0f ? modulated : value(pid::f1_cutoff);
         return {juce::jlimit(0, 9, juce::roundToInt(value(pid::f1_type))), cutoff, value(pid::f1_reso)};

@@ -8,13 +8,16 @@
 // Message thread only. It paints straight from the processor's atomics (the
 // parameter values and the engine's published values) and the surface's
 // section and page, which take no lock; only the wavetable slices are kept,
-// one set per oscillator, computed when the oscillator's wave changes.
+// one set per oscillator, computed when the oscillator's wave changes, and
+// a note of what the last paint read, so that a still diagram costs nothing.
 
 #include "editor/WavetableSlices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
+#include <vector>
 
 namespace pl
 {
@@ -31,6 +34,12 @@ public:
     float getTime() const noexcept { return time; }
 
     void paint(juce::Graphics&) override;
+
+    // Whether a paint now would draw something other than the last one did:
+    // the section or page moved, a value the diagram was drawn from reads
+    // differently, or the diagram moves with the animation time. The editor
+    // repaints the panel only then.
+    bool isOutOfDate() const;
 
     // Filter 1 (which = 0) or filter 2 (which = 1) as a response curve over
     // the area: dashed, or filled under a solid line.
@@ -55,7 +64,12 @@ public:
     juce::Rectangle<float> diagramArea() const;
 
 private:
+    // Every value a diagram is drawn from is read through these, so that
+    // the paint can note what it read (see isOutOfDate).
     float value(int param) const;
+    float live(const std::atomic<float>& published) const;
+    int live(const std::atomic<int>& published) const;
+    float now() const;
     void paintOscillator(juce::Graphics&, juce::Rectangle<float>, int oscillator);
     void paintSteam(juce::Graphics&, juce::Rectangle<float>) const;
     void paintSpring(juce::Graphics&, juce::Rectangle<float>) const;
@@ -67,6 +81,20 @@ private:
 
     PumicelightProcessor& processor;
     float time = 0.0f;
+
+    // What the last paint read, in the order it read it. A read has one
+    // source: a parameter (param >= 0) or a published value.
+    struct Read
+    {
+        int param = -1;
+        const std::atomic<float>* published = nullptr;
+        const std::atomic<int>* publishedInt = nullptr;
+        float value = 0.0f;
+    };
+    float note(Read read) const;
+    mutable std::vector<Read> reads;
+    mutable bool readTime = false, painting = false;
+    int paintedSection = -1, paintedPage = -1;
     std::array<WavetableSlices, 2> slices;
 };
 

@@ -312,16 +312,13 @@ juce::String PumicelightEditor::Content::pageCaption() const
 
 void PumicelightEditor::Content::animate(double dt)
 {
+    // The spring repaints itself as it moves.
     springView.tick((float)dt);
     contextView.advance((float)dt);
     time += dt;
     const float follow = (float)juce::jlimit(0.0, 1.0, dt * 0.35 * 30.0);
     for (auto& n : noise)
         n += (random.nextFloat() - n) * follow;
-    // The hero views animate in their places; an empty place is a plain
-    // panel, and repainting it would cost the window's whole top for nothing.
-    for (auto* place : {&springPlace, &contextPlace})
-        if (place->getNumChildComponents() > 0) place->repaint();
 }
 
 void PumicelightEditor::Content::tick()
@@ -340,6 +337,10 @@ void PumicelightEditor::Content::tick()
 
     // 3. The browser follows the library and the current patch while open.
     if (browser.isVisible()) browser.tick();
+
+    // The section panel's diagrams move at this rate, and only when what
+    // they show has moved.
+    if (contextPlace.getNumChildComponents() > 0 && contextView.isOutOfDate()) contextPlace.repaint();
 
     auto& surface = processor.getSurface();
     const auto& display = processor.engine.display;

@@ -1,6 +1,6 @@
 // The context panel: the steep filter curves against the formulas they
-// sketch, filter 2's notch drawn as the filter-1 notch, and the wavetable
-// slices kept across morph changes.
+// sketch, filter 2's notch drawn as the filter-1 notch, the wavetable slices
+// kept across morph changes, and a still diagram left unpainted.
 
 #include "ShellRig.h"
 
@@ -206,6 +206,41 @@ TEST_F(ShellTest, WavetableSlicesAreBuiltAgainOnlyWhenTheWaveChanges)
     rig.paint();
     EXPECT_EQ(rig.view.getSlices(1).getBuilds(), 1);
     EXPECT_EQ(rig.view.getSlices(0).getBuilds(), 2);
+}
+
+TEST_F(ShellTest, TheDiagramAsksForAPaintOnlyWhenWhatItShowsHasMoved)
+{
+    ContextRig rig;
+    // FILTER, silent: drawn from the filters' parameters alone.
+    rig.showSection(4);
+    rig.paint();
+    EXPECT_FALSE(rig.view.isOutOfDate()) << "nothing moved since the paint";
+    rig.view.advance(0.5f);
+    EXPECT_FALSE(rig.view.isOutOfDate()) << "the filter curves do not move with time";
+    rig.processor.setValue(pid::f1_cutoff, 320.0f);
+    EXPECT_TRUE(rig.view.isOutOfDate()) << "a value the curve is drawn from";
+    rig.paint();
+    EXPECT_FALSE(rig.view.isOutOfDate());
+    rig.processor.setValue(pid::a_morph, 0.9f);
+    EXPECT_FALSE(rig.view.isOutOfDate()) << "a value of another section";
+
+    // Another page or section.
+    rig.showSection(5);
+    EXPECT_TRUE(rig.view.isOutOfDate());
+    rig.paint();
+    EXPECT_FALSE(rig.view.isOutOfDate());
+
+    // MOTION follows the LFOs' published values.
+    rig.showSection(6);
+    rig.paint();
+    EXPECT_FALSE(rig.view.isOutOfDate());
+    rig.processor.engine.display.lfo1.store(0.25f);
+    EXPECT_TRUE(rig.view.isOutOfDate());
+
+    // STEAM flickers with the animation time: always due.
+    rig.showSection(2);
+    rig.paint();
+    EXPECT_TRUE(rig.view.isOutOfDate());
 }
 
 } // namespace
