@@ -71,7 +71,8 @@ void blendOver(const Layer& dst, const Layer& src, int x, int y, float opacity)
 void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
 {
     if (src.width <= 0 || src.height <= 0) return;
-    area = area.getIntersection({0, 0, std::min(dst.width, 2 * src.width), std::min(dst.height, 2 * src.height)});
+    area = area.getIntersection(
+        {0, 0, std::min(dst.width, 2 * src.width), std::min(dst.height, 2 * src.height)});
     if (area.isEmpty()) return;
     const int w = area.getRight();
     // Destination pixel X samples the source at X/2 − 1/4: an even X takes
@@ -81,13 +82,15 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
     // Room for the whole widened source row, of which the first w are used.
     std::vector<std::uint16_t> wideA((size_t)src.width * 8), wideB((size_t)src.width * 8);
     std::vector<std::uint8_t> out((size_t)w * 4);
-    const auto widen = [&](int sy, std::vector<std::uint16_t>& wide) {
+    const auto widen = [&](int sy, std::vector<std::uint16_t>& wide)
+    {
         const std::uint8_t* __restrict s = src.row(std::clamp(sy, 0, src.height - 1));
         std::uint16_t* __restrict out = wide.data();
         const int last = src.width - 1;
         // The first and last source pixels have no neighbour outside: they
         // stand in for it. In between, one pass without a branch.
-        const auto pair = [&](int i, int before, int after) {
+        const auto pair = [&](int i, int before, int after)
+        {
             for (int c = 0; c < 4; ++c)
             {
                 out[8 * i + c] = (std::uint16_t)(3 * s[4 * i + c] + s[4 * before + c]);
@@ -142,8 +145,10 @@ void fillRadial(const Layer& dst, float cx, float cy, float rx, float ry,
                 const std::array<juce::PixelARGB, 256>& lut)
 {
     if (rx <= 0.0f || ry <= 0.0f) return;
-    const int top = std::max(0, (int)std::floor(cy - ry)), bottom = std::min(dst.height, (int)std::ceil(cy + ry) + 1);
-    const int left = std::max(0, (int)std::floor(cx - rx)), right = std::min(dst.width, (int)std::ceil(cx + rx) + 1);
+    const int top = std::max(0, (int)std::floor(cy - ry)),
+              bottom = std::min(dst.height, (int)std::ceil(cy + ry) + 1);
+    const int left = std::max(0, (int)std::floor(cx - rx)),
+              right = std::min(dst.width, (int)std::ceil(cx + rx) + 1);
     for (int y = top; y < bottom; ++y)
     {
         const float dy = ((float)y + 0.5f - cy) / ry;

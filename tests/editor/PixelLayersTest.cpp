@@ -63,9 +63,8 @@ TEST(PixelLayers, BlendOverMatchesTheFrameworkAtEveryEdgeAndOpacity)
     };
     // Inside, over each edge and corner, wholly outside, and the opacities
     // from faint to full.
-    const Case cases[] = {{30, 20, 1.0f},  {30, 20, 0.11f}, {-15, 10, 0.5f}, {90, 10, 0.8f},
-                          {40, -25, 0.3f}, {40, 55, 1.0f},  {-20, -20, 1.0f}, {95, 60, 0.6f},
-                          {200, 10, 1.0f}, {10, 10, 0.0f}};
+    const Case cases[] = {{30, 20, 1.0f}, {30, 20, 0.11f},  {-15, 10, 0.5f}, {90, 10, 0.8f},  {40, -25, 0.3f},
+                          {40, 55, 1.0f}, {-20, -20, 1.0f}, {95, 60, 0.6f},  {200, 10, 1.0f}, {10, 10, 0.0f}};
     for (const auto& c : cases)
     {
         auto ours = ground(120, 80), theirs = ground(120, 80);
@@ -125,7 +124,8 @@ TEST(PixelLayers, TheDoubledLayerLandsWhereTheFrameworksScaledDrawingPutsIt)
     EXPECT_EQ(largestChannelDifference(part.getClippedImage(area), ours.getClippedImage(area)), 0);
     for (const auto outside : {juce::Rectangle<int>(0, 0, 120, 25), juce::Rectangle<int>(0, 42, 120, 38),
                                juce::Rectangle<int>(0, 25, 30, 17), juce::Rectangle<int>(51, 25, 69, 17)})
-        EXPECT_EQ(largestChannelDifference(part.getClippedImage(outside), untouched.getClippedImage(outside)), 0);
+        EXPECT_EQ(largestChannelDifference(part.getClippedImage(outside), untouched.getClippedImage(outside)),
+                  0);
 }
 
 TEST(PixelLayers, FillRadialColoursFromTheCentreToTheRimAndLeavesTheRest)
