@@ -62,12 +62,7 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     monoStack.reserve(kNumNotes);
     lastNote = -1.0f;
 
-    arp.reset();
-    arpWasOn = arpLatchWasOn = false;
-    arpBlockBeat = 0.0;
-    arpSamplesPerBeat = 60.0 * sampleRate / HostInfo{}.tempo();
-    arpCursor = 0;
-    display.arpStep.store(-1.0f, std::memory_order_relaxed);
+    arp.reset(sampleRate);
 
     beatPosition = 0.0;
     silentSamples = 0;
@@ -93,7 +88,7 @@ void Engine::beginBlock(const Snapshot& snapshot, const HostInfo& host) noexcept
     ctx.loadSlots(snapshot);
     for (int k = 0; k < kNumMacros; ++k)
         macroTargets[(size_t)k] = snapshot[pid::macro(k)];
-    arpBeginBlock(host);
+    arp.beginBlock(host, beatPosition, sampleRate);
 }
 
 void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiBuffer& midi,
@@ -183,15 +178,15 @@ void Engine::renderRange(int start, int end, const Snapshot& snapshot) noexcept
 {
     // The arpeggiator's steps and gate-offs cut the range, so each one takes
     // effect on its own sample.
-    arpFollowSettings(snapshot);
-    for (int at = arpNextEvent(start, end, snapshot); at < end; at = arpNextEvent(start, end, snapshot))
+    arp.followSettings(snapshot);
+    for (int at = arp.nextEvent(start, end, snapshot); at < end; at = arp.nextEvent(start, end, snapshot))
     {
         if (at > start) renderInternal(start, at - start, snapshot);
         start = at;
-        arpApplyEvent(at, snapshot);
+        arp.applyEvent(at, snapshot);
     }
     if (end > start) renderInternal(start, end - start, snapshot);
-    arpCursor = end;
+    arp.renderedTo(end);
 }
 
 void Engine::smoothControllers(float stepSeconds) noexcept

@@ -5,7 +5,7 @@
 // prepare(); process() never allocates or locks. Other threads talk to the
 // engine only through the atomic request fields and read the display values.
 
-#include "dsp/arp/Arpeggiator.h"
+#include "dsp/engine/ArpDriver.h"
 #include "dsp/engine/Decimator.h"
 #include "dsp/effects/Effects.h"
 #include "dsp/engine/EngineDisplay.h"
@@ -89,7 +89,7 @@ public:
     const Effects& getEffects() const noexcept { return effects; }
     int activeVoiceCount() const noexcept;
     const Voice& voice(int index) const noexcept { return voices[(size_t)index]; }
-    const Arpeggiator& arpeggiator() const noexcept { return arp; }
+    const Arpeggiator& arpeggiator() const noexcept { return arp.arpeggiator(); }
 
     // Requests from other threads, taken at the start of the next block.
     std::atomic<bool> eruptionRequest{false};
@@ -113,20 +113,6 @@ private:
     void monoRemove(int note) noexcept;
     void startVoice(Voice& v, int note, float velocity, float glideFrom, float glideTime,
                     bool hardStart) noexcept;
-
-    // The arpeggiator's side of the engine (EngineArp.cpp).
-    void arpBeginBlock(const HostInfo& host) noexcept;
-    void arpFollowSettings(const Snapshot& snapshot) noexcept;
-    void arpAddKey(int note, float velocity, bool firstKey, const Snapshot& snapshot) noexcept;
-    void arpRebuild(const Snapshot& snapshot) noexcept;
-    void arpStep(double heardBeat, const Snapshot& snapshot) noexcept;
-    void arpReleaseSounding(const Snapshot& snapshot) noexcept;
-    void arpStop(const Snapshot& snapshot) noexcept;
-    void arpHalt() noexcept;
-    int arpNextEvent(int start, int end, const Snapshot& snapshot) noexcept;
-    void arpApplyEvent(int at, const Snapshot& snapshot) noexcept;
-    double arpBeatAt(int sample) const noexcept { return arpBlockBeat + sample / arpSamplesPerBeat; }
-    static bool arpEnabled(const Snapshot& snapshot) noexcept { return on(snapshot[pid::arp_on]); }
 
     // Rendering (Engine.cpp).
     void beginBlock(const Snapshot& snapshot, const HostInfo& host) noexcept;
@@ -172,13 +158,8 @@ private:
     };
     std::vector<HeldNote> monoStack; // newest last; capacity reserved in prepare
 
-    // The arpeggiator, its pending event, and where the block stands on the beat.
-    Arpeggiator arp;
-    Arpeggiator::Event arpPending;
-    double arpBlockBeat = 0.0; // at the block's first sample
-    double arpSamplesPerBeat = 24000.0;
-    int arpCursor = 0; // samples of the block rendered so far
-    bool arpWasOn = false, arpLatchWasOn = false;
+    // The arpeggiator, fed with the keys above; it plays through the voices.
+    ArpDriver arp{*this, {keyDown, heldByHold, keyVelocity}, rng, display};
 
     // Time and silence.
     double beatPosition = 0.0;

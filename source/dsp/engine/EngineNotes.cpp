@@ -92,8 +92,8 @@ void Engine::monoRemove(int note) noexcept
 void Engine::noteOn(int note, float velocity, const Snapshot& snapshot) noexcept
 {
     if (!isValidNote(note)) return;
-    arpFollowSettings(snapshot);
-    const bool arpOn = arpEnabled(snapshot);
+    arp.followSettings(snapshot);
+    const bool arpOn = ArpDriver::enabled(snapshot);
     const bool anyDown = std::any_of(keyDown.begin(), keyDown.end(), [](bool down) { return down; });
     keyDown[(size_t)note] = true;
     keyVelocity[(size_t)note] = velocity;
@@ -107,11 +107,11 @@ void Engine::noteOn(int note, float velocity, const Snapshot& snapshot) noexcept
                 heldByHold[(size_t)other] = false;
                 if (!arpOn) voiceNoteOff(other, snapshot);
             }
-        if (arpOn) arp.clearNotes();
+        if (arpOn) arp.clearKeys();
     }
 
     if (arpOn)
-        arpAddKey(note, velocity, !anyDown, snapshot);
+        arp.addKey(note, velocity, !anyDown, holdOn, snapshot);
     else
         voiceNoteOn(note, velocity, snapshot);
 }
@@ -119,17 +119,17 @@ void Engine::noteOn(int note, float velocity, const Snapshot& snapshot) noexcept
 void Engine::noteOff(int note, const Snapshot& snapshot) noexcept
 {
     if (!isValidNote(note)) return;
-    arpFollowSettings(snapshot);
+    arp.followSettings(snapshot);
     keyDown[(size_t)note] = false;
-    if (arpEnabled(snapshot))
+    if (ArpDriver::enabled(snapshot))
     {
         // Hold and latch keep the note in the pattern after its key is up.
         if (holdOn)
             heldByHold[(size_t)note] = true;
         else if (snapshot[pid::arp_latch] <= 0.5f)
         {
-            arp.removeNote(note);
-            arpRebuild(snapshot);
+            arp.removeKey(note);
+            arp.rebuild(snapshot);
         }
         return;
     }
@@ -239,14 +239,14 @@ void Engine::releaseAll() noexcept
     for (auto& v : voices)
         if (v.isActive()) v.release();
     monoStack.clear();
-    arpHalt();
+    arp.halt();
 }
 
 void Engine::killAll() noexcept
 {
     for (auto& v : voices)
         if (v.isActive()) v.kill();
-    arpHalt();
+    arp.halt();
 }
 
 void Engine::releaseSustained(const Snapshot& snapshot) noexcept
@@ -264,8 +264,8 @@ void Engine::applyHold(bool on, const Snapshot& snapshot) noexcept
     holdOn = on;
     display.hold.store(on, std::memory_order_relaxed);
     if (on) return;
-    arpFollowSettings(snapshot);
-    const bool arpOn = arpEnabled(snapshot);
+    arp.followSettings(snapshot);
+    const bool arpOn = ArpDriver::enabled(snapshot);
     const bool latchOn = snapshot[pid::arp_latch] > 0.5f;
     for (int note = 0; note < kNumNotes; ++note)
     {
@@ -274,14 +274,14 @@ void Engine::applyHold(bool on, const Snapshot& snapshot) noexcept
         if (keyDown[(size_t)note]) continue;
         if (arpOn)
         {
-            if (!latchOn) arp.removeNote(note);
+            if (!latchOn) arp.removeKey(note);
         }
         else if (sustainPedal)
             sustained[(size_t)note] = true;
         else
             voiceNoteOff(note, snapshot);
     }
-    if (arpOn) arpRebuild(snapshot);
+    if (arpOn) arp.rebuild(snapshot);
 }
 
 void Engine::handleMidi(const juce::MidiMessage& m, const Snapshot& snapshot) noexcept

@@ -1,10 +1,6 @@
-// How the engine drives its arpeggiator: the beat clock of each block, the
-// keys handed to it, the steps and gate-offs placed on their samples, and the
-// notes it plays through the voices.
+#include "dsp/engine/ArpDriver.h"
 
 #include "dsp/engine/Engine.h"
-
-#include "dsp/core/Control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,66 +24,76 @@ constexpr double kMaxBeats = 1.0e9;
 
 } // namespace
 
-void Engine::arpBeginBlock(const HostInfo& host) noexcept
+void ArpDriver::reset(double sampleRate) noexcept
+{
+    arp.reset();
+    wasOn = latchWasOn = false;
+    blockBeat = 0.0;
+    samplesPerBeat = 60.0 * sampleRate / HostInfo{}.tempo();
+    cursor = 0;
+    display.arpStep.store(-1.0f, std::memory_order_relaxed);
+}
+
+void ArpDriver::beginBlock(const HostInfo& host, double ownBeat, double sampleRate) noexcept
 {
     // While the host plays its position is the clock; stopped, our own beat
     // carries on at the host's tempo.
-    arpBlockBeat = host.isPlaying ? host.ppqPosition : beatPosition;
-    if (!(std::abs(arpBlockBeat) <= kMaxBeats)) arpBlockBeat = 0.0;
+    blockBeat = host.isPlaying ? host.ppqPosition : ownBeat;
+    if (!(std::abs(blockBeat) <= kMaxBeats)) blockBeat = 0.0;
     const double bpm = std::isfinite(host.tempo()) ? std::min(host.tempo(), kMaxBpm) : kFallbackBpm;
-    arpSamplesPerBeat = 60.0 * sampleRate / bpm;
-    arpCursor = 0;
+    samplesPerBeat = 60.0 * sampleRate / bpm;
+    cursor = 0;
 }
 
-void Engine::arpFollowSettings(const Snapshot& snapshot) noexcept
+void ArpDriver::followSettings(const Snapshot& snapshot) noexcept
 {
-    const bool arpOn = arpEnabled(snapshot);
+    const bool arpOn = enabled(snapshot);
     const bool latchOn = on(snapshot[pid::arp_latch]);
 
-    if (arpOn != arpWasOn)
+    if (arpOn != wasOn)
     {
-        arpWasOn = arpOn;
+        wasOn = arpOn;
         if (arpOn)
         {
             // Keys sounding as plain notes move over to the arpeggiator.
             arp.clearNotes();
             for (int note = 0; note < kNumNotes; ++note)
-                if (keyDown[(size_t)note] || heldByHold[(size_t)note])
+                if (keys.held(note))
                 {
-                    voiceNoteOff(note, snapshot);
-                    arp.addNote(note, keyVelocity[(size_t)note]);
+                    voices.voiceNoteOff(note, snapshot);
+                    arp.addNote(note, keys.velocity[(size_t)note]);
                 }
             if (arp.getNoteCount() > 0)
             {
                 const auto settings = Arpeggiator::Settings::fromSnapshot(snapshot);
                 arp.build(settings.mode, settings.octaves);
                 arp.start();
-                arpStep(arpBeatAt(arpCursor), snapshot);
+                step(beatAt(cursor), snapshot);
             }
         }
         else
         {
             // And back: what the arpeggiator sounds stops, the keys still
             // held sound as plain notes.
-            arpStop(snapshot);
+            stop(snapshot);
             arp.clearNotes();
             for (int note = 0; note < kNumNotes; ++note)
-                if (keyDown[(size_t)note] || heldByHold[(size_t)note])
-                    voiceNoteOn(note, keyVelocity[(size_t)note], snapshot);
+                if (keys.held(note)) voices.voiceNoteOn(note, keys.velocity[(size_t)note], snapshot);
         }
     }
 
     // Latch turned off lets go of every note whose key is no longer held.
-    if (arpOn && arpLatchWasOn && !latchOn)
+    if (arpOn && latchWasOn && !latchOn)
     {
         for (int note = 0; note < kNumNotes; ++note)
-            if (!keyDown[(size_t)note] && !heldByHold[(size_t)note]) arp.removeNote(note);
-        arpRebuild(snapshot);
+            if (!keys.held(note)) arp.removeNote(note);
+        rebuild(snapshot);
     }
-    arpLatchWasOn = latchOn;
+    latchWasOn = latchOn;
 }
 
-void Engine::arpAddKey(int note, float velocity, bool firstKey, const Snapshot& snapshot) noexcept
+void ArpDriver::addKey(int note, float velocity, bool firstKey, bool holdOn,
+                       const Snapshot& snapshot) noexcept
 {
     // A new chord replaces the latched one.
     if (firstKey && on(snapshot[pid::arp_latch]) && !holdOn) arp.clearNotes();
@@ -98,18 +104,18 @@ void Engine::arpAddKey(int note, float velocity, bool firstKey, const Snapshot& 
     {
         // The first note sounds at once; the next one waits for the grid.
         arp.start();
-        arpStep(arpBeatAt(arpCursor), snapshot);
+        step(beatAt(cursor), snapshot);
     }
 }
 
-void Engine::arpRebuild(const Snapshot& snapshot) noexcept
+void ArpDriver::rebuild(const Snapshot& snapshot) noexcept
 {
     const auto settings = Arpeggiator::Settings::fromSnapshot(snapshot);
     arp.build(settings.mode, settings.octaves);
-    if (arp.getNoteCount() == 0 && arp.isRunning()) arpStop(snapshot);
+    if (arp.getNoteCount() == 0 && arp.isRunning()) stop(snapshot);
 }
 
-void Engine::arpStep(double heardBeat, const Snapshot& snapshot) noexcept
+void ArpDriver::step(double heardBeat, const Snapshot& snapshot) noexcept
 {
     const auto settings = Arpeggiator::Settings::fromSnapshot(snapshot);
     const Arpeggiator::Chord previous = arp.sounding();
@@ -119,9 +125,9 @@ void Engine::arpStep(double heardBeat, const Snapshot& snapshot) noexcept
     // hands over in the mono modes (glide, and LEGATO's envelopes carry on)
     // rather than being released and started again.
     for (const auto& n : chord)
-        voiceNoteOn(n.note, n.velocity, snapshot);
+        voices.voiceNoteOn(n.note, n.velocity, snapshot);
     for (const auto& n : previous)
-        if (!chord.contains(n.note)) voiceNoteOff(n.note, snapshot);
+        if (!chord.contains(n.note)) voices.voiceNoteOff(n.note, snapshot);
 
     if (!arp.isRunning())
     {
@@ -132,21 +138,21 @@ void Engine::arpStep(double heardBeat, const Snapshot& snapshot) noexcept
     display.arpStep.store(arp.displayPosition(), std::memory_order_relaxed);
 }
 
-void Engine::arpReleaseSounding(const Snapshot& snapshot) noexcept
+void ArpDriver::releaseSounding(const Snapshot& snapshot) noexcept
 {
     for (const auto& n : arp.sounding())
-        voiceNoteOff(n.note, snapshot);
+        voices.voiceNoteOff(n.note, snapshot);
     arp.silence();
 }
 
-void Engine::arpStop(const Snapshot& snapshot) noexcept
+void ArpDriver::stop(const Snapshot& snapshot) noexcept
 {
-    arpReleaseSounding(snapshot);
+    releaseSounding(snapshot);
     arp.stop();
     display.arpStep.store(-1.0f, std::memory_order_relaxed);
 }
 
-void Engine::arpHalt() noexcept
+void ArpDriver::halt() noexcept
 {
     // All notes off and panic silence every voice themselves; a latched or
     // held pattern must not start again at the next step.
@@ -155,28 +161,28 @@ void Engine::arpHalt() noexcept
     display.arpStep.store(-1.0f, std::memory_order_relaxed);
 }
 
-int Engine::arpNextEvent(int start, int end, const Snapshot& snapshot) noexcept
+int ArpDriver::nextEvent(int start, int end, const Snapshot& snapshot) noexcept
 {
     if (!arp.isRunning() || start >= end) return end;
-    arpPending = arp.nextEvent(arpBeatAt(start), Arpeggiator::Settings::fromSnapshot(snapshot));
-    const double at = std::ceil(arpSamplesPerBeat * (arpPending.beat - arpBlockBeat) - kEventSlackSamples);
+    pending = arp.nextEvent(beatAt(start), Arpeggiator::Settings::fromSnapshot(snapshot));
+    const double at = std::ceil(samplesPerBeat * (pending.beat - blockBeat) - kEventSlackSamples);
     if (!(at < (double)end)) return end;
     if (at >= (double)start) return (int)at;
     // Overdue (the transport skipped ahead a little): it happens now.
-    arpPending.beat = arpBeatAt(start);
+    pending.beat = beatAt(start);
     return start;
 }
 
-void Engine::arpApplyEvent(int at, const Snapshot& snapshot) noexcept
+void ArpDriver::applyEvent(int at, const Snapshot& snapshot) noexcept
 {
-    arpCursor = at;
-    if (arpPending.gateOff)
+    cursor = at;
+    if (pending.gateOff)
     {
-        arpReleaseSounding(snapshot);
+        releaseSounding(snapshot);
         arp.gateClosed();
     }
     else
-        arpStep(arpPending.beat, snapshot);
+        step(pending.beat, snapshot);
 }
 
 } // namespace pl::dsp
