@@ -95,10 +95,10 @@ B& B::mod(int source, int destination, float amount)
     constexpr int kRecipeSlots = 5;
     if (modSlotsUsed >= kRecipeSlots) return *this;
     const int slot = modSlotsUsed++;
-    if (source == src::LFO1) lfo1Used = true;
-    if (source == src::LFO2) lfo2Used = true;
+    if (source == src::kLfo1) lfo1Used = true;
+    if (source == src::kLfo2) lfo2Used = true;
     set(pid::modSlotSource(slot), (float)source);
-    set(pid::modSlotVia(slot), (float)src::NONE);
+    set(pid::modSlotVia(slot), (float)src::kNone);
     set(pid::modSlotDest(slot), (float)destination);
     return set(pid::modSlotAmount(slot), amount);
 }

@@ -9,7 +9,7 @@ namespace pl::factory
 // clang-format off
 const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
     // Pads
-    {0, model::BOWL,
+    {0, model::kBowl,
      {padPrismatic, padSuperSaw, padGlass, padAnalogStrings, padVowel, padGeyser, padDark, padAir},
      {
       "Grand Prismatic", "Morning Glory", "Sapphire Pool", "Emerald Pool",
@@ -22,7 +22,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Fairy Falls", "Mystic Falls", "Soda Butte", "Isa Lake"
      }},
     // Atmospheres
-    {1, model::PLATE,
+    {1, model::kPlate,
      {atmosVent, atmosGeyser, atmosMud, atmosFire, atmosFrozen, atmosDark, atmosNight, atmosWind},
      {
       "Steam Vent", "Fumarole Field", "Norris Breath", "Porcelain Basin",
@@ -35,7 +35,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Echinus Fog", "Cistern Mist", "Whirligig", "Ledge Haze"
      }},
     // Keys
-    {2, model::BAR,
+    {2, model::kBar,
      {keysEp, keysOrgan, keysWurli, keysClav, keysPiano, keysGlass, keysPoly, keysFelt},
      {
       "Old Faithful Inn", "Lake Hotel Keys", "Roosevelt Lodge", "Canyon Lodge",
@@ -48,7 +48,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Gibbon Keys", "Kepler Keys", "Craig Pass", "Chittenden"
      }},
     // Bells & Mallets
-    {3, model::GLASS,
+    {3, model::kGlass,
      {bellSpring, bellGlass, bellMarimba, bellBowl, bellFm, bellCelesta, bellPlate, bellShimmer},
      {
       "Beehive Chime", "Liberty Cap", "Minerva Bells", "Cascade Bells",
@@ -61,7 +61,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Starfield", "Moonbow", "Aurum Bells", "Celestine Pool"
      }},
     // Plucks
-    {4, model::STRING,
+    {4, model::kString,
      {pluckSaw, pluckString, pluckSync, pluckBell, pluckMallet, pluckVowel, pluckPipe, pluckDigital},
      {
       "Spouter Pluck", "Sawmill Pluck", "Grotto Pluck", "Riverside Pick",
@@ -74,7 +74,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Tardy Pluck", "Witches Pick", "Model Pluck", "Spasmodic"
      }},
     // Bass
-    {5, model::STRING,
+    {5, model::kString,
      {bassSub, bassAnalog, bassReese, bassAcid, bassFm, bassGrowl, bassPluck, bassMassive},
      {
       "Mammoth Sub", "Thermal Sub", "Pumicelight Sub", "Deep Lake",
@@ -87,7 +87,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Bull Bison", "Canyon Floor", "Absaroka Low", "Super Caldera"
      }},
     // Leads
-    {6, model::PIPE,
+    {6, model::kPipe,
      {leadSaw, leadSync, leadFlute, leadScream, leadVowel, leadPrism, leadFm, leadSine},
      {
       "Old Faithful Lead", "Eagle Cry", "Gray Wolf", "Ridge Runner",
@@ -100,7 +100,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Osprey Dive", "Thermal Lead", "Bighorn Lead", "Lynx Lead"
      }},
     // Strings & Brass
-    {7, model::STRING,
+    {7, model::kString,
      {strEnsemble, strCinematic, strPizz, strSolo, brassSynth, brassSoft, brassFanfare, strBowed},
      {
       "Lamar Strings", "Hayden Strings", "Valley Ensemble", "Solina Spring",
@@ -113,7 +113,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Lewis Falls", "Kepler Cascade", "Slough Creek", "Pebble Creek"
      }},
     // Arps & Sequences
-    {8, model::BELL,
+    {8, model::kBell,
      {arpPluck, arpBell, arpBubbles, arpDelay, arpCascade, arpAcid, arpChord, arpBirds},
      {
       "Geyser Clock", "Eruption Count", "Fountain Arp", "Clepsydra",
@@ -126,7 +126,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Hummingbird", "Wren Arp", "Chickadee", "Ripple Arp"
      }},
     // Textures
-    {9, model::PLATE,
+    {9, model::kPlate,
      {texCrackle, texMud, texWhistle, texRain, texWind, texBoil, texDigital, texFog},
      {
       "Crackling Embers", "Embers Glow", "Hot Pebbles", "Ice Crackle",
@@ -139,7 +139,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Hiss Field", "Vapor Trails", "Fog Machine", "Snow Crunch"
      }},
     // Drones
-    {10, model::BOWL,
+    {10, model::kBowl,
      {droneEarth, droneBowls, droneDarkPool, droneIce, droneMantle, droneTectonic, droneSulfur, droneWild},
      {
       "Caldera Hum", "Magma Chamber", "Deep Hotspot", "Earth Drone",
@@ -152,7 +152,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Dark Pine", "Elk Valley Drone", "Wolf Howl Drone", "Hollow Earth"
      }},
     // Soundscapes & FX
-    {11, model::PLATE,
+    {11, model::kPlate,
      {fxEruption, fxRiser, fxDown, fxLaser, fxStorm, fxSciFi, fxNature, fxTime},
      {
       "Eruption", "Old Faithful Blow", "Steam Rocket", "Hydrothermal Blast",
@@ -165,7 +165,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Reverse Geyser", "Time Lapse", "Ash Cloud", "Vent Opening"
      }},
     // Voices & Choirs
-    {12, model::HARMONIC,
+    {12, model::kHarmonic,
      {voxAah, voxOoh, voxMonks, voxBreath, voxMorph, voxCelestial, voxChant, voxStrange},
      {
       "Sulfur Choir", "Aah Pool", "Canyon Choir", "Basin Voices",
@@ -178,7 +178,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Wolf Choir", "Mermaid Pool", "Hummingbird Voice", "Vox Spring"
      }},
     // Percussion
-    {13, model::PLATE,
+    {13, model::kPlate,
      {percKick, percSnare, percHat, percTom, percMetal, percWood, percHand, percFx},
      {
       "Geyser Kick", "Bison Kick", "Boulder Kick", "Impact Boom",
@@ -191,7 +191,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Glass Hit", "Bubble Perc", "Thunder Hit", "Zap Perc"
      }},
     // Chords & Stabs
-    {14, model::BELL,
+    {14, model::kBell,
      {stabRave, stabOrgan, stabDub, stabBrass, stabPluck, stabGlass, stabLofi, stabFunk},
      {
       "Rave Geyser", "Trance Stab", "Euro Stab", "Hoover Spring",
@@ -204,7 +204,7 @@ const std::array<CategoryRecord, kNumFactoryCategories> kLibrary{{
       "Funk Clav", "Disco Strings", "Neo Soul", "Synthwave"
      }},
     // Cinematic
-    {15, model::BOWL,
+    {15, model::kBowl,
      {cineHybrid, cineEpic, cineDawn, cineTension, cineWinter, cineMajestic, cineMountain, cineHeritage},
      {
       "Pumicelight", "Supervolcano", "The Caldera", "Wonderland",

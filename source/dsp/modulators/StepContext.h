@@ -4,6 +4,7 @@
 // engine and read-only for the voices.
 
 #include "dsp/modulators/Geyser.h"
+#include "params/Choices.h"
 #include "params/Params.h"
 
 #include <array>
@@ -57,72 +58,8 @@ struct StepContext
     }
 };
 
-// Matrix sources and destinations by their positions in the choice lists.
-namespace mod
-{
-enum Source : int
-{
-    kNone = 0,
-    kLfo1,
-    kLfo2,
-    kFilterEnv,
-    kAmpEnv,
-    kModEnv,
-    kGeyser,
-    kPressure,
-    kVelocity,
-    kNote,
-    kModWheel,
-    kAftertouch,
-    kPitchBend,
-    kRandom,
-    kMacro1,
-    kNumSources = kMacro1 + kNumMacros
-};
-
-enum Destination : int
-{
-    kNoDest = 0,
-    kPitch,
-    kAPitch,
-    kBPitch,
-    kAMorph,
-    kBMorph,
-    kAWarp,
-    kBWarp,
-    kALevel,
-    kBLevel,
-    kADetune,
-    kBDetune,
-    kSubLevel,
-    kSteamLevel,
-    kSteamTone,
-    kRingLevel,
-    kSpringMix,
-    kSpringTune,
-    kSpringDecay,
-    kSpringTone,
-    kCutoff1,
-    kReso1,
-    kDrive,
-    kCutoff2,
-    kReso2,
-    kAmp,
-    kPan,
-    kLfo1Rate,
-    kLfo2Rate,
-    kAttack,
-    kRelease,
-    kGeyserRate,
-    kNumVoiceDestinations, // destinations from here on act on the effects
-    kFxDrive = kNumVoiceDestinations,
-    kFxChorus,
-    kFxDelay,
-    kFxDelayFeedback,
-    kFxReverb,
-    kFxShimmer,
-    kNumDestinations
-};
-} // namespace mod
+// Matrix sources and destinations: the choice lists' own names.
+namespace mod = choice::mod;
+static_assert(mod::kNumSources == mod::kMacro1 + kNumMacros, "a source for every macro");
 
 } // namespace pl::dsp

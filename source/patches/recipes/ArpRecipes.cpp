@@ -10,28 +10,28 @@ namespace
 {
 B& arpEcho(B& b, float feedback, float mix)
 {
-    return b.delay(div::EIGHTH_D, feedback, mix, delaymode::PING_PONG, 0.5f, 0.1f);
+    return b.delay(div::kEighthD, feedback, mix, delaymode::kPingPong, 0.5f, 0.1f);
 }
 } // namespace
 
 void arpPluck(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.4f, 0.75f);
-    b.oscB(wave::BASALT, 0.4f, 0.35f, 12.0f, 5.0f)
-        .f1(ft::LP24, 600.0f, 0.3f, 0.45f, 0.4f, 0.1f, 0.3f)
+    oscA(b, wave::kBasalt, 0.4f, 0.75f);
+    b.oscB(wave::kBasalt, 0.4f, 0.35f, 12.0f, 5.0f)
+        .f1(ft::kLp24, 600.0f, 0.3f, 0.45f, 0.4f, 0.1f, 0.3f)
         .fenv(0.0005f, 0.18f, 0.0f, 0.15f, 0.6f, 0.4f)
         .amp(0.0008f, 0.3f, 0.0f, 0.15f, 0.6f, 0.5f)
-        .arp(v % 2 == 0 ? arpmode::UP : arpmode::UP_DOWN, arprate::SIXTEENTH, 2, 0.5f, 0.0f);
+        .arp(v % 2 == 0 ? arpmode::kUp : arpmode::kUpDown, arprate::kSixteenth, 2, 0.5f, 0.0f);
     arpEcho(b, 0.4f, 0.25f);
     volume(b, -5.0f);
 }
 
 void arpBell(B& b, int v)
 {
-    oscA(b, wave::CHIME, 0.4f, 0.75f);
-    b.spring(model::BELL, 0.35f, 0.5f, 0.65f, 0.5f, 0.3f, 0.0f, 0.5f)
+    oscA(b, wave::kChime, 0.4f, 0.75f);
+    b.spring(model::kBell, 0.35f, 0.5f, 0.65f, 0.5f, 0.3f, 0.0f, 0.5f)
         .amp(0.0008f, 0.8f, 0.0f, 0.4f, 0.6f, 0.5f)
-        .arp(v < 2 ? arpmode::UP_DOWN : arpmode::DOWN_UP, arprate::EIGHTH, 2, 0.6f, 0.0f);
+        .arp(v < 2 ? arpmode::kUpDown : arpmode::kDownUp, arprate::kEighth, 2, 0.6f, 0.0f);
     arpEcho(b, 0.4f, 0.25f);
     room(b, 0.25f);
     volume(b, -6.0f);
@@ -39,34 +39,34 @@ void arpBell(B& b, int v)
 
 void arpBubbles(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.15f, 0.7f);
+    oscA(b, wave::kBasalt, 0.15f, 0.7f);
     b.steam(0.35f, 0.5f, 2000.0f, 0.2f, 0.0f, 0.0f, 0.6f + 0.1f * v, 0.55f, 0.8f)
-        .f1(ft::LP12, 3000.0f, 0.15f, 0.25f, 0.4f, 0.0f, 0.3f)
+        .f1(ft::kLp12, 3000.0f, 0.15f, 0.25f, 0.4f, 0.0f, 0.3f)
         .fenv(0.0005f, 0.15f, 0.0f, 0.1f, 0.6f, 0.3f)
         .amp(0.0008f, 0.25f, 0.0f, 0.12f, 0.6f, 0.5f)
-        .arp(arpmode::RANDOM, arprate::SIXTEENTH, 2, 0.5f, 0.0f);
+        .arp(arpmode::kRandom, arprate::kSixteenth, 2, 0.5f, 0.0f);
     arpEcho(b, 0.4f, 0.25f);
     volume(b, -4.0f);
 }
 
 void arpDelay(B& b, int v)
 {
-    oscA(b, wave::PRISMATIC, 0.45f, 0.75f);
-    b.f1(ft::LP12, 3500.0f, 0.15f, 0.2f, 0.4f, 0.0f, 0.3f)
+    oscA(b, wave::kPrismatic, 0.45f, 0.75f);
+    b.f1(ft::kLp12, 3500.0f, 0.15f, 0.2f, 0.4f, 0.0f, 0.3f)
         .fenv(0.0005f, 0.25f, 0.1f, 0.2f, 0.6f, 0.3f)
         .amp(0.001f, 0.4f, 0.2f, 0.2f, 0.6f, 0.5f)
-        .arp(arpmode::UP, v % 2 == 0 ? arprate::EIGHTH : arprate::EIGHTH_T, 2, 0.5f, 0.0f);
+        .arp(arpmode::kUp, v % 2 == 0 ? arprate::kEighth : arprate::kEighthT, 2, 0.5f, 0.0f);
     arpEcho(b, 0.55f, 0.38f);
     volume(b, -5.0f);
 }
 
 void arpCascade(B& b, int v)
 {
-    oscA(b, wave::CRYSTAL, 0.4f, 0.75f);
-    b.oscB(wave::BASALT, 0.0f, 0.25f, 12.0f, 3.0f)
-        .f1(ft::LP12, 8000.0f, 0.05f, 0.0f, 0.3f, 0.0f, 0.2f)
+    oscA(b, wave::kCrystal, 0.4f, 0.75f);
+    b.oscB(wave::kBasalt, 0.0f, 0.25f, 12.0f, 3.0f)
+        .f1(ft::kLp12, 8000.0f, 0.05f, 0.0f, 0.3f, 0.0f, 0.2f)
         .amp(0.0008f, 0.35f, 0.0f, 0.2f, 0.6f, 0.5f)
-        .arp(arpmode::CASCADE, arprate::SIXTEENTH, 3, 0.55f, 0.0f)
+        .arp(arpmode::kCascade, arprate::kSixteenth, 3, 0.55f, 0.0f)
         .reverb(0.35f, 4.0f, 0.8f, 0.4f, 0.15f * v, 0.02f);
     arpEcho(b, 0.35f, 0.22f);
     volume(b, -6.0f);
@@ -74,12 +74,12 @@ void arpCascade(B& b, int v)
 
 void arpAcid(B& b, int v)
 {
-    oscA(b, wave::BASALT, v % 2 == 0 ? 0.4f : 0.6f, 0.8f);
-    b.f1(ft::LP24, 300.0f, 0.7f, 0.45f, 0.3f, 0.25f, 0.5f)
+    oscA(b, wave::kBasalt, v % 2 == 0 ? 0.4f : 0.6f, 0.8f);
+    b.f1(ft::kLp24, 300.0f, 0.7f, 0.45f, 0.3f, 0.25f, 0.5f)
         .fenv(0.0005f, 0.2f, 0.05f, 0.1f, 0.6f, 0.6f)
         .amp(0.001f, 0.3f, 0.6f, 0.08f, 0.5f, 0.5f)
-        .arp(v < 2 ? arpmode::ORDER : arpmode::RANDOM, arprate::SIXTEENTH, 2, 0.5f, 0.0f)
-        .drive(drivetype::TUBE, 0.35f, 0.7f, 0.55f);
+        .arp(v < 2 ? arpmode::kOrder : arpmode::kRandom, arprate::kSixteenth, 2, 0.5f, 0.0f)
+        .drive(drivetype::kTube, 0.35f, 0.7f, 0.55f);
     arpEcho(b, 0.35f, 0.2f);
     room(b, 0.1f);
     volume(b, -7.0f);
@@ -87,22 +87,22 @@ void arpAcid(B& b, int v)
 
 void arpChord(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.4f, 0.75f, 3, 0.15f, 0.7f, 0.7f);
-    b.f1(ft::LP24, 800.0f, 0.2f, 0.35f, 0.4f, 0.1f, 0.3f)
+    oscA(b, wave::kBasalt, 0.4f, 0.75f, 3, 0.15f, 0.7f, 0.7f);
+    b.f1(ft::kLp24, 800.0f, 0.2f, 0.35f, 0.4f, 0.1f, 0.3f)
         .fenv(0.0005f, 0.2f, 0.1f, 0.15f, 0.6f, 0.4f)
         .amp(0.001f, 0.3f, 0.3f, 0.15f, 0.6f, 0.5f)
-        .arp(arpmode::CHORD, v % 2 == 0 ? arprate::EIGHTH : arprate::SIXTEENTH, 2, 0.45f, 0.0f);
+        .arp(arpmode::kChord, v % 2 == 0 ? arprate::kEighth : arprate::kSixteenth, 2, 0.45f, 0.0f);
     arpEcho(b, 0.35f, 0.22f);
     volume(b, -8.0f);
 }
 
 void arpBirds(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.05f, 0.7f);
+    oscA(b, wave::kBasalt, 0.05f, 0.7f);
     b.menv(0.0005f, 0.05f, 0.0f, 0.03f, 0.3f)
-        .mod(src::MOD_ENV, dst::PITCH, 0.25f + 0.05f * v)
+        .mod(src::kModEnv, dst::kPitch, 0.25f + 0.05f * v)
         .amp(0.001f, 0.08f, 0.0f, 0.05f, 0.5f, 0.5f)
-        .arp(arpmode::RANDOM, arprate::THIRTYSECOND, 3, 0.5f, 0.0f);
+        .arp(arpmode::kRandom, arprate::kThirtySecond, 3, 0.5f, 0.0f);
     arpEcho(b, 0.35f, 0.25f);
     volume(b, -5.0f);
 }

@@ -9,15 +9,15 @@ namespace
 {
 B& leadEcho(B& b, float mix)
 {
-    return b.delay(div::EIGHTH_D, 0.35f, mix, delaymode::PING_PONG, 0.5f, 0.12f);
+    return b.delay(div::kEighthD, 0.35f, mix, delaymode::kPingPong, 0.5f, 0.12f);
 }
 } // namespace
 
 void leadSaw(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.4f, 0.75f, v == 3 ? 3 : 1, 0.15f, 0.6f, 0.7f);
-    b.oscB(wave::BASALT, 0.6f, 0.5f, v == 1 ? -12.0f : 0.0f, 8.0f)
-        .f1(ft::LP24, 1800.0f, 0.2f, 0.2f, 0.5f, 0.1f, 0.2f)
+    oscA(b, wave::kBasalt, 0.4f, 0.75f, v == 3 ? 3 : 1, 0.15f, 0.6f, 0.7f);
+    b.oscB(wave::kBasalt, 0.6f, 0.5f, v == 1 ? -12.0f : 0.0f, 8.0f)
+        .f1(ft::kLp24, 1800.0f, 0.2f, 0.2f, 0.5f, 0.1f, 0.2f)
         .fenv(0.002f, 0.6f, 0.5f, 0.3f, 0.5f, 0.3f)
         .amp(0.003f, 0.5f, 0.9f, 0.2f, 0.5f, 0.4f);
     leadEcho(b, 0.2f);
@@ -28,13 +28,13 @@ void leadSaw(B& b, int v)
 
 void leadSync(B& b, int v)
 {
-    oscA(b, wave::FUMAROLE, 0.25f + 0.1f * v, 0.75f);
-    b.oscB(wave::BASALT, 0.4f, 0.4f, -12.0f, 3.0f)
+    oscA(b, wave::kFumarole, 0.25f + 0.1f * v, 0.75f);
+    b.oscB(wave::kBasalt, 0.4f, 0.4f, -12.0f, 3.0f)
         .menv(0.001f, 0.5f, 0.2f, 0.3f, 0.3f)
-        .mod(src::MOD_ENV, dst::A_MORPH, 0.35f)
-        .lfo(2, shape::TRIANGLE, lfomode::NOTE, 0.4f, 0.0f, 0.0f)
-        .mod(src::LFO2, dst::A_MORPH, 0.15f)
-        .f1(ft::LP12, 5000.0f, 0.1f, 0.0f, 0.4f, 0.05f, 0.2f)
+        .mod(src::kModEnv, dst::kAMorph, 0.35f)
+        .lfo(2, shape::kTriangle, lfomode::kNote, 0.4f, 0.0f, 0.0f)
+        .mod(src::kLfo2, dst::kAMorph, 0.15f)
+        .f1(ft::kLp12, 5000.0f, 0.1f, 0.0f, 0.4f, 0.05f, 0.2f)
         .amp(0.002f, 0.5f, 0.9f, 0.2f, 0.5f, 0.4f);
     leadEcho(b, 0.2f);
     legatoLine(b, 0.05f);
@@ -45,9 +45,9 @@ void leadSync(B& b, int v)
 void leadFlute(B& b, int v)
 {
     const bool even = v % 2 == 0;
-    oscA(b, even ? wave::THERMAL : wave::BASALT, even ? 0.1f : 0.2f, 0.7f);
+    oscA(b, even ? wave::kThermal : wave::kBasalt, even ? 0.1f : 0.2f, 0.7f);
     b.steam(0.18f, 0.55f, 1800.0f, 0.55f, 1.0f, 0.0f, 0.0f, 0.5f, 0.5f)
-        .f1(ft::LP12, 2600.0f, 0.1f, 0.1f, 0.6f, 0.0f, 0.3f)
+        .f1(ft::kLp12, 2600.0f, 0.1f, 0.1f, 0.6f, 0.0f, 0.3f)
         .amp(0.05f, 0.4f, 0.9f, 0.18f, 0.5f, 0.4f);
     vibrato(b, 5.2f, 0.35f, 0.004f);
     legatoLine(b, 0.07f);
@@ -58,12 +58,12 @@ void leadFlute(B& b, int v)
 void leadScream(B& b, int v)
 {
     const float edge = 0.55f + 0.05f * v;
-    oscA(b, wave::BASALT, 0.4f, 0.75f, 2, 0.12f, 0.5f, 0.8f);
-    b.oscB(wave::FIREHOLE, 0.4f, 0.4f, 12.0f, 5.0f)
-        .f1(ft::LP24, 1500.0f, edge, 0.25f, 0.5f, 0.2f, 0.2f)
+    oscA(b, wave::kBasalt, 0.4f, 0.75f, 2, 0.12f, 0.5f, 0.8f);
+    b.oscB(wave::kFirehole, 0.4f, 0.4f, 12.0f, 5.0f)
+        .f1(ft::kLp24, 1500.0f, edge, 0.25f, 0.5f, 0.2f, 0.2f)
         .fenv(0.005f, 0.6f, 0.5f, 0.3f, 0.5f, 0.3f)
         .amp(0.003f, 0.5f, 0.9f, 0.25f, 0.5f, 0.4f)
-        .drive(v % 2 == 0 ? drivetype::TUBE : drivetype::TAPE, edge, 0.8f, 0.55f);
+        .drive(v % 2 == 0 ? drivetype::kTube : drivetype::kTape, edge, 0.8f, 0.55f);
     leadEcho(b, 0.2f);
     legatoLine(b, 0.06f);
     room(b, 0.15f);
@@ -72,10 +72,10 @@ void leadScream(B& b, int v)
 
 void leadVowel(B& b, int v)
 {
-    oscA(b, wave::SULFUR, 0.4f, 0.8f);
-    b.f1(ft::FORMANT, 1200.0f + 400.0f * v, 0.5f, 0.0f, 0.3f, 0.1f, 0.1f)
-        .lfo(2, shape::TRIANGLE, lfomode::NOTE, 0.6f + 0.2f * v, 0.0f, 0.0f)
-        .mod(src::LFO2, dst::A_MORPH, 0.4f)
+    oscA(b, wave::kSulfur, 0.4f, 0.8f);
+    b.f1(ft::kFormant, 1200.0f + 400.0f * v, 0.5f, 0.0f, 0.3f, 0.1f, 0.1f)
+        .lfo(2, shape::kTriangle, lfomode::kNote, 0.6f + 0.2f * v, 0.0f, 0.0f)
+        .mod(src::kLfo2, dst::kAMorph, 0.4f)
         .amp(0.01f, 0.5f, 0.9f, 0.2f, 0.5f, 0.4f);
     leadEcho(b, 0.2f);
     legatoLine(b, 0.07f);
@@ -85,11 +85,11 @@ void leadVowel(B& b, int v)
 
 void leadPrism(B& b, int v)
 {
-    oscA(b, wave::PRISMATIC, 0.5f + 0.1f * v, 0.7f, 5, 0.22f, 0.8f, 0.7f);
-    b.oscB(wave::AURORA, 0.5f, 0.35f, 12.0f, 4.0f)
-        .f1(ft::LP12, 6000.0f, 0.1f, 0.1f, 0.4f, 0.0f, 0.2f)
+    oscA(b, wave::kPrismatic, 0.5f + 0.1f * v, 0.7f, 5, 0.22f, 0.8f, 0.7f);
+    b.oscB(wave::kAurora, 0.5f, 0.35f, 12.0f, 4.0f)
+        .f1(ft::kLp12, 6000.0f, 0.1f, 0.1f, 0.4f, 0.0f, 0.2f)
         .amp(0.01f, 0.6f, 0.9f, 0.35f, 0.5f, 0.4f)
-        .delay(div::EIGHTH_D, 0.4f, 0.25f, delaymode::PING_PONG, 0.6f, 0.15f)
+        .delay(div::kEighthD, 0.4f, 0.25f, delaymode::kPingPong, 0.6f, 0.15f)
         .reverb(0.3f, 4.5f, 0.8f, 0.4f, 0.3f, 0.03f);
     legatoLine(b, 0.06f);
     volume(b, -7.0f);
@@ -97,12 +97,12 @@ void leadPrism(B& b, int v)
 
 void leadFm(B& b, int v)
 {
-    oscA(b, wave::GEYSER, 0.4f + 0.12f * v, 0.75f);
-    warpA(b, warp::FM, 0.2f);
-    b.oscB(wave::BASALT, 0.0f, 0.12f, 7.0f, 0.0f)
+    oscA(b, wave::kGeyser, 0.4f + 0.12f * v, 0.75f);
+    warpA(b, warp::kFm, 0.2f);
+    b.oscB(wave::kBasalt, 0.0f, 0.12f, 7.0f, 0.0f)
         .menv(0.001f, 0.4f, 0.2f, 0.3f, 0.4f)
-        .mod(src::MOD_ENV, dst::A_WARP, 0.3f)
-        .f1(ft::LP12, 7000.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.2f)
+        .mod(src::kModEnv, dst::kAWarp, 0.3f)
+        .f1(ft::kLp12, 7000.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.2f)
         .amp(0.003f, 0.5f, 0.9f, 0.25f, 0.5f, 0.4f);
     leadEcho(b, 0.2f);
     legatoLine(b, 0.05f);
@@ -112,8 +112,8 @@ void leadFm(B& b, int v)
 
 void leadSine(B& b, int v)
 {
-    oscA(b, wave::MAMMOTH, 0.15f + 0.1f * v, 0.8f);
-    b.oscB(wave::BASALT, 0.0f, 0.2f, 12.0f, 2.0f).amp(0.008f, 0.4f, 0.9f, 0.25f, 0.5f, 0.4f);
+    oscA(b, wave::kMammoth, 0.15f + 0.1f * v, 0.8f);
+    b.oscB(wave::kBasalt, 0.0f, 0.2f, 12.0f, 2.0f).amp(0.008f, 0.4f, 0.9f, 0.25f, 0.5f, 0.4f);
     vibrato(b, 5.5f, 0.4f, 0.004f);
     leadEcho(b, 0.22f);
     legatoLine(b, 0.08f);

@@ -10,30 +10,30 @@ namespace pl::factory
 void percKick(B& b, int v)
 {
     // A sine a little above 50 Hz at middle C, swept down from two octaves up.
-    oscA(b, wave::BASALT, 0.0f, 0.9f);
+    oscA(b, wave::kBasalt, 0.0f, 0.9f);
     pitchA(b, -28.0f, 0.3f);
     b.steam(0.0f, 0.7f, 5000.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.5f, 0.3f)
         .menv(0.0005f, 0.05f + 0.015f * v, 0.0f, 0.02f, 0.0f)
-        .mod(src::MOD_ENV, dst::A_PITCH, 1.0f)
-        .mod(src::MOD_ENV, dst::STEAM_LVL, 0.5f)
-        .f1(ft::LP24, 3000.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
+        .mod(src::kModEnv, dst::kAPitch, 1.0f)
+        .mod(src::kModEnv, dst::kSteamLevel, 0.5f)
+        .f1(ft::kLp24, 3000.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
         .amp(0.0005f, 0.45f + 0.1f * v, 0.0f, 0.2f, 0.4f, 0.5f)
-        .drive(drivetype::TUBE, 0.15f + 0.08f * v, 0.8f, 0.5f)
+        .drive(drivetype::kTube, 0.15f + 0.08f * v, 0.8f, 0.5f)
         .set(pid::v_drift, 0.0f);
-    voicing(b, voicemode::MONO, 0.01f, glidemode::OFF, 1);
+    voicing(b, voicemode::kMono, 0.01f, glidemode::kGlideOff, 1);
     room(b, 0.0f);
     volume(b, 0.0f);
 }
 
 void percSnare(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.1f, 0.6f);
+    oscA(b, wave::kBasalt, 0.1f, 0.6f);
     pitchA(b, -12.0f, 0.3f);
     b.steam(0.8f, 0.6f + 0.08f * v, 3500.0f, 0.1f, 0.0f, v == 2 ? 0.6f : 0.0f, 0.0f, 0.5f, 0.5f)
         .menv(0.0005f, 0.04f, 0.0f, 0.02f, 0.0f)
-        .mod(src::MOD_ENV, dst::A_PITCH, 0.3f)
-        .f1(ft::HP12, 200.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
-        .spring(model::PLATE, 0.25f, 0.25f, 0.6f, 0.5f, 0.3f, 0.0f, 0.6f)
+        .mod(src::kModEnv, dst::kAPitch, 0.3f)
+        .f1(ft::kHp12, 200.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
+        .spring(model::kPlate, 0.25f, 0.25f, 0.6f, 0.5f, 0.3f, 0.0f, 0.6f)
         .amp(0.0005f, 0.2f + 0.04f * v, 0.0f, 0.15f, 0.4f, 0.5f);
     room(b, 0.12f);
     volume(b, -2.0f);
@@ -47,9 +47,9 @@ void percHat(B& b, int v)
     // volume to the top of its range; the Steam level evens the four out.
     constexpr float level[] = {1.0f, 0.81f, 0.555f, 0.69f};
     b.steam(level[v], 0.72f + 0.04f * v, 8000.0f, 0.3f, 0.0f, v == 3 ? 0.35f : 0.0f, 0.0f, 0.5f, 0.6f)
-        .f1(ft::HP12, 3800.0f + 800.0f * v, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f)
-        .spring(model::PLATE, 0.2f, 0.2f, 0.8f, 0.5f, 0.3f, 24.0f, 0.6f)
-        .drive(drivetype::TAPE, 0.3f, 0.5f, 0.7f)
+        .f1(ft::kHp12, 3800.0f + 800.0f * v, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f)
+        .spring(model::kPlate, 0.2f, 0.2f, 0.8f, 0.5f, 0.3f, 24.0f, 0.6f)
+        .drive(drivetype::kTape, 0.3f, 0.5f, 0.7f)
         .amp(0.0005f, open ? 0.45f : 0.11f + 0.04f * v, 0.0f, open ? 0.35f : 0.08f, 0.5f, 0.5f);
     room(b, 0.0f);
     volume(b, 2.0f);
@@ -57,14 +57,14 @@ void percHat(B& b, int v)
 
 void percTom(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.05f, 0.85f);
+    oscA(b, wave::kBasalt, 0.05f, 0.85f);
     pitchA(b, -17.0f, 0.5f);
     b.steam(0.0f, 0.5f, 1500.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f)
         .menv(0.0005f, 0.12f, 0.0f, 0.05f, 0.0f)
-        .mod(src::MOD_ENV, dst::A_PITCH, 0.3f)
-        .mod(src::MOD_ENV, dst::STEAM_LVL, 0.4f)
-        .spring(model::STRING, 0.25f, 0.3f, 0.4f, 0.5f, 0.3f, 0.0f, 0.4f)
-        .f1(ft::LP24, 4000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.2f)
+        .mod(src::kModEnv, dst::kAPitch, 0.3f)
+        .mod(src::kModEnv, dst::kSteamLevel, 0.4f)
+        .spring(model::kString, 0.25f, 0.3f, 0.4f, 0.5f, 0.3f, 0.0f, 0.4f)
+        .f1(ft::kLp24, 4000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.2f)
         .amp(0.0005f, 0.5f + 0.1f * v, 0.0f, 0.25f, 0.4f, 0.5f);
     room(b, 0.15f);
     volume(b, -1.0f);
@@ -72,8 +72,8 @@ void percTom(B& b, int v)
 
 void percMetal(B& b, int v)
 {
-    constexpr int models[] = {model::PLATE, model::PLATE, model::BELL, model::BOWL};
-    oscA(b, wave::STEAMBOAT, 0.6f, 0.0f);
+    constexpr int models[] = {model::kPlate, model::kPlate, model::kBell, model::kBowl};
+    oscA(b, wave::kSteamboat, 0.6f, 0.0f);
     strike(b, 0.015f, 0.8f, 0.7f, 5000.0f, 0.9f);
     b.spring(models[v], 0.85f, 0.4f + 0.1f * v, 0.7f, 0.6f, 0.3f, 0.0f, 0.6f)
         .amp(0.0005f, 1.5f + v, 0.0f, 0.6f, 0.5f, 0.5f);
@@ -83,9 +83,9 @@ void percMetal(B& b, int v)
 
 void percWood(B& b, int v)
 {
-    oscA(b, wave::LODGEPOLE, 0.6f, 0.0f);
+    oscA(b, wave::kLodgepole, 0.6f, 0.0f);
     strike(b, 0.01f, 0.6f, 0.6f, 3000.0f, 1.0f);
-    b.spring(model::BAR, 0.9f, 0.12f + 0.04f * v, 0.6f, 0.5f, 0.2f, 0.0f, 0.3f)
+    b.spring(model::kBar, 0.9f, 0.12f + 0.04f * v, 0.6f, 0.5f, 0.2f, 0.0f, 0.3f)
         .amp(0.0005f, 0.4f, 0.0f, 0.1f, 0.5f, 0.5f);
     room(b, 0.12f);
     volume(b, -2.0f);
@@ -93,13 +93,13 @@ void percWood(B& b, int v)
 
 void percHand(B& b, int v)
 {
-    oscA(b, wave::BASALT, 0.1f, 0.75f);
+    oscA(b, wave::kBasalt, 0.1f, 0.75f);
     pitchA(b, -5.0f, 0.5f);
     b.steam(0.15f, 0.55f, 2500.0f, 0.2f, 0.0f, 0.0f, v == 3 ? 0.5f : 0.0f, 0.5f, 0.5f)
         .menv(0.0005f, 0.06f, 0.0f, 0.03f, 0.0f)
-        .mod(src::MOD_ENV, dst::A_PITCH, 0.35f)
-        .mod(src::MOD_ENV, dst::STEAM_LVL, 0.5f)
-        .spring(model::PIPE, 0.3f, 0.3f, 0.5f, 0.5f, 0.3f, 0.0f, 0.4f)
+        .mod(src::kModEnv, dst::kAPitch, 0.35f)
+        .mod(src::kModEnv, dst::kSteamLevel, 0.5f)
+        .spring(model::kPipe, 0.3f, 0.3f, 0.5f, 0.5f, 0.3f, 0.0f, 0.4f)
         .amp(0.0005f, 0.3f + 0.05f * v, 0.0f, 0.15f, 0.4f, 0.5f);
     room(b, 0.15f);
     volume(b, -1.0f);
@@ -107,13 +107,13 @@ void percHand(B& b, int v)
 
 void percFx(B& b, int v)
 {
-    constexpr int waves[] = {wave::CRYSTAL, wave::BASALT, wave::FUMAROLE, wave::FUMAROLE};
+    constexpr int waves[] = {wave::kCrystal, wave::kBasalt, wave::kFumarole, wave::kFumarole};
     oscA(b, waves[v], 0.4f, 0.6f);
     b.steam(v == 2 ? 0.8f : 0.2f, 0.6f, 3000.0f, 0.2f, 0.0f, 0.0f, v == 1 ? 0.7f : 0.0f, 0.5f, 0.6f)
-        .spring(v == 0 ? model::GLASS : model::PLATE, 0.5f, 0.45f, 0.6f, 0.5f, 0.3f, 0.0f, 0.6f)
+        .spring(v == 0 ? model::kGlass : model::kPlate, 0.5f, 0.45f, 0.6f, 0.5f, 0.3f, 0.0f, 0.6f)
         .menv(0.0005f, 0.08f + 0.05f * v, 0.0f, 0.05f, 0.0f)
         .amp(0.0005f, 0.6f, 0.0f, 0.3f, 0.5f, 0.5f);
-    pitchSweep(b, src::MOD_ENV, v == 3 ? 2.0f : 0.6f);
+    pitchSweep(b, src::kModEnv, v == 3 ? 2.0f : 0.6f);
     room(b, 0.2f);
     volume(b, -3.0f);
 }

@@ -66,7 +66,7 @@ inline B& voicing(B& b, int mode, float glide, int glideMode, int polyphony)
 // A one-note line: legato with glide between overlapping notes.
 inline B& legatoLine(B& b, float glide)
 {
-    return voicing(b, voicemode::LEGATO, glide, glidemode::LEGATO, 1);
+    return voicing(b, voicemode::kLegato, glide, glidemode::kGlideLegato, 1);
 }
 
 inline B& volume(B& b, float decibels)
@@ -83,7 +83,7 @@ inline B& room(B& b, float mix)
 // Gentle vibrato of its own on LFO 1, faded in after `delay` seconds.
 inline B& vibrato(B& b, float rate, float delay, float depth)
 {
-    return b.lfo(1, shape::SINE, lfomode::NOTE, rate, delay, 0.0f).mod(src::LFO1, dst::PITCH, depth);
+    return b.lfo(1, shape::kSine, lfomode::kNote, rate, delay, 0.0f).mod(src::kLfo1, dst::kPitch, depth);
 }
 
 // The struck-Spring exciter: Steam and osc A sit at level 0 and a click of the
@@ -96,9 +96,9 @@ inline B& strike(B& b, float click, float noise, float noiseColor, float noiseTo
     b.set(pid::a_level, 0.0f);
     b.steam(0.0f, noiseColor, noiseTone, 0.1f, 0.5f, 0.0f, 0.0f, 0.5f, 0.5f);
     b.menv(0.0005f, click, 0.0f, std::min(0.01f, click), 0.5f);
-    b.mod(src::MOD_ENV, dst::STEAM_LVL, noise);
-    if (tone > 1.0f) b.mod(src::MOD_ENV, dst::A_LEVEL, 1.0f);
-    if (tone > 0.0f) b.mod(src::MOD_ENV, dst::A_LEVEL, tone > 1.0f ? tone - 1.0f : tone);
+    b.mod(src::kModEnv, dst::kSteamLevel, noise);
+    if (tone > 1.0f) b.mod(src::kModEnv, dst::kALevel, 1.0f);
+    if (tone > 0.0f) b.mod(src::kModEnv, dst::kALevel, tone > 1.0f ? tone - 1.0f : tone);
     return b;
 }
 
@@ -107,7 +107,7 @@ inline B& strike(B& b, float click, float noise, float noiseColor, float noiseTo
 // otherwise reach the output and eat its headroom.
 inline B& blockOffset(B& b)
 {
-    return b.f2(ft2::HP12, 25.0f, false);
+    return b.f2(ft2::kHp12, 25.0f, false);
 }
 
 // The matrix amount stops at 1 (12 semitones on PITCH); deeper sweeps stack
@@ -116,10 +116,10 @@ inline B& pitchSweep(B& b, int source, float amount)
 {
     while (amount > 1.0f)
     {
-        b.mod(source, dst::PITCH, 1.0f);
+        b.mod(source, dst::kPitch, 1.0f);
         amount -= 1.0f;
     }
-    return b.mod(source, dst::PITCH, amount);
+    return b.mod(source, dst::kPitch, amount);
 }
 
 } // namespace pl::factory

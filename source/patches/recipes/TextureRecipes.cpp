@@ -9,9 +9,9 @@ namespace pl::factory
 void texCrackle(B& b, int v)
 {
     oscAOff(b);
-    b.oscB(wave::EMBER, 0.4f, 0.35f, -12.0f, 0.0f)
+    b.oscB(wave::kEmber, 0.4f, 0.35f, -12.0f, 0.0f)
         .steam(0.4f, 0.4f, 2500.0f, 0.1f, 0.0f, 0.6f + 0.1f * v, 0.0f, 0.5f, 0.9f)
-        .f1(ft::LP12, 3000.0f + 1000.0f * v, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
+        .f1(ft::kLp12, 3000.0f + 1000.0f * v, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
         .amp(0.4f, 2.0f, 0.9f, 2.0f, 0.5f, 0.3f);
     room(b, 0.3f);
     volume(b, -3.0f);
@@ -21,8 +21,8 @@ void texMud(B& b, int v)
 {
     oscAOff(b);
     b.steam(0.6f, 0.15f, 800.0f, 0.1f, 0.0f, 0.05f, 0.8f + 0.05f * v, 0.15f + 0.2f * v, 0.8f)
-        .f1(ft::LP24, 1800.0f, 0.15f, 0.0f, 0.3f, 0.0f, 0.0f)
-        .spring(model::PLATE, 0.3f, 0.45f, 0.5f, 0.5f, 0.3f, 0.0f, 0.7f)
+        .f1(ft::kLp24, 1800.0f, 0.15f, 0.0f, 0.3f, 0.0f, 0.0f)
+        .spring(model::kPlate, 0.3f, 0.45f, 0.5f, 0.5f, 0.3f, 0.0f, 0.7f)
         .amp(0.3f, 2.0f, 0.9f, 1.5f, 0.5f, 0.3f);
     volume(b, -2.0f);
 }
@@ -33,7 +33,7 @@ void texWhistle(B& b, int v)
     // Tone an octave above middle C, tracking the keys fully: the whistle
     // sounds an octave above the note played.
     b.steam(1.0f, 0.5f, 523.25f, 0.85f + 0.04f * v, 1.0f, 0.0f, 0.0f, 0.5f, 0.6f)
-        .f1(ft::LP12, 8000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
+        .f1(ft::kLp12, 8000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
         .amp(0.15f, 1.0f, 0.9f, 0.6f, 0.5f, 0.3f);
     room(b, 0.25f);
     volume(b, -4.0f);
@@ -43,8 +43,8 @@ void texRain(B& b, int v)
 {
     oscAOff(b);
     b.steam(0.45f, 0.65f, 4000.0f, 0.1f, 0.0f, 0.5f, 0.3f + 0.1f * v, 0.7f, 1.0f)
-        .f1(ft::HP12, 400.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
-        .spring(model::PLATE, 0.3f, 0.5f, 0.65f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .f1(ft::kHp12, 400.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
+        .spring(model::kPlate, 0.3f, 0.5f, 0.65f, 0.5f, 0.3f, 0.0f, 0.8f)
         .amp(0.5f, 2.0f, 0.9f, 2.0f, 0.5f, 0.2f);
     room(b, 0.3f);
     volume(b, -4.0f);
@@ -54,9 +54,9 @@ void texWind(B& b, int v)
 {
     oscAOff(b);
     b.steam(0.95f, 0.45f + 0.1f * v, 700.0f + 300.0f * v, 0.3f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f)
-        .f1(ft::BP12, 900.0f, 0.45f, 0.0f, 0.0f, 0.0f, 0.0f)
-        .lfo(2, shape::WANDER, lfomode::FREE, 0.18f + 0.06f * v, 0.0f, 0.3f)
-        .mod(src::LFO2, dst::CUTOFF_1, 0.3f)
+        .f1(ft::kBp12, 900.0f, 0.45f, 0.0f, 0.0f, 0.0f, 0.0f)
+        .lfo(2, shape::kWander, lfomode::kFree, 0.18f + 0.06f * v, 0.0f, 0.3f)
+        .mod(src::kLfo2, dst::kCutoff1, 0.3f)
         .amp(0.8f, 2.0f, 0.9f, 2.0f, 0.5f, 0.2f);
     volume(b, -3.0f);
 }
@@ -64,24 +64,24 @@ void texWind(B& b, int v)
 void texBoil(B& b, int v)
 {
     oscAOff(b);
-    b.oscB(wave::MUDPOT, 0.5f, 0.45f, -24.0f, 0.0f)
+    b.oscB(wave::kMudpot, 0.5f, 0.45f, -24.0f, 0.0f)
         .steam(0.5f, 0.4f, 1500.0f, 0.1f, 0.0f, 0.35f, 0.7f, 0.35f + 0.12f * v, 0.8f)
-        .f1(ft::LP24, 2500.0f, 0.2f, 0.0f, 0.3f, 0.0f, 0.0f)
-        .lfo(2, shape::SAMPLE_HOLD, lfomode::FREE, 3.0f + v, 0.0f, 0.3f)
-        .mod(src::LFO2, dst::B_MORPH, 0.25f)
-        .mod(src::LFO2, dst::CUTOFF_1, 0.1f)
+        .f1(ft::kLp24, 2500.0f, 0.2f, 0.0f, 0.3f, 0.0f, 0.0f)
+        .lfo(2, shape::kSampleHold, lfomode::kFree, 3.0f + v, 0.0f, 0.3f)
+        .mod(src::kLfo2, dst::kBMorph, 0.25f)
+        .mod(src::kLfo2, dst::kCutoff1, 0.1f)
         .amp(0.3f, 2.0f, 0.9f, 1.5f, 0.5f, 0.3f);
     volume(b, -3.0f);
 }
 
 void texDigital(B& b, int v)
 {
-    oscA(b, wave::STEAMBOAT, 0.5f, 0.7f, 4, 0.25f, 0.9f, 0.7f);
-    b.f1(ft::COMB_PLUS, 1000.0f, 0.6f, 0.0f, 0.5f, 0.0f, 0.0f)
-        .lfo(2, shape::SAMPLE_HOLD, lfomode::FREE, 6.0f + 3.0f * v, 0.0f, 0.0f)
-        .mod(src::LFO2, dst::A_MORPH, 0.3f)
-        .mod(src::LFO2, dst::CUTOFF_1, 0.2f)
-        .drive(drivetype::CRUSH, 0.3f + 0.1f * v, 0.6f, 0.6f)
+    oscA(b, wave::kSteamboat, 0.5f, 0.7f, 4, 0.25f, 0.9f, 0.7f);
+    b.f1(ft::kCombPlus, 1000.0f, 0.6f, 0.0f, 0.5f, 0.0f, 0.0f)
+        .lfo(2, shape::kSampleHold, lfomode::kFree, 6.0f + 3.0f * v, 0.0f, 0.0f)
+        .mod(src::kLfo2, dst::kAMorph, 0.3f)
+        .mod(src::kLfo2, dst::kCutoff1, 0.2f)
+        .drive(drivetype::kCrush, 0.3f + 0.1f * v, 0.6f, 0.6f)
         .amp(0.2f, 2.0f, 0.9f, 1.2f, 0.5f, 0.3f);
     volume(b, -6.0f);
 }
@@ -89,11 +89,11 @@ void texDigital(B& b, int v)
 void texFog(B& b, int v)
 {
     oscAOff(b);
-    b.oscB(wave::AURORA, 0.5f, 0.35f, 0.0f, 6.0f);
+    b.oscB(wave::kAurora, 0.5f, 0.35f, 0.0f, 6.0f);
     unisonB(b, 3, 0.2f, 0.9f, 0.7f);
     b.steam(0.45f, 0.5f, 2000.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f)
-        .f1(ft::LP12, 4000.0f - 600.0f * v, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
-        .spring(model::PLATE, 0.35f, 0.6f, 0.5f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .f1(ft::kLp12, 4000.0f - 600.0f * v, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
+        .spring(model::kPlate, 0.35f, 0.6f, 0.5f, 0.5f, 0.3f, 0.0f, 0.8f)
         .amp(1.2f, 2.0f, 0.9f, 2.5f, 0.5f, 0.2f)
         .reverb(0.4f, 5.0f, 0.85f, 0.5f, 0.0f, 0.03f);
     volume(b, -3.0f);

@@ -9,10 +9,10 @@ namespace pl::factory
 
 void voxAah(B& b, int v)
 {
-    oscA(b, wave::SULFUR, 0.0f, 0.75f, 5, 0.2f, 0.85f, 0.7f);
-    b.oscB(wave::CANYON, 1.0f, 0.3f, 12.0f, 4.0f)
-        .f1(ft::FORMANT, 400.0f + 200.0f * v, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f)
-        .chorus(chorustype::ENSEMBLE, 0.35f, 0.6f, 0.45f, 0.0f)
+    oscA(b, wave::kSulfur, 0.0f, 0.75f, 5, 0.2f, 0.85f, 0.7f);
+    b.oscB(wave::kCanyon, 1.0f, 0.3f, 12.0f, 4.0f)
+        .f1(ft::kFormant, 400.0f + 200.0f * v, 0.5f, 0.0f, 0.2f, 0.0f, 0.0f)
+        .chorus(chorustype::kEnsemble, 0.35f, 0.6f, 0.45f, 0.0f)
         .amp(0.35f, 1.5f, 0.9f, 1.2f, 0.5f, 0.3f)
         .reverb(0.35f, 4.0f, 0.8f, 0.5f, 0.0f, 0.03f);
     vibrato(b, 5.0f, 0.6f, 0.003f);
@@ -21,10 +21,10 @@ void voxAah(B& b, int v)
 
 void voxOoh(B& b, int v)
 {
-    oscA(b, wave::CANYON, 0.0f, 0.75f, 4, 0.18f, 0.85f, 0.7f);
-    b.f1(ft::LP12, 1400.0f + 200.0f * v, 0.1f, 0.0f, 0.4f, 0.0f, 0.1f)
+    oscA(b, wave::kCanyon, 0.0f, 0.75f, 4, 0.18f, 0.85f, 0.7f);
+    b.f1(ft::kLp12, 1400.0f + 200.0f * v, 0.1f, 0.0f, 0.4f, 0.0f, 0.1f)
         .steam(0.08f, 0.55f, 1000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.8f)
-        .chorus(chorustype::ENSEMBLE, 0.3f, 0.55f, 0.4f, 0.0f)
+        .chorus(chorustype::kEnsemble, 0.3f, 0.55f, 0.4f, 0.0f)
         .amp(0.4f, 1.5f, 0.9f, 1.4f, 0.5f, 0.3f)
         .reverb(0.35f, 4.5f, 0.8f, 0.45f, v == 2 ? 0.3f : 0.0f, 0.03f);
     volume(b, -4.0f);
@@ -32,9 +32,9 @@ void voxOoh(B& b, int v)
 
 void voxMonks(B& b, int v)
 {
-    oscA(b, wave::SULFUR, 0.8f, 0.75f, 3, 0.12f, 0.6f, 0.7f);
-    subOsc(b, sub::SINE, sub::OCT_1, 0.25f);
-    b.f1(ft::FORMANT, 300.0f + 150.0f * v, 0.55f, 0.0f, 0.1f, 0.05f, 0.0f)
+    oscA(b, wave::kSulfur, 0.8f, 0.75f, 3, 0.12f, 0.6f, 0.7f);
+    subOsc(b, sub::kSine, sub::kOct1, 0.25f);
+    b.f1(ft::kFormant, 300.0f + 150.0f * v, 0.55f, 0.0f, 0.1f, 0.05f, 0.0f)
         .amp(0.4f, 1.5f, 0.9f, 1.2f, 0.5f, 0.3f)
         .reverb(0.35f, 4.5f, 0.8f, 0.55f, 0.0f, 0.03f);
     volume(b, -4.0f);
@@ -42,9 +42,9 @@ void voxMonks(B& b, int v)
 
 void voxBreath(B& b, int v)
 {
-    oscA(b, wave::CANYON, 0.5f, 0.45f);
+    oscA(b, wave::kCanyon, 0.5f, 0.45f);
     b.steam(0.7f, 0.55f, 800.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.8f)
-        .f1(ft::FORMANT, 600.0f + 300.0f * v, 0.45f, 0.0f, 0.2f, 0.0f, 0.0f)
+        .f1(ft::kFormant, 600.0f + 300.0f * v, 0.45f, 0.0f, 0.2f, 0.0f, 0.0f)
         .amp(0.3f, 1.5f, 0.9f, 1.0f, 0.5f, 0.3f);
     room(b, 0.3f);
     volume(b, -3.0f);
@@ -52,11 +52,11 @@ void voxBreath(B& b, int v)
 
 void voxMorph(B& b, int v)
 {
-    oscA(b, wave::SULFUR, 0.5f, 0.8f);
-    b.f1(ft::FORMANT, 1000.0f, 0.5f, 0.0f, 0.2f, 0.05f, 0.0f)
-        .lfo(2, shape::TRIANGLE, lfomode::NOTE, 0.5f + 0.3f * v, 0.0f, 0.0f)
-        .mod(src::LFO2, dst::CUTOFF_1, 0.3f)
-        .mod(src::LFO2, dst::A_MORPH, 0.2f)
+    oscA(b, wave::kSulfur, 0.5f, 0.8f);
+    b.f1(ft::kFormant, 1000.0f, 0.5f, 0.0f, 0.2f, 0.05f, 0.0f)
+        .lfo(2, shape::kTriangle, lfomode::kNote, 0.5f + 0.3f * v, 0.0f, 0.0f)
+        .mod(src::kLfo2, dst::kCutoff1, 0.3f)
+        .mod(src::kLfo2, dst::kAMorph, 0.2f)
         .amp(0.08f, 1.0f, 0.9f, 0.5f, 0.5f, 0.4f);
     legatoLine(b, 0.08f);
     room(b, 0.25f);
@@ -65,9 +65,9 @@ void voxMorph(B& b, int v)
 
 void voxCelestial(B& b, int v)
 {
-    oscA(b, wave::CANYON, 0.3f, 0.7f, 6, 0.2f, 0.9f, 0.7f);
-    b.oscB(wave::CRYSTAL, 0.4f, 0.3f, 12.0f, 4.0f)
-        .f1(ft::LP12, 5000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
+    oscA(b, wave::kCanyon, 0.3f, 0.7f, 6, 0.2f, 0.9f, 0.7f);
+    b.oscB(wave::kCrystal, 0.4f, 0.3f, 12.0f, 4.0f)
+        .f1(ft::kLp12, 5000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
         .amp(0.8f, 2.0f, 0.9f, 2.5f, 0.5f, 0.3f)
         .reverb(0.5f, 7.0f, 0.9f, 0.4f, 0.4f + 0.1f * v, 0.04f);
     volume(b, -7.0f);
@@ -75,8 +75,8 @@ void voxCelestial(B& b, int v)
 
 void voxChant(B& b, int v)
 {
-    oscA(b, wave::SULFUR, 0.25f, 0.8f);
-    b.f1(ft::FORMANT, 500.0f + 250.0f * v, 0.55f, 0.0f, 0.2f, 0.05f, 0.0f)
+    oscA(b, wave::kSulfur, 0.25f, 0.8f);
+    b.f1(ft::kFormant, 500.0f + 250.0f * v, 0.55f, 0.0f, 0.2f, 0.05f, 0.0f)
         .amp(0.12f, 1.0f, 0.9f, 0.6f, 0.5f, 0.3f)
         .reverb(0.35f, 5.0f, 0.85f, 0.5f, 0.0f, 0.03f);
     vibrato(b, 5.0f, 0.5f, 0.004f);
@@ -86,12 +86,12 @@ void voxChant(B& b, int v)
 
 void voxStrange(B& b, int v)
 {
-    oscA(b, wave::CANYON, 0.5f, 0.7f);
-    warpA(b, warp::MIRROR, 0.3f + 0.1f * v);
-    b.oscB(wave::SULFUR, 0.5f, 0.4f, 7.0f, 0.0f)
-        .f1(ft::FORMANT, 900.0f, 0.5f, 0.0f, 0.2f, 0.05f, 0.0f)
-        .lfo(2, shape::WANDER, lfomode::FREE, 0.3f, 0.0f, 0.2f)
-        .mod(src::LFO2, dst::A_WARP, 0.2f)
+    oscA(b, wave::kCanyon, 0.5f, 0.7f);
+    warpA(b, warp::kMirror, 0.3f + 0.1f * v);
+    b.oscB(wave::kSulfur, 0.5f, 0.4f, 7.0f, 0.0f)
+        .f1(ft::kFormant, 900.0f, 0.5f, 0.0f, 0.2f, 0.05f, 0.0f)
+        .lfo(2, shape::kWander, lfomode::kFree, 0.3f, 0.0f, 0.2f)
+        .mod(src::kLfo2, dst::kAWarp, 0.2f)
         .amp(0.2f, 1.5f, 0.9f, 1.0f, 0.5f, 0.3f);
     room(b, 0.3f);
     volume(b, -5.0f);
