@@ -88,7 +88,7 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
         std::uint16_t* __restrict out = wide.data();
         const int last = src.width - 1;
         // The first and last source pixels have no neighbour outside: they
-        // stand in for it. In between, one pass without a branch.
+        // stand in for it.
         const auto pair = [&](int i, int before, int after)
         {
             for (int c = 0; c < 4; ++c)
@@ -99,11 +99,7 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
         };
         pair(0, 0, std::min(1, last));
         for (int i = 1; i < last; ++i)
-            for (int c = 0; c < 4; ++c)
-            {
-                out[8 * i + c] = (std::uint16_t)(3 * s[4 * i + c] + s[4 * i - 4 + c]);
-                out[8 * i + 4 + c] = (std::uint16_t)(3 * s[4 * i + c] + s[4 * i + 4 + c]);
-            }
+            pair(i, i - 1, i + 1);
         if (last > 0) pair(last, last - 1, last);
     };
     int widenedNear = -2, widenedFar = -2;

@@ -170,7 +170,9 @@ void SpringView::renderOverlay()
 
 bool SpringView::readCaption()
 {
-    const auto before = category + position + name + tags.joinIntoString(",") + juce::String(section);
+    const auto oldCategory = category, oldPosition = position, oldName = name;
+    const auto oldTags = tags;
+    const int oldSection = section;
     const auto counter = processor.getPatchCounter();
     if (counter != captionCounter || ++captionRefresh >= kCaptionRefreshTicks)
     {
@@ -194,7 +196,8 @@ bool SpringView::readCaption()
     if (processor.getValue(pid::arp_on) > 0.5f) now.add("ARP");
     tags = now;
     section = juce::jlimit(0, 8, processor.getSurface().getSection());
-    return before != category + position + name + tags.joinIntoString(",") + juce::String(section);
+    return category != oldCategory || position != oldPosition || name != oldName || tags != oldTags ||
+           section != oldSection;
 }
 
 void SpringView::tick(float dt)
