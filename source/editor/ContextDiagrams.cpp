@@ -58,7 +58,8 @@ void ContextView::paintOscillator(juce::Graphics& g, juce::Rectangle<float> area
 
     const auto& display = processor.engine.display;
     const bool sounding = live(display.activeVoices) > 0;
-    const float published = live(a ? display.morphA : display.morphB);
+    // The morph shows as a whole percent and the slice nearest it.
+    const float published = live(a ? display.morphA : display.morphB, 0.01f);
     const float morph =
         sounding && std::isfinite(published) ? published : value(a ? pid::a_morph : pid::b_morph);
     const int picked = WavetableSlices::nearestSlice(morph);
@@ -278,11 +279,13 @@ void ContextView::paintMotion(juce::Graphics& g, juce::Rectangle<float> area) co
 {
     const auto& display = processor.engine.display;
     const float rowH = area.getHeight() / 3.0f;
+    // The LFO dots move in steps of a fraction of a pixel.
+    constexpr float kDotStep = 1.0f / 128.0f;
     auto rows = area;
     drawMotion(g, rows.removeFromTop(rowH).reduced(0.0f, 4.0f), "LFO 1", pid::l1_shape, theme::section(6),
-               live(display.lfo1));
+               live(display.lfo1, kDotStep));
     drawMotion(g, rows.removeFromTop(rowH).reduced(0.0f, 4.0f), "LFO 2", pid::l2_shape, theme::prism(0.3f),
-               live(display.lfo2));
+               live(display.lfo2, kDotStep));
 
     // The geyser: its switch, its pressure as a bar and the eruption.
     const bool on = value(pid::gy_on) > 0.5f;

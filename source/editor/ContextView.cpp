@@ -55,6 +55,17 @@ float ContextView::live(const std::atomic<float>& published) const
     return note({-1, &published, nullptr, published.load(std::memory_order_relaxed)});
 }
 
+float ContextView::live(const std::atomic<float>& published, float quantum) const
+{
+    return note(
+        {-1, &published, nullptr, rounded(published.load(std::memory_order_relaxed), quantum), quantum});
+}
+
+float ContextView::rounded(float value, float quantum)
+{
+    return quantum > 0.0f && std::isfinite(value) ? quantum * std::round(value / quantum) : value;
+}
+
 int ContextView::live(const std::atomic<int>& published) const
 {
     return (int)note({-1, nullptr, &published, (float)published.load(std::memory_order_relaxed)});
@@ -79,7 +90,7 @@ bool ContextView::isOutOfDate() const
             if (!std::isfinite(v)) v = 0.0f;
         }
         else if (read.published != nullptr)
-            v = read.published->load(std::memory_order_relaxed);
+            v = rounded(read.published->load(std::memory_order_relaxed), read.quantum);
         else
             v = (float)read.publishedInt->load(std::memory_order_relaxed);
         // Compared bit for bit, so that a published NaN does not repaint for ever.
@@ -94,6 +105,34 @@ juce::Rectangle<float> ContextView::diagramArea() const
 }
 
 void ContextView::paint(juce::Graphics& g)
+{
+    // The picture is kept between paints in the screen's pixels: the window
+    // asks for the panel again whenever a neighbour's repaint touches it,
+    // and a diagram that reads as it did is copied, not drawn again.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = std::max(1, juce::roundToInt(scale * (float)getWidth()));
+    const int ph = std::max(1, juce::roundToInt(scale * (float)getHeight()));
+    if (!picture.isValid() || picture.getWidth() != pw || picture.getHeight() != ph)
+        picture = juce::Image(juce::Image::RGB, pw, ph, false, juce::SoftwareImageType());
+    else if (!isOutOfDate())
+        return drawPicture(g);
+    {
+        juce::Graphics pg(picture);
+        pg.addTransform(
+            juce::AffineTransform::scale((float)pw / (float)getWidth(), (float)ph / (float)getHeight()));
+        paintPicture(pg);
+    }
+    drawPicture(g);
+}
+
+void ContextView::drawPicture(juce::Graphics& g) const
+{
+    g.drawImageTransformed(picture,
+                           juce::AffineTransform::scale((float)getWidth() / (float)picture.getWidth(),
+                                                        (float)getHeight() / (float)picture.getHeight()));
+}
+
+void ContextView::paintPicture(juce::Graphics& g)
 {
     reads.clear();
     readTime = false;

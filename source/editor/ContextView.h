@@ -8,8 +8,9 @@
 // Message thread only. It paints straight from the processor's atomics (the
 // parameter values and the engine's published values) and the surface's
 // section and page, which take no lock; only the wavetable slices are kept,
-// one set per oscillator, computed when the oscillator's wave changes, and
-// a note of what the last paint read, so that a still diagram costs nothing.
+// one set per oscillator, computed when the oscillator's wave changes, a
+// note of what the last paint read and the picture it drew, so that a still
+// diagram costs nothing.
 
 #include "editor/WavetableSlices.h"
 
@@ -68,8 +69,15 @@ private:
     // the paint can note what it read (see isOutOfDate).
     float value(int param) const;
     float live(const std::atomic<float>& published) const;
+    // A published value as the diagram shows it: rounded to a step of
+    // quantum, so that a value the picture cannot tell apart (a morph within
+    // the same whole percent) does not draw the panel again.
+    float live(const std::atomic<float>& published, float quantum) const;
     int live(const std::atomic<int>& published) const;
     float now() const;
+    // Draws the panel into picture, noting what it read.
+    void paintPicture(juce::Graphics&);
+    void drawPicture(juce::Graphics&) const;
     void paintOscillator(juce::Graphics&, juce::Rectangle<float>, int oscillator);
     void paintSteam(juce::Graphics&, juce::Rectangle<float>) const;
     void paintSpring(juce::Graphics&, juce::Rectangle<float>) const;
@@ -90,11 +98,14 @@ private:
         const std::atomic<float>* published = nullptr;
         const std::atomic<int>* publishedInt = nullptr;
         float value = 0.0f;
+        float quantum = 0.0f; // > 0: the value is noted rounded to a step of this
     };
+    static float rounded(float value, float quantum);
     float note(Read read) const;
     mutable std::vector<Read> reads;
     mutable bool readTime = false, painting = false;
     int paintedSection = -1, paintedPage = -1;
+    juce::Image picture; // the last paint, opaque, in the screen's pixels
     std::array<WavetableSlices, 2> slices;
 };
 

@@ -13,66 +13,49 @@ namespace
 // Source over for one row of n pixels: dst = src·o + dst·(1 − alpha(src)·o),
 // with o in 0..256 and every product in 16 bits. The result never exceeds
 // 255: a premultiplied channel is at most its alpha a, and
-// a + floor(d·(256 − a)/256) ≤ 255 for every d ≤ 255.
+// a + floor(d·(256 − a)/256) ≤ 255 for every d ≤ 255. The destination has
+// 4 bytes a pixel (ARGB) or 3 (opaque RGB: the same colour bytes in the same
+// order, no alpha, and blending over opaque pixels leaves them opaque).
+template <int DstStride>
 inline void blendRow(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, int n, unsigned o)
 {
     for (int i = 0; i < n; ++i)
     {
         const unsigned a = (s[4 * i + 3] * o) >> 8;
         const unsigned keep = 256u - a;
-        for (int c = 0; c < 4; ++c)
-            d[4 * i + c] = (std::uint8_t)(((s[4 * i + c] * o) >> 8) + ((d[4 * i + c] * keep) >> 8));
+        for (int c = 0; c < DstStride; ++c)
+            d[DstStride * i + c] =
+                (std::uint8_t)(((s[4 * i + c] * o) >> 8) + ((d[DstStride * i + c] * keep) >> 8));
     }
 }
 
-} // namespace
+static_assert((int)juce::PixelRGB::indexB == (int)juce::PixelARGB::indexB &&
+                  (int)juce::PixelRGB::indexG == (int)juce::PixelARGB::indexG &&
+                  (int)juce::PixelRGB::indexR == (int)juce::PixelARGB::indexR,
+              "the colour bytes of the two pixel formats are in different orders");
 
-juce::Image makeImage(int width, int height)
-{
-    return juce::Image(juce::Image::ARGB, std::max(1, width), std::max(1, height), true,
-                       juce::SoftwareImageType());
-}
-
-Layer layerOf(juce::Image::BitmapData& bitmap)
-{
-    jassert(bitmap.pixelStride == 4);
-    return {bitmap.data, bitmap.width, bitmap.height, bitmap.lineStride};
-}
-
-void clear(const Layer& dst)
-{
-    for (int y = 0; y < dst.height; ++y)
-        std::memset(dst.row(y), 0, (size_t)dst.width * 4);
-}
-
-void copy(const Layer& dst, const Layer& src)
-{
-    copy(dst, src, {0, 0, dst.width, dst.height});
-}
-
-void copy(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
-{
-    area = area.getIntersection({0, 0, std::min(dst.width, src.width), std::min(dst.height, src.height)});
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        std::memcpy(dst.row(y) + 4 * area.getX(), src.row(y) + 4 * area.getX(), (size_t)area.getWidth() * 4);
-}
-
-void blendOver(const Layer& dst, const Layer& src, int x, int y, float opacity)
+template <int DstStride>
+void blendOverAt(std::uint8_t* dst, int dstWidth, int dstHeight, int dstLineStride, const Layer& src, int x,
+                 int y, float opacity)
 {
     const unsigned o = (unsigned)juce::jlimit(0, 256, juce::roundToInt(opacity * 256.0f));
     if (o == 0) return;
-    const int left = std::max(0, -x), right = std::min(src.width, dst.width - x);
-    const int top = std::max(0, -y), bottom = std::min(src.height, dst.height - y);
+    const int left = std::max(0, -x), right = std::min(src.width, dstWidth - x);
+    const int top = std::max(0, -y), bottom = std::min(src.height, dstHeight - y);
     if (left >= right) return;
     for (int sy = top; sy < bottom; ++sy)
-        blendRow(dst.row(y + sy) + 4 * (x + left), src.row(sy) + 4 * left, right - left, o);
+        blendRow<DstStride>(dst + (std::ptrdiff_t)(y + sy) * dstLineStride + DstStride * (x + left),
+                            src.row(sy) + 4 * left, right - left, o);
 }
 
-void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
+// Calls row(Y, pixels) for each row Y of area with src doubled (bilinear,
+// pixel centres aligned): pixels holds the row's ARGB pixels from column 0,
+// of which those from area's left edge are set. Returns without calling when
+// area lies outside twice src's size.
+template <typename Row> void forEachDoubledRow(const Layer& src, juce::Rectangle<int> area, Row&& row)
 {
     if (src.width <= 0 || src.height <= 0) return;
-    area = area.getIntersection(
-        {0, 0, std::min(dst.width, 2 * src.width), std::min(dst.height, 2 * src.height)});
+    area = area.getIntersection({0, 0, 2 * src.width, 2 * src.height});
     if (area.isEmpty()) return;
     const int w = area.getRight();
     // Destination pixel X samples the source at X/2 − 1/4: an even X takes
@@ -103,7 +86,7 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
         if (last > 0) pair(last, last - 1, last);
     };
     int widenedNear = -2, widenedFar = -2;
-    const int left = area.getX(), span = area.getWidth();
+    const int left = area.getX();
     for (int Y = area.getY(); Y < area.getBottom(); ++Y)
     {
         const int near = Y >> 1;
@@ -129,12 +112,111 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
         }
         for (size_t i = 4 * (size_t)left; i < (size_t)w * 4; ++i)
             out[i] = (std::uint8_t)((3u * wideA[i] + wideB[i] + 8u) >> 4);
-        // Rows the layer leaves clear cost no blending.
-        bool any = false;
-        for (int X = left; X < w && !any; ++X)
-            any = out[(size_t)(4 * X + 3)] != 0;
-        if (any) blendRow(dst.row(Y) + 4 * left, out.data() + 4 * left, span, 256);
+        row(Y, out.data());
     }
+}
+
+// Whether any of n ARGB pixels is not fully transparent.
+bool anyShown(const std::uint8_t* pixels, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (pixels[4 * i + 3] != 0) return true;
+    return false;
+}
+
+} // namespace
+
+juce::Image makeImage(int width, int height)
+{
+    return juce::Image(juce::Image::ARGB, std::max(1, width), std::max(1, height), true,
+                       juce::SoftwareImageType());
+}
+
+juce::Image makeOpaqueImage(int width, int height)
+{
+    return juce::Image(juce::Image::RGB, std::max(1, width), std::max(1, height), true,
+                       juce::SoftwareImageType());
+}
+
+Layer layerOf(juce::Image::BitmapData& bitmap)
+{
+    jassert(bitmap.pixelStride == 4);
+    return {bitmap.data, bitmap.width, bitmap.height, bitmap.lineStride};
+}
+
+void clear(const Layer& dst)
+{
+    for (int y = 0; y < dst.height; ++y)
+        std::memset(dst.row(y), 0, (size_t)dst.width * 4);
+}
+
+void copy(const Layer& dst, const Layer& src)
+{
+    copy(dst, src, {0, 0, dst.width, dst.height});
+}
+
+void copy(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
+{
+    area = area.getIntersection({0, 0, std::min(dst.width, src.width), std::min(dst.height, src.height)});
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        std::memcpy(dst.row(y) + 4 * area.getX(), src.row(y) + 4 * area.getX(), (size_t)area.getWidth() * 4);
+}
+
+OpaqueLayer opaqueLayerOf(juce::Image::BitmapData& bitmap)
+{
+    jassert(bitmap.pixelFormat == juce::Image::RGB && bitmap.pixelStride == 3);
+    return {bitmap.data, bitmap.width, bitmap.height, bitmap.lineStride};
+}
+
+void blendOver(const Layer& dst, const Layer& src, int x, int y, float opacity)
+{
+    blendOverAt<4>(dst.data, dst.width, dst.height, dst.lineStride, src, x, y, opacity);
+}
+
+void blendOver(const OpaqueLayer& dst, const Layer& src, int x, int y, float opacity)
+{
+    blendOverAt<3>(dst.data, dst.width, dst.height, dst.lineStride, src, x, y, opacity);
+}
+
+void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
+{
+    area = area.getIntersection({0, 0, dst.width, dst.height});
+    const int left = area.getX(), span = area.getWidth();
+    forEachDoubledRow(src, area,
+                      [&](int Y, const std::uint8_t* doubled)
+                      {
+                          // Rows the layer leaves clear cost no blending.
+                          if (anyShown(doubled + 4 * left, span))
+                              blendRow<4>(dst.row(Y) + 4 * left, doubled + 4 * left, span, 256);
+                      });
+}
+
+void composeDoubled(const OpaqueLayer& dst, const Layer& background, const Layer& src,
+                    juce::Rectangle<int> area)
+{
+    area = area.getIntersection(
+        {0, 0, std::min(dst.width, background.width), std::min(dst.height, background.height)});
+    const int left = area.getX(), span = area.getWidth();
+    forEachDoubledRow(src, area,
+                      [&](int Y, const std::uint8_t* doubledRow)
+                      {
+                          std::uint8_t* __restrict d = dst.row(Y) + 3 * left;
+                          const std::uint8_t* __restrict b = background.row(Y) + 4 * left;
+                          const std::uint8_t* __restrict s = doubledRow + 4 * left;
+                          if (!anyShown(s, span))
+                          {
+                              for (int i = 0; i < span; ++i)
+                                  for (int c = 0; c < 3; ++c)
+                                      d[3 * i + c] = b[4 * i + c];
+                              return;
+                          }
+                          for (int i = 0; i < span; ++i)
+                          {
+                              const unsigned keep = 256u - s[4 * i + 3];
+                              for (int c = 0; c < 3; ++c)
+                                  d[3 * i + c] = (std::uint8_t)(s[4 * i + c] + ((b[4 * i + c] * keep) >> 8));
+                          }
+                      });
 }
 
 void fillRadial(const Layer& dst, float cx, float cy, float rx, float ry,

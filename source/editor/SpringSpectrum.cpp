@@ -13,7 +13,8 @@ double SpringSpectrum::bandLowHz(int band)
     return 40.0 * std::pow(300.0, (double)band / kBands);
 }
 
-SpringSpectrum::SpringSpectrum() : window((size_t)kSize), work((size_t)(2 * kSize), 0.0f)
+SpringSpectrum::SpringSpectrum()
+    : window((size_t)kSize), taken((size_t)kSize), work((size_t)(2 * kSize), 0.0f)
 {
     juce::dsp::WindowingFunction<float>::fillWindowingTables(
         window.data(), (size_t)kSize, juce::dsp::WindowingFunction<float>::hann, false);
@@ -29,21 +30,41 @@ SpringSpectrum::SpringSpectrum() : window((size_t)kSize), work((size_t)(2 * kSiz
 void SpringSpectrum::update(const dsp::OutputScope& scope, float dt)
 {
     const std::uint32_t end = scope.position();
-    const std::uint32_t start = end - (std::uint32_t)kSize;
-    for (int i = 0; i < kSize; ++i)
-        work[(size_t)i] = scope.sample(start + (std::uint32_t)i) * window[(size_t)i];
-    std::fill(work.begin() + kSize, work.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform(work.data(), true);
+    // The scope stands still while nothing plays (no audio device, a stopped
+    // host): the magnitudes of the last transform are still those of its
+    // newest samples, and only the bands' fall moves on.
+    if (!transformed || end != transformedAt)
+    {
+        const std::uint32_t start = end - (std::uint32_t)kSize;
+        for (int i = 0; i < kSize; ++i)
+            taken[(size_t)i] = scope.sample(start + (std::uint32_t)i);
+        transform(taken.data());
+        transformedAt = end;
+        transformed = true;
+    }
     follow(dt);
 }
 
 void SpringSpectrum::updateFromSamples(const float* samples, float dt)
 {
+    transform(samples);
+    transformed = false;
+    follow(dt);
+}
+
+void SpringSpectrum::transform(const float* samples)
+{
+    // Silence transforms to silence: a running engine with nothing sounding
+    // costs a scan instead of a transform on every frame.
+    if (std::all_of(samples, samples + kSize, [](float x) { return x == 0.0f; }))
+    {
+        std::fill(work.begin(), work.end(), 0.0f);
+        return;
+    }
     for (int i = 0; i < kSize; ++i)
         work[(size_t)i] = samples[i] * window[(size_t)i];
     std::fill(work.begin() + kSize, work.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform(work.data(), true);
-    follow(dt);
 }
 
 void SpringSpectrum::follow(float dt)

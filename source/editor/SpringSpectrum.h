@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace pl
@@ -44,11 +45,16 @@ public:
     float level(int band) const noexcept { return bands[(size_t)band]; }
 
 private:
+    // The magnitudes of kSize samples into the first half of work.
+    void transform(const float* samples);
     void follow(float dt);
 
     juce::dsp::FFT fft{kOrder};
     std::vector<float> window;
-    std::vector<float> work; // 2 × kSize: the transform works in place
+    std::vector<float> taken;        // the scope's newest samples
+    std::vector<float> work;         // 2 × kSize: the transform works in place
+    std::uint32_t transformedAt = 0; // the scope position work's magnitudes were taken at
+    bool transformed = false;
     std::array<int, kBands> firstBin{}, lastBin{};
     std::array<float, kBands> bands{};
 };

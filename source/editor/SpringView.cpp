@@ -215,11 +215,12 @@ void SpringView::tick(float dt)
 
     captionChanged = readCaption() || captionChanged;
     // A quiet spring (no sound, no eruption, the caption settled: only the
-    // slow steam of an idle spring) looks the same shown every second frame,
-    // and an idle window then costs half as much.
+    // slow steam of an idle spring, rising about a pixel in a twentieth of
+    // a second) looks the same shown every third frame, and an idle window
+    // then costs a third as much.
     const bool quiet = motion.getActivity() < 0.002f && motion.getGeyser() < 0.002f &&
                        motion.getDroplets().empty() && motion.getCaptionFade() > 0.99f;
-    if (quiet && (++quietFrames & 1) != 0) return;
+    if (quiet && ++quietFrames % kQuietFrameStep != 0) return;
     renderOverlay();
 
     // Only what moves is painted again: the spring and the particles where
@@ -307,7 +308,7 @@ void SpringView::composeFrame(juce::Rectangle<int> shown)
         g.drawImage(background, 0, 0, pw, ph, 0, 0, background.getWidth(), background.getHeight());
     }
     if (!frame.isValid() || frame.getWidth() != pw || frame.getHeight() != ph)
-        frame = pixels::makeImage(pw, ph);
+        frame = pixels::makeOpaqueImage(pw, ph);
     if (!overlay.isValid() || overlay.getWidth() != (pw + 1) / 2 || overlay.getHeight() != (ph + 1) / 2)
         renderOverlay();
     if (!layer.isValid() || layer.getWidth() != overlay.getWidth() ||
@@ -336,9 +337,8 @@ void SpringView::composeFrame(juce::Rectangle<int> shown)
     juce::Image::BitmapData frameBits(frame, juce::Image::BitmapData::readWrite);
     juce::Image::BitmapData backgroundBits(shownBackground, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData layerBits(layer, juce::Image::BitmapData::readOnly);
-    const auto full = pixels::layerOf(frameBits);
-    pixels::copy(full, pixels::layerOf(backgroundBits), area);
-    pixels::blendOverDoubled(full, pixels::layerOf(layerBits), area);
+    const auto full = pixels::opaqueLayerOf(frameBits);
+    pixels::composeDoubled(full, pixels::layerOf(backgroundBits), pixels::layerOf(layerBits), area);
     paintDropletCores(full, area);
 }
 
@@ -363,7 +363,7 @@ void SpringView::paintParticles(const pixels::Layer& half, juce::Rectangle<int> 
     }
 }
 
-void SpringView::paintDropletCores(const pixels::Layer& full, juce::Rectangle<int> within)
+void SpringView::paintDropletCores(const pixels::OpaqueLayer& full, juce::Rectangle<int> within)
 {
     if (motion.getDroplets().empty()) return;
     if (!dropletCore.isValid())
@@ -379,8 +379,9 @@ void SpringView::paintDropletCores(const pixels::Layer& full, juce::Rectangle<in
     }
 }
 
-void SpringView::drawSprite(const pixels::Layer& target, juce::Rectangle<int> within,
-                            const juce::Image& sprite, float x, float y, float alpha)
+template <typename Target>
+void SpringView::drawSprite(const Target& target, juce::Rectangle<int> within, const juce::Image& sprite,
+                            float x, float y, float alpha)
 {
     const juce::Rectangle<int> at(juce::roundToInt(x - 0.5f * (float)sprite.getWidth()),
                                   juce::roundToInt(y - 0.5f * (float)sprite.getHeight()), sprite.getWidth(),

@@ -67,9 +67,10 @@ private:
     void composeFrame(juce::Rectangle<int> shown);
     // The particles whose pictures reach into within (in the target's pixels).
     void paintParticles(const pixels::Layer& half, juce::Rectangle<int> within);
-    void paintDropletCores(const pixels::Layer& full, juce::Rectangle<int> within);
-    static void drawSprite(const pixels::Layer& target, juce::Rectangle<int> within,
-                           const juce::Image& sprite, float centreX, float centreY, float alpha);
+    void paintDropletCores(const pixels::OpaqueLayer& full, juce::Rectangle<int> within);
+    template <typename Target>
+    static void drawSprite(const Target& target, juce::Rectangle<int> within, const juce::Image& sprite,
+                           float centreX, float centreY, float alpha);
     const juce::Image& steamSprite(float size);
     const juce::Image& haloSprite(float halo);
     void paintCaption(juce::Graphics&) const;
@@ -86,9 +87,11 @@ private:
     // are in the screen's pixels (pixelScale of the view's): the background
     // scaled once to them, the overlay (the spring, re-rendered each tick)
     // and the layer (the overlay with the particles) at half of them, and
-    // the frame composed of them all for each paint.
+    // the frame composed of them all for each paint, opaque (no alpha), as
+    // the screen takes it.
     juce::Image background, shownBackground, overlay, layer, frame;
     float pixelScale = 1.0f;
+    static constexpr unsigned kQuietFrameStep = 3; // a quiet spring is shown every this many ticks
     unsigned quietFrames = 0;
     bool captionChanged = true;
     juce::Rectangle<int> lastMoving; // what the last tick asked to repaint

@@ -128,6 +128,46 @@ TEST(PixelLayers, TheDoubledLayerLandsWhereTheFrameworksScaledDrawingPutsIt)
                   0);
 }
 
+// The opaque picture the screen takes is the ARGB composition without its
+// alpha, byte for byte: the doubled layer over the ground in one pass, then
+// a sprite over that, against copying, blending and dropping the alpha.
+TEST(PixelLayers, TheOpaqueCompositionIsTheArgbOneWithoutItsAlpha)
+{
+    auto half = pixels::makeImage(60, 40);
+    {
+        juce::Graphics g(half);
+        g.drawImageAt(softDisc(24, juce::Colour(0xff6fd0c0).withAlpha(0.8f)), 8, 6);
+    }
+    const auto sprite = softDisc(12, juce::Colour(0xfff2fbff));
+    const auto background = ground(120, 80);
+    for (const auto area : {juce::Rectangle<int>(0, 0, 120, 80), juce::Rectangle<int>(13, 9, 41, 30),
+                            juce::Rectangle<int>(100, 70, 40, 40)})
+    {
+        auto argb = ground(120, 80);
+        auto opaque = pixels::makeOpaqueImage(120, 80);
+        {
+            juce::Image::BitmapData dst(argb, juce::Image::BitmapData::readWrite);
+            juce::Image::BitmapData src(half, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData speck(sprite, juce::Image::BitmapData::readOnly);
+            pixels::blendOverDoubled(pixels::layerOf(dst), pixels::layerOf(src), area);
+            pixels::blendOver(pixels::layerOf(dst), pixels::layerOf(speck), 30, 20, 0.7f);
+
+            juce::Image::BitmapData out(opaque, juce::Image::BitmapData::readWrite);
+            juce::Image::BitmapData ground(background, juce::Image::BitmapData::readOnly);
+            pixels::composeDoubled(pixels::opaqueLayerOf(out), pixels::layerOf(ground), pixels::layerOf(src),
+                                   area);
+            pixels::blendOver(pixels::opaqueLayerOf(out), pixels::layerOf(speck), 30, 20, 0.7f);
+        }
+        // Outside the area the opaque picture was never composed.
+        const auto shown = area.getIntersection({0, 0, 120, 80});
+        int mismatches = 0;
+        for (int y = shown.getY(); y < shown.getBottom(); ++y)
+            for (int x = shown.getX(); x < shown.getRight(); ++x)
+                if (argb.getPixelAt(x, y).getARGB() != opaque.getPixelAt(x, y).getARGB()) ++mismatches;
+        EXPECT_EQ(mismatches, 0) << area.toString();
+    }
+}
+
 TEST(PixelLayers, FillRadialColoursFromTheCentreToTheRimAndLeavesTheRest)
 {
     std::array<juce::PixelARGB, 256> lut{};
