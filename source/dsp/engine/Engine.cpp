@@ -234,14 +234,21 @@ void Engine::renderInternal(int start, int count, const Snapshot& snapshot) noex
         smoothControllers(dt);
         tickGlobalModulators(snapshot, dt);
 
-        float* left = mixL.data() + first + done;
-        float* right = mixR.data() + first + done;
+        // Each voice's step up to its first filter; then the ladders of all
+        // of them together, in vector lanes; then the rest of each voice,
+        // added to the mix in the same order as ever.
+        int jobs = 0;
         for (auto& v : voices)
             if (v.isActive())
             {
                 voiceSoundedThisBlock = true;
-                v.render(ctx, step, left, right);
+                jobs += v.beginStep(ctx, step, ladderJobs.data() + jobs);
             }
+        Filter1::processLadders(ladderJobs.data(), jobs, step);
+        float* left = mixL.data() + first + done;
+        float* right = mixR.data() + first + done;
+        for (auto& v : voices)
+            if (v.isActive()) v.endStep(ctx, step, left, right);
 
         eruptionPending = false;
         ctx.eruptionRequest = false;

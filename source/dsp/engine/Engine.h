@@ -133,6 +133,8 @@ private:
     Effects effects;
 
     std::array<Voice, kNumVoices> voices;
+    // The ladder filters of one control step, gathered from every voice.
+    std::array<Filter1::LadderJob, kNumVoices * Voice::kLadderJobs> ladderJobs{};
     StepContext ctx;
     Lfo globalLfo1, globalLfo2;
     Geyser geyser;

@@ -3,6 +3,8 @@
 #include "dsp/core/Control.h"
 #include "dsp/core/SoftLimit.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,13 +27,37 @@ constexpr float kFormantGain = 2.2f;
 constexpr float kFormantMaxRatio = 0.45f;
 constexpr float kCombMinDelay = 2.0f;
 
+// Four channels of the ladder at once, one a vector lane, with the
+// instructions every x86-64 has.
+using Lanes = xsimd::batch<float, xsimd::sse2>;
+constexpr int kLanes = (int)Lanes::size;
+
+// The smaller and larger of two values, lane by lane for vectors; for
+// numbers (never NaN here) the same as std::min and std::max.
+inline float lower(float a, float b) noexcept
+{
+    return std::min(a, b);
+}
+inline float upper(float a, float b) noexcept
+{
+    return std::max(a, b);
+}
+inline Lanes lower(Lanes a, Lanes b) noexcept
+{
+    return xsimd::min(a, b);
+}
+inline Lanes upper(Lanes a, Lanes b) noexcept
+{
+    return xsimd::max(a, b);
+}
+
 // Odd polynomial saturator: unity slope at 0, reaching ±1 with zero slope at ±3.
 // Clamping first gives exactly ±1 beyond ±3 without a branch in the loop.
-inline float saturate(float u) noexcept
+template <typename V> inline V saturate(V u) noexcept
 {
-    u = std::min(std::max(u, -3.0f), 3.0f);
-    const float u2 = u * u;
-    return u * (u2 + 27.0f) / (9.0f * u2 + 27.0f);
+    u = lower(upper(u, V(-3.0f)), V(3.0f));
+    const V u2 = u * u;
+    return u * (u2 + V(27.0f)) / (V(9.0f) * u2 + V(27.0f));
 }
 
 // The input drive: more gain into the saturator as drive rises, with the
@@ -174,8 +200,7 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
     if (type < 0 || type >= kNumTypes) type = kLp24;
     if (type == kLp24)
     {
-        Filter1* self = this;
-        processLadders<1>(&self, &cutoffHz, resonance, drive, n, &samples);
+        processLadder(cutoffHz, resonance, drive, n, samples);
         return;
     }
     clearStaleParts(type);
@@ -237,10 +262,9 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
     if (n <= 0) return;
     if (type == kLp24 || type < 0 || type >= kNumTypes)
     {
-        Filter1* filters[] = {&left, &right};
-        const float cutoffs[] = {cutoffLeft, cutoffRight};
-        float* samples[] = {leftSamples, rightSamples};
-        processLadders<2>(filters, cutoffs, resonance, drive, n, samples);
+        const LadderJob jobs[] = {{&left, cutoffLeft, resonance, drive, leftSamples},
+                                  {&right, cutoffRight, resonance, drive, rightSamples}};
+        processLadders(jobs, 2, n);
         return;
     }
     left.process(type, cutoffLeft, resonance, drive, n, leftSamples);
@@ -251,144 +275,203 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
 // saturator sits where the feedback meets the input, so resonance past
 // self-oscillation stays bounded. Drive always applies here (gain 1 at 0).
 //
-// Each sample depends on the one before through the whole loop, so one
-// channel leaves most of the processor idle waiting on that chain. Running a
-// voice's two channels through the same loop gives it two independent
-// chains to overlap; each channel's arithmetic is exactly what it would be
-// alone.
-template <int Channels>
-void Filter1::processLadders(Filter1* const* filters, const float* cutoffsHz, float resonanceIn,
-                             float driveIn, int n, float* const* samples) noexcept
+// Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
+// G^i·y0 plus a sum of the old states, and each new state is
+// s_i' = 2·G^i·y0 + r_i with r_i known before y0. The loop carries the
+// states in that form (y0 and r of the sample before, with its G), so the
+// feedback into the next sample splits into a part that waits for y0 and
+// a part that does not: only one multiply-add and the saturator lie on
+// the sample-to-sample dependency chain, the rest overlaps with it.
+//
+// V is a number (one channel: the plain reference) or a vector of lanes
+// (one channel each). Every lane does exactly the arithmetic of the plain
+// loop, so a channel sounds the same, bit for bit, however it is run.
+namespace
 {
-    const float resonance = clampUnit(resonanceIn);
-    const float drive = clampUnit(driveIn);
-    const float k = kLadderFeedback * resonance;
-    const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
-    const float driveGain = 1.0f + 7.0f * drive * drive;
-    const float invDrive = 1.0f / driveGain;
-    const float outGain = 0.9f + 0.4f * resonance;
+template <typename V> struct LadderSettings
+{
+    V k, invDrive, outGain, inputGain, feedbackGain;
 
-    const float inputGain = driveGain * compensation;
-    const float feedbackGain = driveGain * k;
+    // Per channel: resonance and drive, clamped to 0..1.
+    static void of(float resonance, float drive, float* out) noexcept
+    {
+        const float k = kLadderFeedback * resonance;
+        const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
+        const float driveGain = 1.0f + 7.0f * drive * drive;
+        out[0] = k;
+        out[1] = 1.0f / driveGain;
+        out[2] = 0.9f + 0.4f * resonance;
+        out[3] = driveGain * compensation;
+        out[4] = driveGain * k;
+    }
+};
 
-    struct Coefficients
-    {
-        float inv, G, solve;
-    };
-    auto coefficients = [k](float g)
-    {
-        const float inv = 1.0f / (1.0f + g);
-        const float G = g * inv;
-        const float G2 = G * G;
-        return Coefficients{inv, G,
-                            1.0f / (1.0f + k * G2 * G2)}; // the feedback loop solved without a unit delay
-    };
+template <typename V> struct LadderCoefficients
+{
+    V inv, G, solve;
 
-    float r1[Channels], r2[Channels], r3[Channels], r4[Channels], g0[Channels], dg[Channels];
-    Coefficients steady[Channels];
-    bool ramping = false;
-    for (int c = 0; c < Channels; ++c)
+    static LadderCoefficients at(V g, V k) noexcept
     {
-        filters[c]->clearStaleParts(choice::filter1::kLp24);
-        const auto block = filters[c]->ramp.next(cutoffsHz[c], n);
-        const auto& state = filters[c]->ladder;
-        r1[c] = state[0];
-        r2[c] = state[1];
-        r3[c] = state[2];
-        r4[c] = state[3];
-        g0[c] = block.startG;
-        dg[c] = block.stepG;
-        steady[c] = coefficients(g0[c]);
-        ramping = ramping || dg[c] != 0.0f;
+        const V inv = V(1.0f) / (V(1.0f) + g);
+        const V G = g * inv;
+        const V G2 = G * G;
+        return {inv, G, V(1.0f) / (V(1.0f) + k * G2 * G2)}; // the feedback loop solved without a unit delay
+    }
+};
+
+template <typename V> struct LadderLoop
+{
+    V r1, r2, r3, r4;
+    V y0p = V(0.0f), Gp = V(0.0f); // with no y0 before, r_i holds the states themselves
+
+    V step(const LadderSettings<V>& c, const LadderCoefficients<V>& co, V x) noexcept
+    {
+        const V inv = co.inv, G = co.G, solve = co.solve;
+        const V G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+        const V H = Gp, H2 = H * H, H3 = H2 * H, H4 = H2 * H2;
+        const V y = y0p;
+
+        // The feedback sum S = Σ G^(4-i)·s_i/(1 + g), split around y.
+        const V waiting = V(2.0f) * inv * ((G3 * H + G2 * H2) + (G * H3 + H4));
+        const V ready = inv * ((G3 * r1 + G2 * r2) + (G * r3 + r4));
+        const V u =
+            (c.inputGain * x - c.feedbackGain * ready) * solve - (c.feedbackGain * solve * waiting) * y;
+
+        // The states themselves, off the chain.
+        const V t1 = V(2.0f) * H * y + r1, t2 = V(2.0f) * H2 * y + r2;
+        const V t3 = V(2.0f) * H3 * y + r3, t4 = V(2.0f) * H4 * y + r4;
+        const V a1 = inv * t1, a2 = inv * t2, a3 = inv * t3, a4 = inv * t4;
+        const V p2 = G * a1 + a2;
+        const V p3 = G * p2 + a3;
+        const V S = G * p3 + a4;
+
+        const V y0 = saturate(u) * c.invDrive;
+
+        r1 = V(2.0f) * a1 - t1;
+        r2 = V(2.0f) * p2 - t2;
+        r3 = V(2.0f) * p3 - t3;
+        r4 = V(2.0f) * S - t4;
+        y0p = y0;
+        Gp = G;
+        return c.outGain * (G4 * y0 + S);
     }
 
-    // Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
-    // G^i·y0 plus a sum of the old states, and each new state is
-    // s_i' = 2·G^i·y0 + r_i with r_i known before y0. The loop carries the
-    // states in that form (y0 and r of the sample before, with its G), so the
-    // feedback into the next sample splits into a part that waits for y0 and
-    // a part that does not: only one multiply-add and the saturator lie on
-    // the sample-to-sample dependency chain, the rest overlaps with it.
-    float y0p[Channels], Gp[Channels];
-    for (int c = 0; c < Channels; ++c)
+    // The four stage states the loop's form stands for.
+    void states(V& s1, V& s2, V& s3, V& s4) const noexcept
     {
-        y0p[c] = 0.0f; // with no y0 before, r_i holds the states themselves
-        Gp[c] = 0.0f;
+        const V y = y0p, H = Gp, H2 = H * H;
+        s1 = V(2.0f) * H * y + r1;
+        s2 = V(2.0f) * H2 * y + r2;
+        s3 = V(2.0f) * H2 * H * y + r3;
+        s4 = V(2.0f) * H2 * H2 * y + r4;
     }
-    auto run = [&](int from, int to, auto coefficientsFor)
+};
+} // namespace
+
+void Filter1::processLadder(float cutoffHz, float resonance, float drive, int n, float* samples) noexcept
+{
+    clearStaleParts(kLp24);
+    const auto block = ramp.next(cutoffHz, n);
+    float c[5];
+    LadderSettings<float>::of(clampUnit(resonance), clampUnit(drive), c);
+    const LadderSettings<float> settings{c[0], c[1], c[2], c[3], c[4]};
+    LadderLoop<float> loop{ladder[0], ladder[1], ladder[2], ladder[3]};
+    if (block.stepG != 0.0f)
+        for (int i = 0; i < n; ++i)
+            samples[i] = loop.step(
+                settings,
+                LadderCoefficients<float>::at(block.startG + block.stepG * (float)(i + 1), settings.k),
+                samples[i]);
+    else
     {
-        for (int i = from; i < to; ++i)
-            for (int c = 0; c < Channels; ++c)
+        // A steady cutoff (the common case between modulation changes)
+        // needs its divisions once per block, not once per sample.
+        const auto steady = LadderCoefficients<float>::at(block.startG, settings.k);
+        for (int i = 0; i < n; ++i)
+            samples[i] = loop.step(settings, steady, samples[i]);
+    }
+    loop.states(ladder[0], ladder[1], ladder[2], ladder[3]);
+}
+
+// Each sample depends on the one before through the whole loop, so one
+// channel leaves most of the processor idle waiting on that chain. Four
+// channels side by side in vector lanes share one chain's wait; a group
+// short of four fills its other lanes with silence.
+void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
+{
+    if (n <= 0) return;
+    for (int first = 0; first < count; first += kLanes)
+    {
+        const int used = std::min(kLanes, count - first);
+        const LadderJob* group = jobs + first;
+
+        alignas(16) float settings[5][kLanes], g0[kLanes], dg[kLanes], state[4][kLanes];
+        bool ramping = false;
+        for (int lane = 0; lane < kLanes; ++lane)
+        {
+            // An unused lane runs the first channel's settings on silence.
+            const LadderJob& job = group[lane < used ? lane : 0];
+            float c[5];
+            LadderSettings<float>::of(clampUnit(job.resonance), clampUnit(job.drive), c);
+            for (int i = 0; i < 5; ++i)
+                settings[i][lane] = c[i];
+            if (lane < used)
             {
-                const auto [inv, G, solve] = coefficientsFor(c, i);
-                const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-                const float H = Gp[c], H2 = H * H, H3 = H2 * H, H4 = H2 * H2;
-                const float y = y0p[c];
-
-                // The feedback sum S = Σ G^(4-i)·s_i/(1 + g), split around y.
-                const float waiting = 2.0f * inv * ((G3 * H + G2 * H2) + (G * H3 + H4));
-                const float ready = inv * ((G3 * r1[c] + G2 * r2[c]) + (G * r3[c] + r4[c]));
-                const float u = (inputGain * samples[c][i] - feedbackGain * ready) * solve -
-                                (feedbackGain * solve * waiting) * y;
-
-                // The states themselves, off the chain.
-                const float t1 = 2.0f * H * y + r1[c], t2 = 2.0f * H2 * y + r2[c];
-                const float t3 = 2.0f * H3 * y + r3[c], t4 = 2.0f * H4 * y + r4[c];
-                const float a1 = inv * t1, a2 = inv * t2, a3 = inv * t3, a4 = inv * t4;
-                const float p2 = G * a1 + a2;
-                const float p3 = G * p2 + a3;
-                const float S = G * p3 + a4;
-
-                const float y0 = saturate(u) * invDrive;
-
-                r1[c] = 2.0f * a1 - t1;
-                r2[c] = 2.0f * p2 - t2;
-                r3[c] = 2.0f * p3 - t3;
-                r4[c] = 2.0f * S - t4;
-                y0p[c] = y0;
-                Gp[c] = G;
-                samples[c][i] = outGain * (G4 * y0 + S);
+                job.filter->clearStaleParts(kLp24);
+                const auto block = job.filter->ramp.next(job.cutoffHz, n);
+                g0[lane] = block.startG;
+                dg[lane] = block.stepG;
+                for (int i = 0; i < 4; ++i)
+                    state[i][lane] = job.filter->ladder[(size_t)i];
+                ramping = ramping || block.stepG != 0.0f;
             }
-    };
+            else
+            {
+                g0[lane] = g0[0];
+                dg[lane] = dg[0];
+                for (int i = 0; i < 4; ++i)
+                    state[i][lane] = 0.0f;
+            }
+        }
+        const auto load = [](const float* lanes) { return Lanes::load_aligned(lanes); };
+        const LadderSettings<Lanes> c{load(settings[0]), load(settings[1]), load(settings[2]),
+                                      load(settings[3]), load(settings[4])};
+        LadderLoop<Lanes> loop{load(state[0]), load(state[1]), load(state[2]), load(state[3])};
+        const Lanes startG = load(g0), stepG = load(dg);
+        const auto steady = LadderCoefficients<Lanes>::at(startG, c.k);
 
-    if (ramping)
-    {
-        // A moving cutoff needs two divisions per sample. Worked out ahead,
-        // a voice's control step at a time, they run side by side in vector
-        // lanes instead of waiting in the loop, with the same values. Each
-        // stretch is worked out whole (past the end of a short one it repeats
-        // its last sample): a loop of fixed length is one the compiler
-        // vectorises.
+        // The channels' samples interleaved a stretch at a time, one lane
+        // each, so that a sample of all four loads and stores at once.
         constexpr int kStretch = 32;
-        float inv[Channels][kStretch], G[Channels][kStretch], solve[Channels][kStretch];
+        alignas(16) float frames[kStretch][kLanes];
         for (int from = 0; from < n; from += kStretch)
         {
             const int length = std::min(kStretch, n - from);
-            for (int c = 0; c < Channels; ++c)
-                for (int j = 0; j < kStretch; ++j)
-                {
-                    const int at = from + std::min(j, length - 1) + 1;
-                    const auto co = coefficients(g0[c] + dg[c] * (float)at);
-                    inv[c][j] = co.inv;
-                    G[c][j] = co.G;
-                    solve[c][j] = co.solve;
-                }
-            run(from, from + length,
-                [&](int c, int i) {
-                    return Coefficients{inv[c][i - from], G[c][i - from], solve[c][i - from]};
-                });
+            for (int lane = 0; lane < kLanes; ++lane)
+                for (int i = 0; i < length; ++i)
+                    frames[i][lane] = lane < used ? group[lane].samples[from + i] : 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                const auto co =
+                    ramping
+                        ? LadderCoefficients<Lanes>::at(startG + stepG * Lanes((float)(from + i + 1)), c.k)
+                        : steady;
+                loop.step(c, co, load(frames[i])).store_aligned(frames[i]);
+            }
+            for (int lane = 0; lane < used; ++lane)
+                for (int i = 0; i < length; ++i)
+                    group[lane].samples[from + i] = frames[i][lane];
         }
-    }
-    else
-        // A steady cutoff (the common case between modulation changes) needs
-        // its divisions once per block, not once per sample.
-        run(0, n, [&steady](int c, int) { return steady[c]; });
 
-    for (int c = 0; c < Channels; ++c)
-    {
-        const float y = y0p[c], H = Gp[c], H2 = H * H;
-        filters[c]->ladder = {2.0f * H * y + r1[c], 2.0f * H2 * y + r2[c], 2.0f * H2 * H * y + r3[c],
-                              2.0f * H2 * H2 * y + r4[c]};
+        Lanes s1, s2, s3, s4;
+        loop.states(s1, s2, s3, s4);
+        s1.store_aligned(state[0]);
+        s2.store_aligned(state[1]);
+        s3.store_aligned(state[2]);
+        s4.store_aligned(state[3]);
+        for (int lane = 0; lane < used; ++lane)
+            for (int i = 0; i < 4; ++i)
+                group[lane].filter->ladder[(size_t)i] = state[i][lane];
     }
 }
 

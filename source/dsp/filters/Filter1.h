@@ -40,12 +40,22 @@ public:
                               float resonance, float drive, int n, float* leftSamples,
                               float* rightSamples) noexcept;
 
+    // One channel's LP 24 for a stretch of n samples, in place.
+    struct LadderJob
+    {
+        Filter1* filter;
+        float cutoffHz, resonance, drive;
+        float* samples;
+    };
+    // Any number of channels' LP 24 at once (several voices' channels, each
+    // filter at most once), several a time in vector lanes: the same sound,
+    // bit for bit, as processing each channel alone.
+    static void processLadders(const LadderJob* jobs, int count, int n) noexcept;
+
 private:
     void clearStaleParts(int type) noexcept;
-    // LP 24 for one filter per channel, each with its own cutoff.
-    template <int Channels>
-    static void processLadders(Filter1* const* filters, const float* cutoffsHz, float resonance, float drive,
-                               int n, float* const* samples) noexcept;
+    // LP 24 for this channel alone: the plain form the lanes are checked against.
+    void processLadder(float cutoffHz, float resonance, float drive, int n, float* samples) noexcept;
     template <typename Pre>
     void processFormant(float hz, float resonance, Pre pre, int n, float* samples) noexcept;
     template <typename Pre>

@@ -241,6 +241,14 @@ float Voice::voicePitch(const StepContext& ctx) const noexcept
 
 void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
 {
+    std::array<Filter1::LadderJob, kLadderJobs> jobs;
+    const int count = beginStep(ctx, n, jobs.data());
+    Filter1::processLadders(jobs.data(), count, std::clamp(n, 0, kMaxStep));
+    endStep(ctx, n, mixL, mixR);
+}
+
+int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJobs) noexcept
+{
     n = std::clamp(n, 0, kMaxStep);
     const Snapshot& p = ctx.params();
     const float dt = (float)n / sampleRate;
@@ -323,7 +331,15 @@ void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noex
         spring.process(s, left.data(), right.data(), n);
     }
 
-    renderFilters(p, P, n);
+    stepPitch = P;
+    return renderFilter1(p, n, ladderJobs);
+}
+
+void Voice::endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
+{
+    n = std::clamp(n, 0, kMaxStep);
+    const Snapshot& p = ctx.params();
+    renderFilter2(p, n);
     renderOutput(p, n, mixL, mixR);
 
     if (ampEnv.isIdle()) active = false;
@@ -415,19 +431,23 @@ template <typename Signal> void Voice::addRamped(Signal&& signal, const LinearRa
     }
 }
 
-void Voice::renderFilters(const Snapshot& p, float P, int n) noexcept
+float Voice::filterEnvelopeAmount(const Snapshot& p) const noexcept
 {
-    const bool f2On = on(p[pid::f2_on]);
-    const bool parallel = f2On && whole(p[pid::f2_route]) == 1;
+    const float envSensitivity = p[pid::fe_vel];
+    return filterEnv.getValue() * (1.0f - envSensitivity + envSensitivity * velocity);
+}
+
+int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept
+{
+    const bool parallel = on(p[pid::f2_on]) && whole(p[pid::f2_route]) == 1;
     if (parallel)
     {
         std::copy_n(left.data(), n, parallelL.data());
         std::copy_n(right.data(), n, parallelR.data());
     }
 
-    const float envSensitivity = p[pid::fe_vel];
-    const float E = filterEnv.getValue() * (1.0f - envSensitivity + envSensitivity * velocity);
-    const float keyOctaves = (P - kCentreNote) / kOctaveSemitones;
+    const float E = filterEnvelopeAmount(p);
+    const float keyOctaves = (stepPitch - kCentreNote) / kOctaveSemitones;
 
     const float cutoff1 =
         p[pid::f1_cutoff] *
@@ -442,11 +462,26 @@ void Voice::renderFilters(const Snapshot& p, float P, int n) noexcept
         const int type = whole(p[pid::f1_type]);
         const float reso = clamp01(p[pid::f1_reso] + dest[mod::kReso1]);
         const float drive = clamp01(p[pid::f1_drive] + dest[mod::kDrive]);
-        Filter1::processStereo(filter1[0], filter1[1], type, cutoff1 / spreadFactor, cutoff1 * spreadFactor,
-                               reso, drive, n, left.data(), right.data());
+        const float cutoffLeft = cutoff1 / spreadFactor, cutoffRight = cutoff1 * spreadFactor;
+        if (type == Filter1::kLp24 || type < 0 || type >= Filter1::kNumTypes)
+        {
+            // The ladder is left to the caller, which runs several voices' at once.
+            ladderJobs[0] = {&filter1[0], cutoffLeft, reso, drive, left.data()};
+            ladderJobs[1] = {&filter1[1], cutoffRight, reso, drive, right.data()};
+            return kLadderJobs;
+        }
+        Filter1::processStereo(filter1[0], filter1[1], type, cutoffLeft, cutoffRight, reso, drive, n,
+                               left.data(), right.data());
     }
+    return 0;
+}
 
-    if (!f2On) return;
+void Voice::renderFilter2(const Snapshot& p, int n) noexcept
+{
+    if (!on(p[pid::f2_on])) return;
+    const bool parallel = whole(p[pid::f2_route]) == 1;
+    const float E = filterEnvelopeAmount(p);
+    const float keyOctaves = (stepPitch - kCentreNote) / kOctaveSemitones;
     const float cutoff2 =
         p[pid::f2_cutoff] * std::exp2(kCutoffOctaves * dest[mod::kCutoff2] + p[pid::f2_ktrk] * keyOctaves +
                                       kEnvCutoffOctaves * p[pid::f2_env] * E);

@@ -51,6 +51,16 @@ public:
     // Renders one control step of n ≤ kMaxStep samples and adds it to the mix.
     void render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 
+    // The same step in two halves, so that a caller can run the LP 24
+    // ladders of many voices together in vector lanes between them:
+    // beginStep renders up to filter 1 and, when filter 1 is the ladder,
+    // leaves it undone and writes its channels' jobs (returning how many,
+    // at most kLadderJobs); endStep, after those jobs ran, renders the rest
+    // and adds the step to the mix.
+    static constexpr int kLadderJobs = 2;
+    int beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJobs) noexcept;
+    void endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
+
     bool isActive() const noexcept { return active; }
     bool isReleasing() const noexcept { return ampEnv.getStage() == Envelope::kRelease; }
     bool isKilled() const noexcept { return ampEnv.getStage() == Envelope::kKill; }
@@ -84,7 +94,9 @@ private:
     void renderOscillators(const Snapshot& p, float P, int n) noexcept;
     // Adds gain × signal(i) to both work channels, the gain moving along its ramp across the step.
     template <typename Signal> void addRamped(Signal&& signal, const LinearRamp& gain, int n) noexcept;
-    void renderFilters(const Snapshot& p, float P, int n) noexcept;
+    float filterEnvelopeAmount(const Snapshot& p) const noexcept;
+    int renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept;
+    void renderFilter2(const Snapshot& p, int n) noexcept;
     void renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noexcept;
     // A hard start: the next step's levels start where they are set.
     void resetLevelRamps() noexcept;
@@ -99,6 +111,7 @@ private:
 
     // Pitch and glide, in semitones on the MIDI scale.
     float pitch = 60.0f;
+    float stepPitch = 60.0f; // the voice's pitch in this control step, modulated
     float glideFrom = 60.0f, glideTarget = 60.0f, glideTime = 0.0f, glideRemaining = 0.0f;
 
     // Per-note randoms and the slow analogue drift.
