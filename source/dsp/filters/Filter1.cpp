@@ -2,8 +2,7 @@
 
 #include "dsp/core/Control.h"
 #include "dsp/core/SoftLimit.h"
-
-#include <xsimd/xsimd.hpp>
+#include "dsp/filters/LadderKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,6 @@ namespace
 // modulated through zero changes the level smoothly (the stage's gain is
 // about 1.6 for small signals); from here up it is the whole stage.
 constexpr float kDriveFull = 0.05f;
-constexpr float kLadderFeedback = 4.1f; // just past 4, where a four-pole ladder starts to sing
 constexpr float kSvfDampingTop = 2.0f;
 constexpr float kSvfDampingRange = 1.96f;
 constexpr float kHp24SecondDamping = 1.4142135f; // a Butterworth second stage
@@ -27,39 +25,6 @@ constexpr float kFormantGain = 2.2f;
 constexpr float kFormantMaxRatio = 0.45f;
 constexpr float kCombMinDelay = 2.0f;
 
-// Four channels of the ladder at once, one a vector lane, with the
-// instructions every x86-64 has.
-using Lanes = xsimd::batch<float, xsimd::sse2>;
-constexpr int kLanes = (int)Lanes::size;
-
-// The smaller and larger of two values, lane by lane for vectors; for
-// numbers (never NaN here) the same as std::min and std::max.
-inline float lower(float a, float b) noexcept
-{
-    return std::min(a, b);
-}
-inline float upper(float a, float b) noexcept
-{
-    return std::max(a, b);
-}
-inline Lanes lower(Lanes a, Lanes b) noexcept
-{
-    return xsimd::min(a, b);
-}
-inline Lanes upper(Lanes a, Lanes b) noexcept
-{
-    return xsimd::max(a, b);
-}
-
-// Odd polynomial saturator: unity slope at 0, reaching ±1 with zero slope at ±3.
-// Clamping first gives exactly ±1 beyond ±3 without a branch in the loop.
-template <typename V> inline V saturate(V u) noexcept
-{
-    u = lower(upper(u, V(-3.0f)), V(3.0f));
-    const V u2 = u * u;
-    return u * (u2 + V(27.0f)) / (V(9.0f) * u2 + V(27.0f));
-}
-
 // The input drive: more gain into the saturator as drive rises, with the
 // output scaled back so level stays roughly even.
 struct Drive
@@ -68,7 +33,7 @@ struct Drive
     explicit Drive(float drive) noexcept : in(1.0f + 7.0f * drive * drive), out(1.6f / (1.0f + 1.6f * drive))
     {
     }
-    float operator()(float x) const noexcept { return out * saturate(in * x); }
+    float operator()(float x) const noexcept { return out * ladder::saturate(in * x); }
 };
 
 // The drive stage faded in by `wet` (0..1) from the dry signal.
@@ -271,105 +236,11 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
     right.process(type, cutoffRight, resonance, drive, n, rightSamples);
 }
 
-// Four trapezoidal one-poles in a loop, solved without a unit delay; the
-// saturator sits where the feedback meets the input, so resonance past
-// self-oscillation stays bounded. Drive always applies here (gain 1 at 0).
-//
-// Each stage is y_i = G·y_(i-1) + s_i/(1 + g), so every stage output is
-// G^i·y0 plus a sum of the old states, and each new state is
-// s_i' = 2·G^i·y0 + r_i with r_i known before y0. The loop carries the
-// states in that form (y0 and r of the sample before, with its G), so the
-// feedback into the next sample splits into a part that waits for y0 and
-// a part that does not: only one multiply-add and the saturator lie on
-// the sample-to-sample dependency chain, the rest overlaps with it.
-//
-// V is a number (one channel: the plain reference) or a vector of lanes
-// (one channel each). Every lane does exactly the arithmetic of the plain
-// loop, so a channel sounds the same, bit for bit, however it is run.
-namespace
-{
-template <typename V> struct LadderSettings
-{
-    V k, invDrive, outGain, inputGain, feedbackGain;
-
-    // Per channel: resonance and drive, clamped to 0..1.
-    static void of(float resonance, float drive, float* out) noexcept
-    {
-        const float k = kLadderFeedback * resonance;
-        const float compensation = 1.0f + 0.5f * k; // keeps the passband from thinning as resonance rises
-        const float driveGain = 1.0f + 7.0f * drive * drive;
-        out[0] = k;
-        out[1] = 1.0f / driveGain;
-        out[2] = 0.9f + 0.4f * resonance;
-        out[3] = driveGain * compensation;
-        out[4] = driveGain * k;
-    }
-};
-
-template <typename V> struct LadderCoefficients
-{
-    V inv, G, solve;
-
-    static LadderCoefficients at(V g, V k) noexcept
-    {
-        const V inv = V(1.0f) / (V(1.0f) + g);
-        const V G = g * inv;
-        const V G2 = G * G;
-        return {inv, G, V(1.0f) / (V(1.0f) + k * G2 * G2)}; // the feedback loop solved without a unit delay
-    }
-};
-
-template <typename V> struct LadderLoop
-{
-    V r1, r2, r3, r4;
-    V y0p = V(0.0f), Gp = V(0.0f); // with no y0 before, r_i holds the states themselves
-
-    V step(const LadderSettings<V>& c, const LadderCoefficients<V>& co, V x) noexcept
-    {
-        const V inv = co.inv, G = co.G, solve = co.solve;
-        const V G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-        const V H = Gp, H2 = H * H, H3 = H2 * H, H4 = H2 * H2;
-        const V y = y0p;
-
-        // The feedback sum S = Σ G^(4-i)·s_i/(1 + g), split around y.
-        const V waiting = V(2.0f) * inv * ((G3 * H + G2 * H2) + (G * H3 + H4));
-        const V ready = inv * ((G3 * r1 + G2 * r2) + (G * r3 + r4));
-        const V u =
-            (c.inputGain * x - c.feedbackGain * ready) * solve - (c.feedbackGain * solve * waiting) * y;
-
-        // The states themselves, off the chain.
-        const V t1 = V(2.0f) * H * y + r1, t2 = V(2.0f) * H2 * y + r2;
-        const V t3 = V(2.0f) * H3 * y + r3, t4 = V(2.0f) * H4 * y + r4;
-        const V a1 = inv * t1, a2 = inv * t2, a3 = inv * t3, a4 = inv * t4;
-        const V p2 = G * a1 + a2;
-        const V p3 = G * p2 + a3;
-        const V S = G * p3 + a4;
-
-        const V y0 = saturate(u) * c.invDrive;
-
-        r1 = V(2.0f) * a1 - t1;
-        r2 = V(2.0f) * p2 - t2;
-        r3 = V(2.0f) * p3 - t3;
-        r4 = V(2.0f) * S - t4;
-        y0p = y0;
-        Gp = G;
-        return c.outGain * (G4 * y0 + S);
-    }
-
-    // The four stage states the loop's form stands for.
-    void states(V& s1, V& s2, V& s3, V& s4) const noexcept
-    {
-        const V y = y0p, H = Gp, H2 = H * H;
-        s1 = V(2.0f) * H * y + r1;
-        s2 = V(2.0f) * H2 * y + r2;
-        s3 = V(2.0f) * H2 * H * y + r3;
-        s4 = V(2.0f) * H2 * H2 * y + r4;
-    }
-};
-} // namespace
-
+// The ladder's arithmetic is in LadderKernel.h, shared by this plain form
+// and the vector lanes. Drive always applies here (gain 1 at 0).
 void Filter1::processLadder(float cutoffHz, float resonance, float drive, int n, float* samples) noexcept
 {
+    using namespace ladder;
     clearStaleParts(kLp24);
     const auto block = ramp.next(cutoffHz, n);
     float c[5];
@@ -394,86 +265,99 @@ void Filter1::processLadder(float cutoffHz, float resonance, float drive, int n,
 }
 
 // Each sample depends on the one before through the whole loop, so one
-// channel leaves most of the processor idle waiting on that chain. Four
-// channels side by side in vector lanes share one chain's wait; a group
-// short of four fills its other lanes with silence.
+// channel leaves most of the processor idle waiting on that chain. Channels
+// side by side in vector lanes (eight with AVX2, else four) share one
+// chain's wait; a group short of a full vector fills its other lanes with
+// silence.
 void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
 {
+    using namespace ladder;
     if (n <= 0) return;
-    for (int first = 0; first < count; first += kLanes)
+    const bool eight = hasEightLanes();
+    const int lanes = eight ? 8 : 4;
+    Group group;
+    for (int first = 0; first < count; first += lanes)
     {
-        const int used = std::min(kLanes, count - first);
-        const LadderJob* group = jobs + first;
-
-        alignas(16) float settings[5][kLanes], g0[kLanes], dg[kLanes], state[4][kLanes];
-        bool ramping = false;
-        for (int lane = 0; lane < kLanes; ++lane)
+        const int used = std::min(lanes, count - first);
+        const LadderJob* channels = jobs + first;
+        group.ramping = false;
+        for (int lane = 0; lane < lanes; ++lane)
         {
             // An unused lane runs the first channel's settings on silence.
-            const LadderJob& job = group[lane < used ? lane : 0];
+            const LadderJob& job = channels[lane < used ? lane : 0];
             float c[5];
             LadderSettings<float>::of(clampUnit(job.resonance), clampUnit(job.drive), c);
             for (int i = 0; i < 5; ++i)
-                settings[i][lane] = c[i];
+                group.settings[i][lane] = c[i];
             if (lane < used)
             {
                 job.filter->clearStaleParts(kLp24);
                 const auto block = job.filter->ramp.next(job.cutoffHz, n);
-                g0[lane] = block.startG;
-                dg[lane] = block.stepG;
+                group.startG[lane] = block.startG;
+                group.stepG[lane] = block.stepG;
                 for (int i = 0; i < 4; ++i)
-                    state[i][lane] = job.filter->ladder[(size_t)i];
-                ramping = ramping || block.stepG != 0.0f;
+                    group.loop[i][lane] = job.filter->ladder[(size_t)i];
+                group.ramping = group.ramping || block.stepG != 0.0f;
             }
             else
             {
-                g0[lane] = g0[0];
-                dg[lane] = dg[0];
+                group.startG[lane] = group.startG[0];
+                group.stepG[lane] = group.stepG[0];
                 for (int i = 0; i < 4; ++i)
-                    state[i][lane] = 0.0f;
+                    group.loop[i][lane] = 0.0f;
             }
+            group.loop[4][lane] = 0.0f; // no y0 before: r_i holds the states themselves
+            group.loop[5][lane] = 0.0f;
         }
-        const auto load = [](const float* lanes) { return Lanes::load_aligned(lanes); };
-        const LadderSettings<Lanes> c{load(settings[0]), load(settings[1]), load(settings[2]),
-                                      load(settings[3]), load(settings[4])};
-        LadderLoop<Lanes> loop{load(state[0]), load(state[1]), load(state[2]), load(state[3])};
-        const Lanes startG = load(g0), stepG = load(dg);
-        const auto steady = LadderCoefficients<Lanes>::at(startG, c.k);
 
-        // The channels' samples interleaved a stretch at a time, one lane
-        // each, so that a sample of all four loads and stores at once.
-        constexpr int kStretch = 32;
-        alignas(16) float frames[kStretch][kLanes];
         for (int from = 0; from < n; from += kStretch)
         {
             const int length = std::min(kStretch, n - from);
-            for (int lane = 0; lane < kLanes; ++lane)
+            for (int lane = 0; lane < lanes; ++lane)
                 for (int i = 0; i < length; ++i)
-                    frames[i][lane] = lane < used ? group[lane].samples[from + i] : 0.0f;
-            for (int i = 0; i < length; ++i)
-            {
-                const auto co =
-                    ramping
-                        ? LadderCoefficients<Lanes>::at(startG + stepG * Lanes((float)(from + i + 1)), c.k)
-                        : steady;
-                loop.step(c, co, load(frames[i])).store_aligned(frames[i]);
-            }
+                    group.frames[i][lane] = lane < used ? channels[lane].samples[from + i] : 0.0f;
+            if (eight)
+                runEightLanes(group, from, length);
+            else
+                runFourLanes(group, from, length);
             for (int lane = 0; lane < used; ++lane)
                 for (int i = 0; i < length; ++i)
-                    group[lane].samples[from + i] = frames[i][lane];
+                    channels[lane].samples[from + i] = group.frames[i][lane];
         }
 
-        Lanes s1, s2, s3, s4;
-        loop.states(s1, s2, s3, s4);
-        s1.store_aligned(state[0]);
-        s2.store_aligned(state[1]);
-        s3.store_aligned(state[2]);
-        s4.store_aligned(state[3]);
         for (int lane = 0; lane < used; ++lane)
-            for (int i = 0; i < 4; ++i)
-                group[lane].filter->ladder[(size_t)i] = state[i][lane];
+        {
+            const LadderLoop<float> loop{group.loop[0][lane], group.loop[1][lane], group.loop[2][lane],
+                                         group.loop[3][lane], group.loop[4][lane], group.loop[5][lane]};
+            auto& state = channels[lane].filter->ladder;
+            loop.states(state[0], state[1], state[2], state[3]);
+        }
     }
 }
+
+namespace ladder
+{
+void runFourLanes(Group& group, int from, int length) noexcept
+{
+    runGroup<xsimd::batch<float, xsimd::sse2>>(group, from, length);
+}
+
+namespace
+{
+// Asked once, when the program loads, so that the audio thread's first call
+// waits on nothing.
+const bool processorHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+} // namespace
+
+bool hasEightLanes() noexcept
+{
+    return processorHasAvx2;
+}
+} // namespace ladder
 
 // Three band-passes at the formants of a vowel. Sweeping the cutoff from
 // 16 Hz to the top of the range glides through five vowels; the bands are set

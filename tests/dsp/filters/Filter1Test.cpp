@@ -4,6 +4,7 @@
 
 #include "dsp/filters/FilterTheory.h"
 #include "dsp/filters/Filter1.h"
+#include "dsp/filters/LadderKernel.h"
 #include "dsp/core/Rng.h"
 #include "support/AllocationCounter.h"
 #include "support/Measure.h"
@@ -309,6 +310,96 @@ TEST_P(Filter1EveryType, StereoIsExactlyTwoChannelsAlone)
     }
     EXPECT_EQ(pairedLeft, left);
     EXPECT_EQ(pairedRight, right);
+}
+
+// The engine runs the ladders of all its voices together, eight or four
+// channels to a vector. Each channel must sound exactly as it does alone
+// through process(): eleven channels (a full vector and a part-filled one
+// whichever the width), each with its own cutoff, resonance and drive,
+// steady or sweeping, in steps longer than the lanes' stretch of samples.
+TEST(Filter1, LaddersInVectorLanesAreExactlyEachChannelAlone)
+{
+    constexpr int kChannels = 11, kStep = 80;
+    std::vector<Filter1> alone, together;
+    std::vector<std::vector<float>> aloneOut, togetherOut;
+    for (int c = 0; c < kChannels; ++c)
+    {
+        alone.push_back(makeFilter(96000.0f));
+        together.push_back(makeFilter(96000.0f));
+        aloneOut.push_back(whiteNoise(40 * kStep, 0.8f, 100u + (unsigned)c));
+        togetherOut.push_back(aloneOut.back());
+    }
+    Rng dice(5u);
+    for (int start = 0; start < 40 * kStep; start += kStep)
+    {
+        std::vector<Filter1::LadderJob> jobs;
+        for (int c = 0; c < kChannels; ++c)
+        {
+            const bool holds = c % 3 == 0 && start > 0; // some lanes steady while the others sweep
+            const float cutoff = holds ? 1500.0f : 30.0f * std::pow(1000.0f, dice.uniform());
+            const float reso = c == 4 ? 1.0f : dice.uniform(), drive = c % 2 == 0 ? 0.0f : dice.uniform();
+            alone[(size_t)c].process(Filter1::kLp24, cutoff, reso, drive, kStep,
+                                     aloneOut[(size_t)c].data() + start);
+            jobs.push_back(
+                {&together[(size_t)c], cutoff, reso, drive, togetherOut[(size_t)c].data() + start});
+        }
+        Filter1::processLadders(jobs.data(), (int)jobs.size(), kStep);
+    }
+    for (int c = 0; c < kChannels; ++c)
+        EXPECT_EQ(togetherOut[(size_t)c], aloneOut[(size_t)c]) << "channel " << c;
+}
+
+// Both vector widths against the plain loop, lane by lane, whichever width
+// this processor would choose: a group of random settings and states, with
+// a steady and a sweeping cutoff.
+TEST(Filter1, BothLaneWidthsAreThePlainLadderLaneByLane)
+{
+    namespace ladder = pl::dsp::ladder;
+    Rng dice(9u);
+    for (const bool ramping : {false, true})
+    {
+        ladder::Group group;
+        group.ramping = ramping;
+        for (int lane = 0; lane < ladder::kMaxLanes; ++lane)
+        {
+            float c[5];
+            ladder::LadderSettings<float>::of(dice.uniform(), dice.uniform(), c);
+            for (int i = 0; i < 5; ++i)
+                group.settings[i][lane] = c[i];
+            group.startG[lane] = 0.01f + 2.0f * dice.uniform();
+            group.stepG[lane] = ramping ? 0.01f * dice.bipolar() : 0.0f;
+            for (int i = 0; i < 6; ++i)
+                group.loop[i][lane] = i < 4 ? 0.3f * dice.bipolar() : 0.0f;
+            for (int i = 0; i < ladder::kStretch; ++i)
+                group.frames[i][lane] = dice.bipolar();
+        }
+        auto plain = group;
+        for (int lane = 0; lane < ladder::kMaxLanes; ++lane)
+        {
+            const ladder::LadderSettings<float> c{plain.settings[0][lane], plain.settings[1][lane],
+                                                  plain.settings[2][lane], plain.settings[3][lane],
+                                                  plain.settings[4][lane]};
+            ladder::LadderLoop<float> loop{plain.loop[0][lane], plain.loop[1][lane], plain.loop[2][lane],
+                                           plain.loop[3][lane]};
+            for (int i = 0; i < ladder::kStretch; ++i)
+            {
+                const float g = plain.startG[lane] + plain.stepG[lane] * (float)(i + 1 + 64);
+                const auto co = ladder::LadderCoefficients<float>::at(ramping ? g : plain.startG[lane], c.k);
+                plain.frames[i][lane] = loop.step(c, co, plain.frames[i][lane]);
+            }
+        }
+        auto four = group;
+        ladder::runFourLanes(four, 64, ladder::kStretch);
+        for (int i = 0; i < ladder::kStretch; ++i)
+            for (int lane = 0; lane < 4; ++lane)
+                ASSERT_EQ(four.frames[i][lane], plain.frames[i][lane]) << "four lanes, lane " << lane;
+        if (!ladder::hasEightLanes()) continue;
+        auto eight = group;
+        ladder::runEightLanes(eight, 64, ladder::kStretch);
+        for (int i = 0; i < ladder::kStretch; ++i)
+            for (int lane = 0; lane < 8; ++lane)
+                ASSERT_EQ(eight.frames[i][lane], plain.frames[i][lane]) << "eight lanes, lane " << lane;
+    }
 }
 
 // Drive modulated through zero must not step the level: the drive stage's
