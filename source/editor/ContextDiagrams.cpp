@@ -279,7 +279,8 @@ void ContextView::paintMotion(juce::Graphics& g, juce::Rectangle<float> area) co
 {
     const auto& display = processor.engine.display;
     const float rowH = area.getHeight() / 3.0f;
-    // The LFO dots move in steps of a fraction of a pixel.
+    // The LFO dots move in steps of 1/128 of their swing (a fraction of a
+    // pixel at the panel's row height).
     constexpr float kDotStep = 1.0f / 128.0f;
     auto rows = area;
     drawMotion(g, rows.removeFromTop(rowH).reduced(0.0f, 4.0f), "LFO 1", pid::l1_shape, theme::section(6),

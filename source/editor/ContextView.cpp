@@ -109,6 +109,7 @@ void ContextView::paint(juce::Graphics& g)
     // The picture is kept between paints in the screen's pixels: the window
     // asks for the panel again whenever a neighbour's repaint touches it,
     // and a diagram that reads as it did is copied, not drawn again.
+    if (getWidth() <= 0 || getHeight() <= 0) return;
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int pw = std::max(1, juce::roundToInt(scale * (float)getWidth()));
     const int ph = std::max(1, juce::roundToInt(scale * (float)getHeight()));

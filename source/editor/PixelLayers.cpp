@@ -180,7 +180,9 @@ void blendOver(const OpaqueLayer& dst, const Layer& src, int x, int y, float opa
 
 void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
 {
-    area = area.getIntersection({0, 0, dst.width, dst.height});
+    // Within dst and within twice src: the doubled row holds no more.
+    area = area.getIntersection(
+        {0, 0, std::min(dst.width, 2 * src.width), std::min(dst.height, 2 * src.height)});
     const int left = area.getX(), span = area.getWidth();
     forEachDoubledRow(src, area,
                       [&](int Y, const std::uint8_t* doubled)
@@ -194,8 +196,9 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
 void composeDoubled(const OpaqueLayer& dst, const Layer& background, const Layer& src,
                     juce::Rectangle<int> area)
 {
-    area = area.getIntersection(
-        {0, 0, std::min(dst.width, background.width), std::min(dst.height, background.height)});
+    // Within dst, the background and twice src: the doubled row holds no more.
+    area = area.getIntersection({0, 0, std::min({dst.width, background.width, 2 * src.width}),
+                                 std::min({dst.height, background.height, 2 * src.height})});
     const int left = area.getX(), span = area.getWidth();
     forEachDoubledRow(src, area,
                       [&](int Y, const std::uint8_t* doubledRow)

@@ -67,7 +67,8 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
 
 // The same over background (opaque, dst's size) into dst: in one pass what
 // copying background to an ARGB picture, blending the doubled src over it
-// and dropping the alpha would give, byte for byte.
+// and dropping the alpha would give, byte for byte, within area (and within
+// twice src's size; dst's pixels outside are left as they are).
 void composeDoubled(const OpaqueLayer& dst, const Layer& background, const Layer& src,
                     juce::Rectangle<int> area);
 

@@ -31,7 +31,8 @@ void SpringSpectrum::update(const dsp::OutputScope& scope, float dt)
 {
     const std::uint32_t end = scope.position();
     // The scope stands still while nothing plays (no audio device, a stopped
-    // host): the magnitudes of the last transform are still those of its
+    // host): its position counts every sample written, so an unchanged one
+    // means the magnitudes of the last transform are still those of its
     // newest samples, and only the bands' fall moves on.
     if (!transformed || end != transformedAt)
     {

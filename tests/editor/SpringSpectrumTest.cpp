@@ -5,12 +5,15 @@
 
 #include "editor/SpringSpectrum.h"
 
+#include "dsp/engine/OutputScope.h"
 #include "params/ParamIds.h"
 #include "support/EnginePlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pl::test
 {
@@ -89,6 +92,33 @@ TEST(SpringSpectrum, ASineAtEachBandsCentreLightsThatBandMost)
                 << "sine at " << heard << " Hz: band " << other << " brighter than band " << band;
         }
     }
+}
+
+// A host that hands over a whole ring's worth of samples between two ticks
+// (blocks of 8192, or a stall) leaves the scope's ring where it was; the
+// bands must still see that the sound has changed, here from a tone to
+// silence.
+TEST(SpringSpectrum, ARingsWorthOfNewSamplesIsNotMistakenForNone)
+{
+    dsp::OutputScope scope;
+    std::vector<float> tone((size_t)dsp::OutputScope::kSize), silence((size_t)dsp::OutputScope::kSize, 0.0f);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * (float)std::sin(2.0 * 3.14159265358979 * 440.0 * (double)i / 48000.0);
+    scope.write(tone.data(), tone.data(), (int)tone.size());
+
+    SpringSpectrum spectrum;
+    for (int i = 0; i < 30; ++i)
+        spectrum.update(scope, 1.0f / 30.0f);
+    float lit = 0.0f;
+    for (const float level : spectrum.levels())
+        lit = std::max(lit, level);
+    ASSERT_GT(lit, 0.3f) << "the tone lights its band";
+
+    scope.write(silence.data(), silence.data(), (int)silence.size());
+    for (int i = 0; i < 90; ++i) // three seconds of falling
+        spectrum.update(scope, 1.0f / 30.0f);
+    for (int band = 0; band < SpringSpectrum::kBands; ++band)
+        EXPECT_LT(spectrum.level(band), 0.05f) << "band " << band << " still shows the tone";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // The last 8192 output samples (mid of left and right) for the editor's views.
 // The audio thread writes, then publishes the write position with a release
 // store; a reader that loads the position with acquire sees every sample
-// behind it.
+// behind it. The position counts every sample ever written (modulo 2^32, a
+// multiple of the ring's size): a reader can tell new samples from none even
+// when a whole ring's worth arrived since it last looked.
 
 #include <array>
 #include <atomic>
@@ -23,8 +25,8 @@ public:
         std::uint32_t w = writeIndex;
         for (int i = 0; i < n; ++i)
         {
-            ring[w].store(0.5f * (left[i] + right[i]), std::memory_order_relaxed);
-            w = (w + 1) & kMask;
+            ring[w & kMask].store(0.5f * (left[i] + right[i]), std::memory_order_relaxed);
+            ++w;
         }
         writeIndex = w;
         published.store(w, std::memory_order_release);

@@ -3,11 +3,13 @@
 // The LP 24 ladder's arithmetic, for one channel (V a float: the plain form)
 // or for a vector of channels, one a lane. Every lane does exactly the plain
 // form's operations, in the same order and without fused multiply-adds, so a
-// channel sounds the same, bit for bit, however it is run. The filter runs
-// four lanes with the instructions every x86-64 has, and LadderAvx2.cpp
-// compiles the same code for eight lanes where the processor has AVX2;
-// everything defined here has internal linkage, so that each instruction
-// set's copy stays in its own file.
+// channel sounds the same, bit for bit, however it is run (the plain
+// smaller-and-larger are written as the vector instructions behave, so even
+// a NaN saturates alike). The filter runs four lanes with the instructions
+// every x86-64 has, and LadderAvx2.cpp compiles the same code for eight
+// lanes where the processor has AVX2; every function defined here has
+// internal linkage, so that each instruction set's copy stays in its own
+// file (Group is plain data).
 
 #include <xsimd/xsimd.hpp>
 
@@ -37,15 +39,16 @@ bool hasEightLanes() noexcept;
 namespace
 {
 
-// The smaller and larger of two values, lane by lane for vectors; for
-// numbers (never NaN here) the same as std::min and std::max.
+// The smaller and larger of two values, lane by lane for vectors. For
+// numbers the same as std::min and std::max; like the vector instructions,
+// they give the second value when the first is NaN.
 inline float lower(float a, float b) noexcept
 {
-    return b < a ? b : a;
+    return a < b ? a : b;
 }
 inline float upper(float a, float b) noexcept
 {
-    return a < b ? b : a;
+    return a > b ? a : b;
 }
 template <class A>
 inline xsimd::batch<float, A> lower(xsimd::batch<float, A> a, xsimd::batch<float, A> b) noexcept

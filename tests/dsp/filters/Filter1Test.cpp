@@ -351,7 +351,7 @@ TEST(Filter1, LaddersInVectorLanesAreExactlyEachChannelAlone)
 
 // Both vector widths against the plain loop, lane by lane, whichever width
 // this processor would choose: a group of random settings and states, with
-// a steady and a sweeping cutoff.
+// a steady and a sweeping cutoff, and one lane given a NaN.
 TEST(Filter1, BothLaneWidthsAreThePlainLadderLaneByLane)
 {
     namespace ladder = pl::dsp::ladder;
@@ -373,6 +373,8 @@ TEST(Filter1, BothLaneWidthsAreThePlainLadderLaneByLane)
             for (int i = 0; i < ladder::kStretch; ++i)
                 group.frames[i][lane] = dice.bipolar();
         }
+        // A broken sample saturates in the plain form as in the lanes.
+        group.frames[5][3] = std::numeric_limits<float>::quiet_NaN();
         auto plain = group;
         for (int lane = 0; lane < ladder::kMaxLanes; ++lane)
         {
