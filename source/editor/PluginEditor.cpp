@@ -418,7 +418,9 @@ void PumicelightEditor::Content::tick()
 
 juce::Image PumicelightEditor::Content::makeFaceplate() const
 {
-    juce::Image image(juce::Image::ARGB, 1440, 650, true);
+    // Opaque (no alpha): the window copies it where it would blend an ARGB
+    // picture pixel by pixel, under every meter and strip that repaints.
+    juce::Image image(juce::Image::RGB, 1440, 650, true);
     juce::Graphics g(image);
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff17191d), 0.0f, 0.0f, juce::Colour(0xff111215),
                                            0.0f, 650.0f, false));
@@ -481,10 +483,13 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
     g.fillAll(theme::bg);
     g.drawImageAt(faceplate, 0, (int)kFaceplateY);
 
+    // Most repaints are of a meter or the voice strip: what lies outside
+    // the area being painted is not laid out or drawn at all.
     const auto captionFont = kerned(theme::font(9.0f, true), 0.18f);
     g.setFont(captionFont);
     auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour)
     {
+        if (!g.clipRegionIntersects({x, y, w, 14})) return;
         g.setColour(colour);
         g.drawText(text, x, y, w, 14, juce::Justification::centredLeft, true);
     };
@@ -500,13 +505,17 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
     captionAt("MIXER", 618, 649, 370, theme::textFaint);
     captionAt("PERFORM", 1022, 649, 380, theme::textFaint);
     captionAt("MACROS", 34, 812, 88, theme::textFaint);
-    g.setFont(theme::font(10.0f, false));
-    g.setColour(theme::textDim);
-    g.drawMultiLineText("Each patch\nnames its own", 34, 840, 88);
+    if (g.clipRegionIntersects({30, 820, 100, 44}))
+    {
+        g.setFont(theme::font(10.0f, false));
+        g.setColour(theme::textDim);
+        g.drawMultiLineText("Each patch\nnames its own", 34, 840, 88);
+    }
 
     // The voices: one bar a voice slot, as high as its amp envelope.
     g.setFont(captionFont);
     captionAt("VOICES  ", kVoiceStrip.getX(), kVoiceStrip.getY() + 6, 60, theme::textFaint);
+    if (g.clipRegionIntersects(kVoiceStrip))
     {
         const float x0 = (float)kVoiceStrip.getX() + 58.0f;
         const float w = ((float)kVoiceStrip.getRight() - x0) / (float)voiceLevels.size();
@@ -528,6 +537,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
     // The output meters.
     captionAt("OUT", kMeterArea.getX(), kMeterArea.getY() - 14, kMeterArea.getWidth(), theme::textFaint);
+    if (!g.clipRegionIntersects(kMeterArea)) return;
     const auto meters = kMeterArea.toFloat().withTrimmedBottom(16.0f);
     const float barW = 18.0f;
     drawOut(g, {meters.getX() + 4.0f, meters.getY(), barW, meters.getHeight()}, peakL);
