@@ -1,6 +1,7 @@
 #include "dsp/filters/Filter1.h"
 
 #include "dsp/core/Control.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/SoftLimit.h"
 #include "dsp/filters/LadderKernel.h"
 
@@ -273,7 +274,7 @@ void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
 {
     using namespace ladder;
     if (n <= 0) return;
-    const bool eight = hasEightLanes();
+    const bool eight = cpuHasAvx2();
     const int lanes = eight ? 8 : 4;
     Group group;
     for (int first = 0; first < count; first += lanes)
@@ -340,22 +341,6 @@ namespace ladder
 void runFourLanes(Group& group, int from, int length) noexcept
 {
     runGroup<xsimd::batch<float, xsimd::sse2>>(group, from, length);
-}
-
-namespace
-{
-// Asked once, when the program loads, so that the audio thread's first call
-// waits on nothing.
-const bool processorHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-} // namespace
-
-bool hasEightLanes() noexcept
-{
-    return processorHasAvx2;
 }
 } // namespace ladder
 

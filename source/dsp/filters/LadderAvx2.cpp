@@ -1,6 +1,6 @@
 // The ladder's eight-lane form, compiled for AVX2 (and without fused
 // multiply-adds, which would round differently from the plain form). Only
-// called where the processor has AVX2: the filter asks hasEightLanes first.
+// called where the processor has AVX2 (the filter asks cpuHasAvx2 first).
 // This file includes nothing but the kernel and xsimd, so that no code
 // compiled here for AVX2 can stand in for a shared function elsewhere.
 

@@ -34,7 +34,6 @@ struct Group
 // Runs length frames of a group, frame i being sample from + i of the block.
 void runFourLanes(Group& group, int from, int length) noexcept;  // lanes 0..3, any x86-64
 void runEightLanes(Group& group, int from, int length) noexcept; // lanes 0..7, needs AVX2
-bool hasEightLanes() noexcept;
 
 namespace
 {

@@ -1,6 +1,8 @@
 #include "dsp/oscillators/WtOscillator.h"
 
 #include "dsp/core/Control.h"
+#include "dsp/core/CpuFeatures.h"
+#include "dsp/oscillators/UnisonKernel.h"
 #include "dsp/oscillators/WavetableBank.h"
 
 #include <algorithm>
@@ -14,10 +16,6 @@ namespace
 {
 constexpr float kSqrt2 = std::numbers::sqrt2_v<float>;
 constexpr float kQuarterPi = std::numbers::pi_v<float> / 4.0f;
-// Increments and pan gains are refreshed this often (a power of two).
-constexpr int kRecomputeInterval = 8;
-// Reads that must stay inside one cycle stop just short of its end.
-constexpr float kLastPhase = 0.99999f;
 // The phase wraps once per sample, so a voice may never advance a full cycle;
 // pitches that high only reach here through extreme modulation.
 constexpr float kMaxIncrement = 0.99f;
@@ -28,7 +26,6 @@ constexpr float kRandomDetune = 0.12f;
 constexpr float kMinOuterWeight = 0.05f;
 // Level m holds harmonics up to kFullBand >> m (level 0 one fewer).
 constexpr int kFullBand = 1024;
-constexpr float kLastFrame = static_cast<float>(WavetableBank::kNumFrames - 1);
 
 float detuneCents(float detune)
 {
@@ -55,111 +52,18 @@ OscTarget sanitise(const OscTarget& in)
     return t;
 }
 
-// Linear interpolation inside frames a and b (the guard sample covers
-// index + 1), then a blend between the two frames.
-inline float readPair(const float* a, const float* b, float blend, float pos)
-{
-    const int i = static_cast<int>(pos);
-    const float fraction = pos - static_cast<float>(i);
-    const float va = a[i] + fraction * (a[i + 1] - a[i]);
-    const float vb = b[i] + fraction * (b[i + 1] - b[i]);
-    return va + blend * (vb - va);
-}
+static_assert(unison::kNumFrames == WavetableBank::kNumFrames);
+static_assert(unison::kMaxVoices == WtOscillator::kMaxVoices);
 
-inline float frac(float x)
+void renderStep(unison::Render& r) noexcept
 {
-    return x - std::floor(x);
-}
-
-// What a warp mode needs per sample, derived from the ramped warp amount
-// (and the modulator for FM and RING).
-struct WarpShape
-{
-    float a = 0.0f;
-    float b = 0.0f;
-    float c = 0.0f;
-};
-
-template <WarpMode Mode> inline WarpShape warpShape(float w, float x)
-{
-    if constexpr (Mode == WarpMode::Bend)
-        return {0.95f * w, 0.0f, 0.0f};
-    else if constexpr (Mode == WarpMode::Pwm)
-    {
-        const float centre = 0.5f - 0.48f * w;
-        return {centre, 0.5f / centre, 0.5f / (1.0f - centre)};
-    }
-    else if constexpr (Mode == WarpMode::Mirror)
-        return {w, 0.0f, 0.0f};
-    else if constexpr (Mode == WarpMode::Sync)
-        return {1.0f + 7.0f * w, 0.0f, 0.0f};
-    else if constexpr (Mode == WarpMode::Fm)
-        return {2.0f * w * w * x, 0.0f, 0.0f};
-    else if constexpr (Mode == WarpMode::Ring)
-        return {1.0f - w + w * x, 0.0f, 0.0f};
+    if (cpuHasAvx2())
+        unison::renderEightLanes(r);
     else
-        return {};
+        unison::renderFourLanes(r);
 }
 
-// One unison voice's sample at phase y.
-template <WarpMode Mode>
-inline float warpedRead(const float* f0, const float* f1, float blend, float size, float y,
-                        const WarpShape& s)
-{
-    if constexpr (Mode == WarpMode::Bend)
-    {
-        const float d = 2.0f * y - 1.0f;
-        const float bent = 0.5f * (1.0f + (1.0f - s.a) * d + s.a * d * d * d);
-        return readPair(f0, f1, blend, size * std::clamp(bent, 0.0f, kLastPhase));
-    }
-    else if constexpr (Mode == WarpMode::Pwm)
-    {
-        const float bent = y < s.a ? y * s.b : 0.5f + (y - s.a) * s.c;
-        return readPair(f0, f1, blend, size * std::min(bent, kLastPhase));
-    }
-    else if constexpr (Mode == WarpMode::Mirror)
-    {
-        const float plain = readPair(f0, f1, blend, y * size);
-        const float folded = std::min(y < 0.5f ? 2.0f * y : 2.0f - 2.0f * y, kLastPhase);
-        const float mirrored = readPair(f0, f1, blend, size * folded);
-        return plain + s.a * (mirrored - plain);
-    }
-    else if constexpr (Mode == WarpMode::Sync)
-    {
-        // The short fade at the cycle edges hides the jump of the restarted
-        // slave phase.
-        constexpr float kEdge = 32.0f;
-        const float window = std::min(kEdge * y, 1.0f) * std::min(kEdge * (1.0f - y), 1.0f);
-        return readPair(f0, f1, blend, size * frac(s.a * y)) * window;
-    }
-    else if constexpr (Mode == WarpMode::Fm)
-    {
-        // Argument order matters: a non-finite modulator makes frac() NaN,
-        // and this form of min() then returns the in-range bound.
-        return readPair(f0, f1, blend, size * std::min(kLastPhase, frac(y + s.a)));
-    }
-    else if constexpr (Mode == WarpMode::Ring)
-        return readPair(f0, f1, blend, y * size) * s.a;
-    else
-        return readPair(f0, f1, blend, y * size);
-}
 } // namespace
-
-// Everything one render call derives from the previous and the new target.
-struct WtOscillator::Step
-{
-    const float* level = nullptr; // frame 0 of the chosen table and level
-    int stride = 0;
-    float size = 0.0f;
-    Unison unison;
-    float morph = 0.0f, morphInc = 0.0f;
-    float warp = 0.0f, warpInc = 0.0f;
-    float gainL = 0.0f, gainLInc = 0.0f;
-    float gainR = 0.0f, gainRInc = 0.0f;
-    float cents = 0.0f, centsInc = 0.0f;
-    float width = 0.0f, widthInc = 0.0f;
-    float freq = 0.0f, freqMul = 1.0f;
-};
 
 void WtOscillator::prepare(float sampleRate)
 {
@@ -180,6 +84,9 @@ void WtOscillator::startOnTarget()
         ramp->reset();
     // Every voice has a phase of its own (all zero, or drawn by start()).
     activeVoices_ = kMaxVoices;
+    // New detune offsets, or a new rate.
+    shape_.valid = false;
+    held_.valid = false;
 }
 
 void WtOscillator::start(float phase, float random, Rng& rng)
@@ -265,140 +172,151 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     if (bank_ == nullptr) bank_ = &WavetableBank::get();
 
     const OscTarget t = sanitise(target);
-    const float cents = detuneCents(t.detune);
     for (int k = activeVoices_; k < t.voices; ++k)
         phase_[k] = phase_[0];
 
-    const int level = mipLevel(t, sampleRate_);
-    const float perSample = 1.0f / static_cast<float>(n);
-    Step s;
-    s.level = bank_->store() + bank_->offset(t.wave, level);
-    s.stride = WavetableBank::frameStride(level);
-    s.size = static_cast<float>(WavetableBank::kLevelSize[level]);
-    s.unison = unisonLayout(t.voices, t.blend);
-    // A new note starts on its target, with the phases start() drew.
-    const auto ramp = [perSample](LinearRamp& r, float to, float& from, float& inc)
+    // A held note's pitch, detune, warp and unison stand still from step to
+    // step: what they give is kept rather than worked out again.
+    const bool sameShape = shape_.valid && shape_.freq == t.freq && shape_.detune == t.detune &&
+                           shape_.warp == t.warp && shape_.warpMode == t.warpMode &&
+                           shape_.voices == t.voices && shape_.blend == t.blend;
+    if (!sameShape)
     {
-        r.aimPerSample(to, perSample);
-        from = r.current();
-        inc = r.increment();
-    };
-    ramp(morph_, t.morph, s.morph, s.morphInc);
-    ramp(warp_, t.warp, s.warp, s.warpInc);
-    ramp(gainL_, t.gainL, s.gainL, s.gainLInc);
-    ramp(gainR_, t.gainR, s.gainR, s.gainRInc);
-    ramp(cents_, cents, s.cents, s.centsInc);
-    ramp(width_, t.width, s.width, s.widthInc);
-    freq_.setTarget(t.freq);
-    s.freq = std::max(freq_.current(), kMinRampFreq);
-    s.freqMul = std::pow(std::max(freq_.target(), kMinRampFreq) / s.freq, perSample);
+        shape_ = Shape{.valid = true,
+                       .freq = t.freq,
+                       .detune = t.detune,
+                       .warp = t.warp,
+                       .warpMode = t.warpMode,
+                       .voices = t.voices,
+                       .blend = t.blend,
+                       .level = mipLevel(t, sampleRate_),
+                       .unison = unisonLayout(t.voices, t.blend)};
+        held_.valid = false; // the increments and pan gains follow the unison layout
+    }
+    const int level = shape_.level;
+    const Unison& unison = shape_.unison;
+    unison::Render r;
+    r.level = bank_->store() + bank_->offset(t.wave, level);
+    r.stride = WavetableBank::frameStride(level);
+    r.size = static_cast<float>(WavetableBank::kLevelSize[level]);
+    r.mode = static_cast<WarpMode>(t.warpMode);
+    r.count = unison.count;
 
-    switch (static_cast<WarpMode>(t.warpMode))
+    // A new note starts on its target, with the phases start() drew.
+    const float perSample = 1.0f / static_cast<float>(n);
+    struct Glide
     {
-        case WarpMode::Off:
-            renderSamples<WarpMode::Off>(s, n, outL, outR, mono, modIn);
-            break;
-        case WarpMode::Bend:
-            renderSamples<WarpMode::Bend>(s, n, outL, outR, mono, modIn);
-            break;
-        case WarpMode::Pwm:
-            renderSamples<WarpMode::Pwm>(s, n, outL, outR, mono, modIn);
-            break;
-        case WarpMode::Mirror:
-            renderSamples<WarpMode::Mirror>(s, n, outL, outR, mono, modIn);
-            break;
-        case WarpMode::Sync:
-            renderSamples<WarpMode::Sync>(s, n, outL, outR, mono, modIn);
-            break;
-        case WarpMode::Fm:
-            renderSamples<WarpMode::Fm>(s, n, outL, outR, mono, modIn);
-            break;
-        case WarpMode::Ring:
-            renderSamples<WarpMode::Ring>(s, n, outL, outR, mono, modIn);
-            break;
+        float from, step;
+        float at(int sample) const { return from + step * static_cast<float>(sample); }
+    };
+    const auto glide = [perSample](LinearRamp& ramp, float to)
+    {
+        ramp.aimPerSample(to, perSample);
+        return Glide{ramp.current(), ramp.increment()};
+    };
+    const Glide morph = glide(morph_, t.morph), warp = glide(warp_, t.warp);
+    const Glide gainL = glide(gainL_, t.gainL), gainR = glide(gainR_, t.gainR);
+    const Glide cents = glide(cents_, detuneCents(t.detune)), width = glide(width_, t.width);
+    // The frequency glides geometrically, by freqStep a sample.
+    freq_.setTarget(t.freq);
+    const float freqFrom = std::max(freq_.current(), kMinRampFreq);
+    const float freqTo = std::max(freq_.target(), kMinRampFreq);
+    const float freqStep = freqTo == freqFrom ? 1.0f : std::pow(freqTo / freqFrom, perSample);
+    float freqStretchStep = freqStep;
+    for (int doubling = 1; doubling < unison::kStretch; doubling *= 2)
+        freqStretchStep *= freqStretchStep;
+
+    std::array<float, kMaxVoices> pitchShare{};
+    for (int k = 0; k < r.count; ++k)
+    {
+        r.monoGain[k] = unison.weight[k] * unison.norm;
+        pitchShare[k] = (unison.spread[k] + kRandomDetune * rnd_[k]) / 1200.0f;
+    }
+    // Increments and pan gains only change when pitch, detune or width move,
+    // and while none do, the last still step's are still right.
+    const bool pitchMoves = freqStep != 1.0f || cents.step != 0.0f;
+    const bool panMoves = width.step != 0.0f;
+    const bool held = held_.valid && !pitchMoves && !panMoves && held_.freq == freqFrom &&
+                      held_.cents == cents.from && held_.width == width.from;
+    const float invRate = 1.0f / sampleRate_;
+    for (int k = 0; k < r.count; ++k)
+        r.phase[k] = phase_[k];
+
+    float freq = freqFrom * freqStep; // at sample 0
+    for (int from = 0; from < n; from += unison::kMaxSamples)
+    {
+        r.n = std::min(n - from, unison::kMaxSamples);
+        r.morph = morph.at(from), r.morphStep = morph.step;
+        r.warp = warp.at(from), r.warpStep = warp.step;
+        r.gainL = gainL.at(from), r.gainLStep = gainL.step;
+        r.gainR = gainR.at(from), r.gainRStep = gainR.step;
+        r.modIn = modIn != nullptr ? modIn + from : nullptr;
+        r.outL = outL + from;
+        r.outR = outR + from;
+        r.mono = mono + from;
+        for (int s = 0; s * unison::kStretch < r.n; ++s)
+        {
+            const int sample = from + s * unison::kStretch; // the stretch's first
+            const int before = s > 0 ? s - 1 : unison::kMaxStretches - 1;
+            for (int k = 0; k < r.count; ++k)
+            {
+                if (sample == 0 && held)
+                    r.inc[s][k] = held_.inc[k];
+                else if (sample == 0 || pitchMoves)
+                    r.inc[s][k] = std::min(freq * std::exp2(cents.at(sample + 1) * pitchShare[k]) * invRate,
+                                           kMaxIncrement);
+                else
+                    r.inc[s][k] = r.inc[before][k];
+
+                if (sample == 0 && held)
+                    r.panL[s][k] = held_.panL[k], r.panR[s][k] = held_.panR[k];
+                else if (sample == 0 || panMoves)
+                {
+                    const float spread = std::clamp(width.at(sample + 1) * unison.spread[k], -1.0f, 1.0f);
+                    const float angle = (1.0f + spread) * kQuarterPi;
+                    const float g = kSqrt2 * r.monoGain[k];
+                    r.panL[s][k] = std::cos(angle) * g;
+                    r.panR[s][k] = std::sin(angle) * g;
+                }
+                else
+                    r.panL[s][k] = r.panL[before][k], r.panR[s][k] = r.panR[before][k];
+            }
+            freq *= freqStretchStep;
+        }
+        renderStep(r);
+    }
+    for (int k = 0; k < r.count; ++k)
+        phase_[k] = r.phase[k];
+
+    // The next step reuses a still step's first stretch if it stands still at the same values.
+    held_.valid = !pitchMoves && !panMoves;
+    if (held_.valid && !held)
+    {
+        held_.freq = freqFrom, held_.cents = cents.from, held_.width = width.from;
+        for (int k = 0; k < r.count; ++k)
+        {
+            held_.inc[k] = r.inc[0][k];
+            held_.panL[k] = r.panL[0][k];
+            held_.panR[k] = r.panR[0][k];
+        }
     }
 
-    for (auto* r : {&morph_, &warp_, &gainL_, &gainR_, &cents_, &width_, &freq_})
-        r->land();
+    for (auto* ramp : {&morph_, &warp_, &gainL_, &gainR_, &cents_, &width_, &freq_})
+        ramp->land();
     activeVoices_ = t.voices;
 }
 
-template <WarpMode Mode>
-void WtOscillator::renderSamples(const Step& s, int n, float* outL, float* outR, float* mono,
-                                 const float* modIn)
+namespace unison
 {
-    const int count = s.unison.count;
-    const float invRate = 1.0f / sampleRate_;
-    // Increments and pan gains only change when pitch, detune or width move.
-    const bool pitchMoves = s.freqMul != 1.0f || s.centsInc != 0.0f;
-    const bool panMoves = s.widthInc != 0.0f;
-
-    std::array<float, kMaxVoices> phase = phase_;
-    std::array<float, kMaxVoices> inc{};
-    std::array<float, kMaxVoices> panL{};
-    std::array<float, kMaxVoices> panR{};
-    std::array<float, kMaxVoices> monoGain{};
-    std::array<float, kMaxVoices> pitchShare{};
-    for (int k = 0; k < count; ++k)
-    {
-        monoGain[k] = s.unison.weight[k] * s.unison.norm;
-        pitchShare[k] = (s.unison.spread[k] + kRandomDetune * rnd_[k]) / 1200.0f;
-    }
-
-    float morph = s.morph, warp = s.warp, gainL = s.gainL, gainR = s.gainR;
-    float cents = s.cents, width = s.width, freq = s.freq;
-    const float size = s.size;
-
-    for (int i = 0; i < n; ++i)
-    {
-        morph += s.morphInc;
-        warp += s.warpInc;
-        gainL += s.gainLInc;
-        gainR += s.gainRInc;
-        cents += s.centsInc;
-        width += s.widthInc;
-        freq *= s.freqMul;
-
-        if ((i & (kRecomputeInterval - 1)) == 0)
-        {
-            if (i == 0 || pitchMoves)
-                for (int k = 0; k < count; ++k)
-                    inc[k] = std::min(freq * std::exp2(cents * pitchShare[k]) * invRate, kMaxIncrement);
-            if (i == 0 || panMoves)
-                for (int k = 0; k < count; ++k)
-                {
-                    const float angle =
-                        (1.0f + std::clamp(width * s.unison.spread[k], -1.0f, 1.0f)) * kQuarterPi;
-                    const float g = kSqrt2 * monoGain[k];
-                    panL[k] = std::cos(angle) * g;
-                    panR[k] = std::sin(angle) * g;
-                }
-        }
-
-        const float position = std::clamp(morph, 0.0f, 1.0f) * kLastFrame;
-        const int frame = std::min(static_cast<int>(position), WavetableBank::kNumFrames - 2);
-        const float blend = position - static_cast<float>(frame);
-        const float* f0 = s.level + frame * s.stride;
-        const float* f1 = f0 + s.stride;
-        const WarpShape shape = warpShape<Mode>(warp, modIn != nullptr ? modIn[i] : 0.0f);
-
-        float sumL = 0.0f, sumR = 0.0f, sumMono = 0.0f;
-        for (int k = 0; k < count; ++k)
-        {
-            float y = phase[k];
-            const float v = warpedRead<Mode>(f0, f1, blend, size, y, shape);
-            sumL += v * panL[k];
-            sumR += v * panR[k];
-            sumMono += v * monoGain[k];
-            y += inc[k];
-            if (y >= 1.0f) y -= 1.0f;
-            phase[k] = y;
-        }
-        outL[i] += gainL * sumL;
-        outR[i] += gainR * sumR;
-        mono[i] = sumMono;
-    }
-    phase_ = phase;
+void renderPlain(Render& render) noexcept
+{
+    renderAnyMode<float>(render);
 }
+
+void renderFourLanes(Render& render) noexcept
+{
+    renderAnyMode<xsimd::batch<float, xsimd::sse2>>(render);
+}
+} // namespace unison
 
 } // namespace pl::dsp

@@ -10,22 +10,12 @@
 
 #include "dsp/core/LinearRamp.h"
 #include "dsp/core/Rng.h"
+#include "dsp/oscillators/WarpMode.h"
 
 namespace pl::dsp
 {
 
 class WavetableBank;
-
-enum class WarpMode : int
-{
-    Off = 0,
-    Bend = 1,
-    Pwm = 2,
-    Mirror = 3,
-    Sync = 4,
-    Fm = 5,
-    Ring = 6
-};
 
 // What the voice wants for the current control step.
 struct OscTarget
@@ -78,11 +68,8 @@ public:
     int activeVoices() const { return activeVoices_; }
 
 private:
-    struct Step;
     // The next render starts on its target instead of gliding to it.
     void startOnTarget();
-    template <WarpMode Mode>
-    void renderSamples(const Step& step, int n, float* outL, float* outR, float* mono, const float* modIn);
 
     float sampleRate_ = 48000.0f;
     std::array<float, kMaxVoices> phase_{};
@@ -91,6 +78,25 @@ private:
     // frequency glides geometrically: its ramp holds only the two ends.
     LinearRamp morph_, warp_, gainL_, gainR_, cents_, width_, freq_;
     int activeVoices_ = kMaxVoices; // voices whose phases are running; new ones join voice 0
+    // The table level and unison layout of the last target, and the target
+    // values they came from.
+    struct Shape
+    {
+        bool valid = false;
+        float freq = 0.0f, detune = 0.0f, warp = 0.0f;
+        int warpMode = 0, voices = 0;
+        float blend = 0.0f;
+        int level = 0;
+        Unison unison;
+    } shape_;
+    // Each voice's increment and pan gains in the last step whose pitch,
+    // detune and width stood still, and the values they came from.
+    struct Held
+    {
+        bool valid = false;
+        float freq = 0.0f, cents = 0.0f, width = 0.0f;
+        std::array<float, kMaxVoices> inc{}, panL{}, panR{};
+    } held_;
     const WavetableBank* bank_ = nullptr;
 };
 

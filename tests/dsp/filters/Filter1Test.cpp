@@ -5,6 +5,7 @@
 #include "dsp/filters/FilterTheory.h"
 #include "dsp/filters/Filter1.h"
 #include "dsp/filters/LadderKernel.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/Rng.h"
 #include "support/AllocationCounter.h"
 #include "support/Measure.h"
@@ -395,7 +396,7 @@ TEST(Filter1, BothLaneWidthsAreThePlainLadderLaneByLane)
         for (int i = 0; i < ladder::kStretch; ++i)
             for (int lane = 0; lane < 4; ++lane)
                 ASSERT_EQ(four.frames[i][lane], plain.frames[i][lane]) << "four lanes, lane " << lane;
-        if (!ladder::hasEightLanes()) continue;
+        if (!pl::dsp::cpuHasAvx2()) continue;
         auto eight = group;
         ladder::runEightLanes(eight, 64, ladder::kStretch);
         for (int i = 0; i < ladder::kStretch; ++i)
