@@ -202,8 +202,8 @@ void Filter1::process(int type, float cutoffHz, float resonance, float drive, in
                             samples, pre);
                 });
             if (type == kHp24)
-                svf2.run<Svf::kHigh>(block.startG, block.stepG, kHp24SecondDamping, 0.0f, n, samples, samples,
-                                     PassThrough{});
+                svf2.run(Svf::kHigh, block.startG, block.stepG, kHp24SecondDamping, 0.0f, n, samples, samples,
+                         PassThrough{});
             break;
         case kFormant:
             withInput([&](auto pre) { processFormant(block.toHz, r, pre, n, samples); });

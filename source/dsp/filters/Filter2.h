@@ -23,6 +23,11 @@ public:
     // resonance is 0..1.
     void process(int type, float cutoffHz, float resonance, int n, const float* in, float* out) noexcept;
 
+    // A stereo pair with the same settings, in place: what each would do
+    // alone, run side by side.
+    static void processStereo(Filter2& left, Filter2& right, int type, float cutoffHz, float resonance, int n,
+                              float* samplesL, float* samplesR) noexcept;
+
 private:
     CutoffRamp ramp;
     Svf svf;

@@ -66,54 +66,95 @@ struct Svf
     // Runs n samples from in to out (which may be the same buffer). The
     // input passes through pre() first (a drive stage, or nothing). k is the
     // damping, peakGain the band's weight for kPeak.
-    template <Response R, typename Pre>
-    void run(float startG, float stepG, float k, float peakGain, int n, const float* in, float* out,
-             Pre pre) noexcept
-    {
-        float s1 = ic1, s2 = ic2, g = startG;
-        for (int i = 0; i < n; ++i)
-        {
-            g += stepG;
-            const float x = pre(in[i]);
-            const float a1 = 1.0f / (1.0f + g * (g + k));
-            const auto [v1, v2] = step(s1, s2, x, g, a1);
-            if constexpr (R == kLow)
-                out[i] = v2;
-            else if constexpr (R == kBand)
-                out[i] = k * v1;
-            else if constexpr (R == kHigh)
-                out[i] = x - k * v1 - v2;
-            else if constexpr (R == kNotch)
-                out[i] = x - k * v1;
-            else
-                out[i] = x + peakGain * v1;
-        }
-        ic1 = s1;
-        ic2 = s2;
-    }
-
     template <typename Pre>
     void run(Response response, float startG, float stepG, float k, float peakGain, int n, const float* in,
              float* out, Pre pre) noexcept
     {
+        Svf* filters[1] = {this};
+        const float* ins[1] = {in};
+        float* outs[1] = {out};
+        runSideBySide(filters, response, startG, stepG, k, peakGain, n, ins, outs, pre);
+    }
+
+    // Two channels with the same settings (a stereo pair), one sample of each
+    // in turn. Each channel's states wait on its previous sample; two chains
+    // side by side keep the processor busy while one waits. Every channel
+    // gets exactly the operations it would alone.
+    template <typename Pre>
+    static void runPair(Svf& first, Svf& second, Response response, float startG, float stepG, float k,
+                        float peakGain, int n, const float* inFirst, float* outFirst, const float* inSecond,
+                        float* outSecond, Pre pre) noexcept
+    {
+        Svf* filters[2] = {&first, &second};
+        const float* ins[2] = {inFirst, inSecond};
+        float* outs[2] = {outFirst, outSecond};
+        runSideBySide(filters, response, startG, stepG, k, peakGain, n, ins, outs, pre);
+    }
+
+private:
+    template <Response R, int C, typename Pre>
+    static void runSideBySide(Svf* (&filters)[C], float startG, float stepG, float k, float peakGain, int n,
+                              const float* (&in)[C], float* (&out)[C], Pre pre) noexcept
+    {
+        float s1[C], s2[C];
+        for (int c = 0; c < C; ++c)
+            s1[c] = filters[c]->ic1, s2[c] = filters[c]->ic2;
+        const auto sample = [&](int i, float g, float a1)
+        {
+            for (int c = 0; c < C; ++c)
+            {
+                const float x = pre(in[c][i]);
+                const auto [v1, v2] = step(s1[c], s2[c], x, g, a1);
+                if constexpr (R == kLow)
+                    out[c][i] = v2;
+                else if constexpr (R == kBand)
+                    out[c][i] = k * v1;
+                else if constexpr (R == kHigh)
+                    out[c][i] = x - k * v1 - v2;
+                else if constexpr (R == kNotch)
+                    out[c][i] = x - k * v1;
+                else
+                    out[c][i] = x + peakGain * v1;
+            }
+        };
+        if (stepG == 0.0f)
+        {
+            // A steady cutoff: the same a1 every sample, divided out once.
+            const float a1 = 1.0f / (1.0f + startG * (startG + k));
+            for (int i = 0; i < n; ++i)
+                sample(i, startG, a1);
+        }
+        else
+        {
+            float g = startG;
+            for (int i = 0; i < n; ++i)
+            {
+                g += stepG;
+                sample(i, g, 1.0f / (1.0f + g * (g + k)));
+            }
+        }
+        for (int c = 0; c < C; ++c)
+            filters[c]->ic1 = s1[c], filters[c]->ic2 = s2[c];
+    }
+
+    template <int C, typename Pre>
+    static void runSideBySide(Svf* (&filters)[C], Response response, float startG, float stepG, float k,
+                              float peakGain, int n, const float* (&in)[C], float* (&out)[C],
+                              Pre pre) noexcept
+    {
         switch (response)
         {
             case kLow:
-                run<kLow>(startG, stepG, k, peakGain, n, in, out, pre);
-                break;
+                return runSideBySide<kLow>(filters, startG, stepG, k, peakGain, n, in, out, pre);
             case kBand:
-                run<kBand>(startG, stepG, k, peakGain, n, in, out, pre);
-                break;
+                return runSideBySide<kBand>(filters, startG, stepG, k, peakGain, n, in, out, pre);
             case kHigh:
-                run<kHigh>(startG, stepG, k, peakGain, n, in, out, pre);
-                break;
+                return runSideBySide<kHigh>(filters, startG, stepG, k, peakGain, n, in, out, pre);
             case kNotch:
-                run<kNotch>(startG, stepG, k, peakGain, n, in, out, pre);
-                break;
+                return runSideBySide<kNotch>(filters, startG, stepG, k, peakGain, n, in, out, pre);
             case kPeak:
             default:
-                run<kPeak>(startG, stepG, k, peakGain, n, in, out, pre);
-                break;
+                return runSideBySide<kPeak>(filters, startG, stepG, k, peakGain, n, in, out, pre);
         }
     }
 };

@@ -4,6 +4,7 @@
 // shapes, the two with jumps anti-aliased by polyBLEP. Its raw signal is also
 // oscillator B's modulator, so it can run without being heard.
 
+#include "dsp/core/SineOfTurns.h"
 #include "params/Choices.h"
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ public:
             case kSine:
                 for (int i = 0; i < n; ++i)
                 {
-                    out[i] = std::sin(2.0f * std::numbers::pi_v<float> * ph);
+                    out[i] = sineOfTurns(ph);
                     ph = wrap(ph + inc);
                 }
                 break;

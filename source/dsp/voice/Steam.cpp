@@ -1,5 +1,6 @@
 #include "dsp/voice/Steam.h"
 
+#include "dsp/core/SineOfTurns.h"
 #include "dsp/filters/Svf.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace
 {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
 constexpr float kMaxLevel = 1.5f;
 constexpr float kOutputGain = 0.5f;
 constexpr float kMaxCutoffRatio = 0.45f; // of the sample rate, for every filter here
@@ -229,7 +231,7 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
                 }
                 b.phase += (1.0f + kBubbleChirp * b.progress) * b.phaseInc;
                 if (b.phase >= 1.0f) b.phase -= 1.0f;
-                const float s = b.envelope * std::min(b.attack, 1.0f) * std::sin(kTwoPi * b.phase);
+                const float s = b.envelope * std::min(b.attack, 1.0f) * sineOfTurns(b.phase);
                 l += s * b.gainL;
                 r += s * b.gainR;
                 b.progress += b.progressInc;

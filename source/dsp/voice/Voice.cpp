@@ -489,12 +489,11 @@ void Voice::renderFilter2(const Snapshot& p, int n) noexcept
     const float reso2 = clamp01(p[pid::f2_reso] + dest[mod::kReso2]);
     if (!parallel)
     {
-        filter2[0].process(type2, cutoff2, reso2, n, left.data(), left.data());
-        filter2[1].process(type2, cutoff2, reso2, n, right.data(), right.data());
+        Filter2::processStereo(filter2[0], filter2[1], type2, cutoff2, reso2, n, left.data(), right.data());
         return;
     }
-    filter2[0].process(type2, cutoff2, reso2, n, parallelL.data(), parallelL.data());
-    filter2[1].process(type2, cutoff2, reso2, n, parallelR.data(), parallelR.data());
+    Filter2::processStereo(filter2[0], filter2[1], type2, cutoff2, reso2, n, parallelL.data(),
+                           parallelR.data());
     const float balance = p[pid::f2_balance];
     for (int i = 0; i < n; ++i)
     {
