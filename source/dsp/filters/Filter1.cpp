@@ -311,20 +311,13 @@ void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
             group.loop[5][lane] = 0.0f;
         }
 
-        for (int from = 0; from < n; from += kStretch)
-        {
-            const int length = std::min(kStretch, n - from);
-            for (int lane = 0; lane < lanes; ++lane)
-                for (int i = 0; i < length; ++i)
-                    group.frames[i][lane] = lane < used ? channels[lane].samples[from + i] : 0.0f;
-            if (eight)
-                runEightLanes(group, from, length);
-            else
-                runFourLanes(group, from, length);
-            for (int lane = 0; lane < used; ++lane)
-                for (int i = 0; i < length; ++i)
-                    channels[lane].samples[from + i] = group.frames[i][lane];
-        }
+        float* samples[kMaxLanes] = {};
+        for (int lane = 0; lane < used; ++lane)
+            samples[lane] = channels[lane].samples;
+        if (eight)
+            runEightLanes(group, samples, used, 0, n);
+        else
+            runFourLanes(group, samples, used, 0, n);
 
         for (int lane = 0; lane < used; ++lane)
         {
@@ -338,9 +331,9 @@ void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
 
 namespace ladder
 {
-void runFourLanes(Group& group, int from, int length) noexcept
+void runFourLanes(Group& group, float* const* channels, int used, int from, int length) noexcept
 {
-    runGroup<xsimd::batch<float, xsimd::sse2>>(group, from, length);
+    runGroup<xsimd::batch<float, xsimd::sse2>>(group, channels, used, from, length);
 }
 } // namespace ladder
 

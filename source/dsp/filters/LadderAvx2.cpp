@@ -9,9 +9,9 @@
 namespace pl::dsp::ladder
 {
 
-void runEightLanes(Group& group, int from, int length) noexcept
+void runEightLanes(Group& group, float* const* channels, int used, int from, int length) noexcept
 {
-    runGroup<xsimd::batch<float, xsimd::avx2>>(group, from, length);
+    runGroup<xsimd::batch<float, xsimd::avx2>>(group, channels, used, from, length);
 }
 
 } // namespace pl::dsp::ladder

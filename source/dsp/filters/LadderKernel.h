@@ -17,23 +17,25 @@ namespace pl::dsp::ladder
 {
 
 constexpr int kMaxLanes = 8;
-constexpr int kStretch = 32;      // samples a group holds at a time
 constexpr float kFeedback = 4.1f; // just past 4, where a four-pole ladder starts to sing
 
-// A group of channels in plain arrays, lane j of every row being channel j.
+// A group of channels' settings and states in plain arrays, lane j of every
+// row being channel j.
 struct Group
 {
     alignas(32) float settings[5][kMaxLanes]; // LadderSettings, row by row
     alignas(32) float startG[kMaxLanes];
     alignas(32) float stepG[kMaxLanes];
-    alignas(32) float loop[6][kMaxLanes];          // LadderLoop: r1..r4, the last y0 and G
-    alignas(32) float frames[kStretch][kMaxLanes]; // the samples, replaced by the filtered ones
-    bool ramping = false;                          // any lane's cutoff moves
+    alignas(32) float loop[6][kMaxLanes]; // LadderLoop: r1..r4, the last y0 and G
+    bool ramping = false;                 // any lane's cutoff moves
 };
 
-// Runs length frames of a group, frame i being sample from + i of the block.
-void runFourLanes(Group& group, int from, int length) noexcept;  // lanes 0..3, any x86-64
-void runEightLanes(Group& group, int from, int length) noexcept; // lanes 0..7, needs AVX2
+// Filters samples from .. from + length − 1 of each channel in place (from
+// also places them in the block, for the cutoff's ramp). Lane j is
+// channels[j]; lanes from `used` on run on silence and are not written.
+void runFourLanes(Group& group, float* const* channels, int used, int from,
+                  int length) noexcept; // any x86-64
+void runEightLanes(Group& group, float* const* channels, int used, int from, int length) noexcept; // AVX2
 
 namespace
 {
@@ -159,21 +161,89 @@ template <typename V> struct LadderLoop
     }
 };
 
-template <typename V> void runGroup(Group& group, int from, int length) noexcept
+// A square of lanes × lanes floats, rows into columns: each channel's run
+// of samples becomes a run of frames, one sample of every channel each.
+inline void transpose(xsimd::batch<float, xsimd::sse2> (&r)[4]) noexcept
 {
-    const auto load = [](const float* lanes) { return V::load_aligned(lanes); };
+    __m128 r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    r[0] = r0, r[1] = r1, r[2] = r2, r[3] = r3;
+}
+
+#ifdef __AVX2__
+inline void transpose(xsimd::batch<float, xsimd::avx2> (&r)[8]) noexcept
+{
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2)
+    {
+        t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4)
+    {
+        u[i] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+}
+#endif
+
+template <typename V>
+void runGroup(Group& group, float* const* channels, int used, int from, int length) noexcept
+{
+    constexpr int lanes = static_cast<int>(V::size);
+    const auto load = [](const float* row) { return V::load_aligned(row); };
     const LadderSettings<V> c{load(group.settings[0]), load(group.settings[1]), load(group.settings[2]),
                               load(group.settings[3]), load(group.settings[4])};
     LadderLoop<V> loop{load(group.loop[0]), load(group.loop[1]), load(group.loop[2]),
                        load(group.loop[3]), load(group.loop[4]), load(group.loop[5])};
     const V startG = load(group.startG), stepG = load(group.stepG);
     const auto steady = LadderCoefficients<V>::at(startG, c.k);
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < length; i += lanes)
     {
-        const auto co = group.ramping
-                            ? LadderCoefficients<V>::at(startG + stepG * V((float)(from + i + 1)), c.k)
-                            : steady;
-        loop.step(c, co, load(group.frames[i])).store_aligned(group.frames[i]);
+        // A square of samples: row j is channel j's next `lanes` samples
+        // (silence past the end and in unused lanes).
+        const int count = length - i < lanes ? length - i : lanes;
+        V square[lanes];
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            if (lane < used && count == lanes)
+                square[lane] = V::load_unaligned(channels[lane] + from + i);
+            else
+            {
+                alignas(32) float row[lanes] = {};
+                for (int j = 0; lane < used && j < count; ++j)
+                    row[j] = channels[lane][from + i + j];
+                square[lane] = V::load_aligned(row);
+            }
+        }
+        transpose(square);
+        for (int j = 0; j < count; ++j)
+        {
+            const auto co =
+                group.ramping ? LadderCoefficients<V>::at(startG + stepG * V((float)(from + i + j + 1)), c.k)
+                              : steady;
+            square[j] = loop.step(c, co, square[j]);
+        }
+        transpose(square);
+        for (int lane = 0; lane < used; ++lane)
+        {
+            if (count == lanes)
+                square[lane].store_unaligned(channels[lane] + from + i);
+            else
+            {
+                alignas(32) float row[lanes];
+                square[lane].store_aligned(row);
+                for (int j = 0; j < count; ++j)
+                    channels[lane][from + i + j] = row[j];
+            }
+        }
     }
     loop.r1.store_aligned(group.loop[0]);
     loop.r2.store_aligned(group.loop[1]);

@@ -352,15 +352,20 @@ TEST(Filter1, LaddersInVectorLanesAreExactlyEachChannelAlone)
 
 // Both vector widths against the plain loop, lane by lane, whichever width
 // this processor would choose: a group of random settings and states, with
-// a steady and a sweeping cutoff, and one lane given a NaN.
+// a steady and a sweeping cutoff, a run that ends inside a vector, a group
+// short of its lanes (whose missing channels are never touched), and one
+// lane given a NaN.
 TEST(Filter1, BothLaneWidthsAreThePlainLadderLaneByLane)
 {
     namespace ladder = pl::dsp::ladder;
+    constexpr int kFrom = 64, kLength = 37;
+    using Channels = std::vector<std::vector<float>>;
     Rng dice(9u);
     for (const bool ramping : {false, true})
     {
         ladder::Group group;
         group.ramping = ramping;
+        Channels input(ladder::kMaxLanes, std::vector<float>(kFrom + kLength));
         for (int lane = 0; lane < ladder::kMaxLanes; ++lane)
         {
             float c[5];
@@ -371,37 +376,53 @@ TEST(Filter1, BothLaneWidthsAreThePlainLadderLaneByLane)
             group.stepG[lane] = ramping ? 0.01f * dice.bipolar() : 0.0f;
             for (int i = 0; i < 6; ++i)
                 group.loop[i][lane] = i < 4 ? 0.3f * dice.bipolar() : 0.0f;
-            for (int i = 0; i < ladder::kStretch; ++i)
-                group.frames[i][lane] = dice.bipolar();
+            for (auto& x : input[(size_t)lane])
+                x = dice.bipolar();
         }
         // A broken sample saturates in the plain form as in the lanes.
-        group.frames[5][3] = std::numeric_limits<float>::quiet_NaN();
-        auto plain = group;
+        input[3][kFrom + 5] = std::numeric_limits<float>::quiet_NaN();
+
+        Channels plain = input;
         for (int lane = 0; lane < ladder::kMaxLanes; ++lane)
         {
-            const ladder::LadderSettings<float> c{plain.settings[0][lane], plain.settings[1][lane],
-                                                  plain.settings[2][lane], plain.settings[3][lane],
-                                                  plain.settings[4][lane]};
-            ladder::LadderLoop<float> loop{plain.loop[0][lane], plain.loop[1][lane], plain.loop[2][lane],
-                                           plain.loop[3][lane]};
-            for (int i = 0; i < ladder::kStretch; ++i)
+            const ladder::LadderSettings<float> c{group.settings[0][lane], group.settings[1][lane],
+                                                  group.settings[2][lane], group.settings[3][lane],
+                                                  group.settings[4][lane]};
+            ladder::LadderLoop<float> loop{group.loop[0][lane], group.loop[1][lane], group.loop[2][lane],
+                                           group.loop[3][lane]};
+            for (int i = kFrom; i < kFrom + kLength; ++i)
             {
-                const float g = plain.startG[lane] + plain.stepG[lane] * (float)(i + 1 + 64);
-                const auto co = ladder::LadderCoefficients<float>::at(ramping ? g : plain.startG[lane], c.k);
-                plain.frames[i][lane] = loop.step(c, co, plain.frames[i][lane]);
+                const float g = group.startG[lane] + group.stepG[lane] * (float)(i + 1);
+                const auto co = ladder::LadderCoefficients<float>::at(ramping ? g : group.startG[lane], c.k);
+                plain[(size_t)lane][(size_t)i] = loop.step(c, co, plain[(size_t)lane][(size_t)i]);
             }
         }
-        auto four = group;
-        ladder::runFourLanes(four, 64, ladder::kStretch);
-        for (int i = 0; i < ladder::kStretch; ++i)
-            for (int lane = 0; lane < 4; ++lane)
-                ASSERT_EQ(four.frames[i][lane], plain.frames[i][lane]) << "four lanes, lane " << lane;
+
+        using Runner = void (*)(ladder::Group&, float* const*, int, int, int) noexcept;
+        const auto check = [&](const char* name, Runner runner, int lanes, int used)
+        {
+            auto lanesGroup = group;
+            Channels out = input;
+            float* pointers[ladder::kMaxLanes] = {};
+            for (int lane = 0; lane < used; ++lane)
+                pointers[lane] = out[(size_t)lane].data();
+            runner(lanesGroup, pointers, used, kFrom, kLength);
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const auto& expected = lane < used ? plain[(size_t)lane] : input[(size_t)lane];
+                for (int i = 0; i < kFrom + kLength; ++i)
+                {
+                    const float a = out[(size_t)lane][(size_t)i], b = expected[(size_t)i];
+                    ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b)))
+                        << name << ", " << used << " used, lane " << lane << ", sample " << i;
+                }
+            }
+        };
+        check("four lanes", ladder::runFourLanes, 4, 4);
+        check("four lanes", ladder::runFourLanes, 4, 3);
         if (!pl::dsp::cpuHasAvx2()) continue;
-        auto eight = group;
-        ladder::runEightLanes(eight, 64, ladder::kStretch);
-        for (int i = 0; i < ladder::kStretch; ++i)
-            for (int lane = 0; lane < 8; ++lane)
-                ASSERT_EQ(eight.frames[i][lane], plain.frames[i][lane]) << "eight lanes, lane " << lane;
+        check("eight lanes", ladder::runEightLanes, 8, 8);
+        check("eight lanes", ladder::runEightLanes, 8, 6);
     }
 }
 
