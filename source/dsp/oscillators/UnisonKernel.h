@@ -49,12 +49,14 @@ struct Render
     float warp = 0.0f, warpStep = 0.0f;
     float gainL = 0.0f, gainLStep = 0.0f;
     float gainR = 0.0f, gainRStep = 0.0f;
-    // Per stretch and voice: the phase increment and the pan gains.
-    float inc[kMaxStretches][kMaxVoices]{};
-    float panL[kMaxStretches][kMaxVoices]{};
-    float panR[kMaxStretches][kMaxVoices]{};
-    float monoGain[kMaxVoices]{};
-    float phase[kMaxVoices]{};    // at sample 0; after the step once rendered
+    // Per stretch and voice: the phase increment and the pan gains. Only the
+    // rows and voices the step uses are read, and only those are filled (a
+    // render is set up every step: clearing the rest would cost as much).
+    float inc[kMaxStretches][kMaxVoices];
+    float panL[kMaxStretches][kMaxVoices];
+    float panR[kMaxStretches][kMaxVoices];
+    float monoGain[kMaxVoices];
+    float phase[kMaxVoices];      // at sample 0; after the step once rendered
     const float* modIn = nullptr; // the FM or RING source, or none
     float* outL = nullptr;        // added to
     float* outR = nullptr;        // added to
