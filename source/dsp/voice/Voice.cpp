@@ -507,7 +507,9 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
     const float ampVel = p[pid::amp_vel];
     const float newGain = (ampVel * velocity + 1.0f - ampVel) * kOutputGain *
                           std::clamp(1.0f + dest[mod::kAmp], 0.0f, kMaxAmpScale);
-    const auto pan = panGains(spread * p[pid::v_spread] + dest[mod::kPan]);
+    const float panPosition = spread * p[pid::v_spread] + dest[mod::kPan];
+    if (!(panPosition == heldPan.position)) heldPan = {panPosition, panGains(panPosition)};
+    const PanGains pan = heldPan.gains;
 
     // The whole step's envelope in one call: a call per sample costs as much
     // as the multiplies around it.
@@ -519,15 +521,25 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
     panR.aimPerSample(pan.right, inv);
     const float gainStep = gain.increment(), leftStep = panL.increment(), rightStep = panR.increment();
     float g = gain.current(), gl = panL.current(), gr = panR.current();
-    for (int i = 0; i < n; ++i)
+    const auto add = [&](int i)
     {
-        g += gainStep;
-        gl += leftStep;
-        gr += rightStep;
         const float env = ampOut[(size_t)i] * g;
         mixL[i] += left[(size_t)i] * env * gl;
         mixR[i] += right[(size_t)i] * env * gr;
-    }
+    };
+    if (gainStep == 0.0f && leftStep == 0.0f && rightStep == 0.0f)
+        // Steady (a held note): the same products, with nothing carried from
+        // sample to sample, so the compiler runs them in vectors.
+        for (int i = 0; i < n; ++i)
+            add(i);
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            g += gainStep;
+            gl += leftStep;
+            gr += rightStep;
+            add(i);
+        }
     gain.land();
     panL.land();
     panR.land();

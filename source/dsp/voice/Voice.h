@@ -12,6 +12,7 @@
 #include "dsp/modulators/Geyser.h"
 #include "dsp/modulators/Lfo.h"
 #include "dsp/core/LinearRamp.h"
+#include "dsp/core/PanLaw.h"
 #include "dsp/core/Rng.h"
 #include "dsp/voice/Spring.h"
 #include "dsp/voice/Steam.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace pl::dsp
 {
@@ -134,6 +136,12 @@ private:
 
     // Output gain and pan, sub and ring levels: ramped across each step from the previous step's values.
     LinearRamp gain, panL, panR, subGain, ringGain;
+    // The pan law's gains for the last pan position (a held note's stays put).
+    struct HeldPan
+    {
+        float position = std::numeric_limits<float>::quiet_NaN();
+        PanGains gains;
+    } heldPan;
 
     std::array<float, mod::kNumVoiceDestinations> dest{};
 
