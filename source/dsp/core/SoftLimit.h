@@ -8,9 +8,12 @@
 namespace pl::dsp
 {
 
-inline float softLimit(float u) noexcept
+// For a float, or lane by lane for a vector of them (whose square root the
+// call finds in the vector's own namespace).
+template <typename V> inline V softLimit(V u) noexcept
 {
-    return u / std::sqrt(1.0f + u * u);
+    using std::sqrt;
+    return u / sqrt(V(1.0f) + u * u);
 }
 
 } // namespace pl::dsp

@@ -3,6 +3,8 @@
 #include "dsp/core/OnePole.h"
 #include "dsp/core/SoftLimit.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -269,15 +271,23 @@ void Caldera::render(float* left, float* right, int n) noexcept
         }
 
         // Read before write: a delay of D is a read D − 1 behind the newest.
-        for (int j = 0; j < kLines; ++j)
+        // The lines' arithmetic runs in loops of its own, apart from the
+        // reads, so that the compiler can take the eight lines a vector at
+        // a time.
+        std::array<float, kLines> at, read;
+        for (size_t j = 0; j < kLines; ++j)
         {
-            len[(size_t)j] += step[(size_t)j];
-            const float delay = len[(size_t)j] - dep * (1.0f + ls[(size_t)j]);
-            const float read = lines[(size_t)j].read(std::clamp(delay - 1.0f, 1.0f, longest));
-            d[(size_t)j] += c * (read - d[(size_t)j]);
-            const float cosNow = lc[(size_t)j];
-            lc[(size_t)j] = cosNow * rc[(size_t)j] - ls[(size_t)j] * rs[(size_t)j];
-            ls[(size_t)j] = ls[(size_t)j] * rc[(size_t)j] + cosNow * rs[(size_t)j];
+            len[j] += step[j];
+            at[j] = std::clamp(len[j] - dep * (1.0f + ls[j]) - 1.0f, 1.0f, longest);
+        }
+        for (size_t j = 0; j < kLines; ++j)
+            read[j] = lines[j].read(at[j]);
+        for (size_t j = 0; j < kLines; ++j)
+        {
+            d[j] += c * (read[j] - d[j]);
+            const float cosNow = lc[j];
+            lc[j] = cosNow * rc[j] - ls[j] * rs[j];
+            ls[j] = ls[j] * rc[j] + cosNow * rs[j];
         }
 
         const float outL = 0.5f * (d[0] + d[2] - d[4] + d[6]);
@@ -311,8 +321,18 @@ void Caldera::render(float* left, float* right, int n) noexcept
         hadamard8(v);
         const float inL = 0.5f * xL, inR = 0.5f * xR;
         const float in[kLines] = {inL + z, inR + z, inL - z, inR - z, inL + z, inR + z, inL - z, inR - z};
-        for (int j = 0; j < kLines; ++j)
-            lines[(size_t)j].push(softLimit(kHadamardScale * v[j] * g[(size_t)j] + in[j]));
+        // Four lines a vector: a square root and a division a line.
+        using Lines = xsimd::batch<float, xsimd::sse2>;
+        alignas(16) float limited[kLines];
+        for (size_t j = 0; j < kLines; j += Lines::size)
+        {
+            const Lines u =
+                Lines(kHadamardScale) * Lines::load_unaligned(v + j) * Lines::load_unaligned(&g[j]) +
+                Lines::load_unaligned(in + j);
+            softLimit(u).store_aligned(limited + j);
+        }
+        for (size_t j = 0; j < kLines; ++j)
+            lines[j].push(limited[j]);
 
         const float m = fade.next();
         const float dry = FadeMix::dryGain(m), wet = kWetGain * FadeMix::wetGain(m);
