@@ -70,11 +70,22 @@ void heavy32(benchmark::State& state)
 {
     renderHeldNotes(state, heavyVoice(), 32, true);
 }
+void heavy32Normal(benchmark::State& state)
+{
+    renderHeldNotes(state, heavyVoice(), 32, false);
+}
+// One note: what a voice costs besides the effects' share.
+void init1(benchmark::State& state)
+{
+    renderHeldNotes(state, pl::defaultSnapshot(), 1, true);
+}
 
 } // namespace
 
 BENCHMARK(init16)->Name("init-16")->Unit(benchmark::kMillisecond);
 BENCHMARK(init16Normal)->Name("init-16-normal-quality")->Unit(benchmark::kMillisecond);
 BENCHMARK(heavy32)->Name("heavy-32")->Unit(benchmark::kMillisecond);
+BENCHMARK(heavy32Normal)->Name("heavy-32-normal-quality")->Unit(benchmark::kMillisecond);
+BENCHMARK(init1)->Name("init-1")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
