@@ -175,3 +175,35 @@ TEST(Filter2, CutoffJumpRampsGLinearlyAcrossTheBlock)
     for (int i = kBlock; i < 2 * kBlock; ++i)
         EXPECT_NEAR(ramped[(size_t)i], reference[(size_t)i], 2.0e-5) << "sample " << i;
 }
+
+// A voice's stereo pair runs both channels side by side: each channel must be
+// what a filter of its own gives, bit for bit, for every response, with the
+// cutoff holding still and sweeping across blocks.
+TEST(Filter2, AStereoPairIsEachChannelAlone)
+{
+    Rng rng(17u);
+    for (int type = 0; type < Filter2::kNumTypes; ++type)
+    {
+        Filter2 pairL, pairR, aloneL, aloneR;
+        for (auto* f : {&pairL, &pairR, &aloneL, &aloneR})
+            f->prepare(kRate);
+        for (int block = 0; block < 24; ++block)
+        {
+            std::vector<float> left(kBlock), right(kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                left[(size_t)i] = rng.bipolar(), right[(size_t)i] = rng.bipolar();
+            auto expectedL = left, expectedR = right;
+            // Steady for a while, then a sweep.
+            const float cutoff = block < 8 ? 900.0f : 900.0f * std::exp2(0.3f * (float)(block - 8));
+            const float reso = 0.6f;
+            Filter2::processStereo(pairL, pairR, type, cutoff, reso, kBlock, left.data(), right.data());
+            aloneL.process(type, cutoff, reso, kBlock, expectedL.data(), expectedL.data());
+            aloneR.process(type, cutoff, reso, kBlock, expectedR.data(), expectedR.data());
+            for (int i = 0; i < kBlock; ++i)
+            {
+                ASSERT_EQ(left[(size_t)i], expectedL[(size_t)i]) << "type " << type << ", block " << block;
+                ASSERT_EQ(right[(size_t)i], expectedR[(size_t)i]) << "type " << type << ", block " << block;
+            }
+        }
+    }
+}

@@ -1,11 +1,14 @@
 #include "dsp/oscillators/SubOscillator.h"
 
+#include "dsp/core/SineOfTurns.h"
+
 #include "params/Choices.h"
 #include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -169,4 +172,25 @@ TEST(SubOscillator, StaysBoundedAtAndBeyondItsHighestFrequency)
             EXPECT_TRUE(sig::allFinite(x)) << wave << " " << hz;
             EXPECT_LE(sig::peak(x), 1.5) << wave << " " << hz;
         }
+}
+
+// The polynomial sine the sine sub (and Steam's bubbles) read every sample,
+// against the library's.
+TEST(SineOfTurns, StaysWithinThreeTenMillionthsOfTheSineOverACycle)
+{
+    double worst = 0.0;
+    float worstAt = 0.0f;
+    constexpr int kSteps = 1 << 20;
+    for (int i = 0; i < kSteps; ++i)
+    {
+        const float phase = (float)i / (float)kSteps;
+        const double error =
+            std::abs((double)pl::dsp::sineOfTurns(phase) - std::sin(2.0 * std::numbers::pi * (double)phase));
+        if (error > worst) worst = error, worstAt = phase;
+    }
+    EXPECT_LT(worst, 3.0e-7) << "at phase " << worstAt;
+    // The quarter points are exact enough to keep a sine's peaks and zeros.
+    EXPECT_NEAR(pl::dsp::sineOfTurns(0.25f), 1.0f, 3.0e-7f);
+    EXPECT_NEAR(pl::dsp::sineOfTurns(0.75f), -1.0f, 3.0e-7f);
+    EXPECT_NEAR(pl::dsp::sineOfTurns(0.0f), 0.0f, 1.0e-7f);
 }
