@@ -3,6 +3,8 @@
 // A delay line of power-of-two length with mask wrapping, read whole or with
 // 4-point cubic (Catmull-Rom) interpolation. Every delay in the effects is one.
 
+#include "dsp/core/CatmullRom.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,13 +14,14 @@ namespace pl::dsp
 class DelayLine
 {
 public:
-    // Allocates the smallest power of two holding `minimumLength` samples, cleared.
+    // Allocates the smallest power of two holding `minimumLength` samples
+    // (and a window), cleared.
     void prepare(int minimumLength)
     {
-        int size = 1;
+        int size = kGuard + 1;
         while (size < minimumLength)
             size <<= 1;
-        buffer.assign((size_t)size, 0.0f);
+        buffer.assign((size_t)(size + kGuard), 0.0f);
         mask = size - 1;
         write = 0;
     }
@@ -38,32 +41,32 @@ public:
     {
         write = (write + 1) & mask;
         buffer[(size_t)write] = x;
+        if (write < kGuard) buffer[(size_t)(mask + 1 + write)] = x;
     }
 
     // The sample pushed `delay` pushes ago (0 is the newest).
     float tap(int delay) const noexcept { return buffer[(size_t)((write - delay) & mask)]; }
+
+    // The four samples a read `whole` samples back (1 ≤ whole) interpolates
+    // over, side by side in time order: two older than the read, the one at
+    // it, one newer. A vector load takes them at once.
+    const float* window(int whole) const noexcept { return buffer.data() + ((write - whole - 2) & mask); }
 
     // The signal `delay` samples ago, 1 ≤ delay ≤ longestRead(): the cubic
     // needs one newer sample than the pair it interpolates between.
     float read(float delay) const noexcept
     {
         const int whole = (int)delay;
-        const float f = delay - (float)whole;
-        const float* data = buffer.data();
-        const int at = write - whole;
-        const float newer = data[(at + 1) & mask];
-        const float x0 = data[at & mask];
-        const float x1 = data[(at - 1) & mask];
-        const float older = data[(at - 2) & mask];
-        const float c1 = 0.5f * (x1 - newer);
-        const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
-        const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
-        return ((c3 * f + c2) * f + c1) * f + x0;
+        const float* w = window(whole);
+        return catmullRom(w[3], w[2], w[1], w[0], delay - (float)whole);
     }
 
 private:
-    std::vector<float> buffer = std::vector<float>(1, 0.0f);
-    int mask = 0;
+    // The first samples again past the end, so that a window never wraps.
+    static constexpr int kGuard = 3;
+
+    std::vector<float> buffer = std::vector<float>(2 * (kGuard + 1), 0.0f);
+    int mask = kGuard;
     int write = 0;
 };
 

@@ -1,11 +1,13 @@
 #include "dsp/effects/Caldera.h"
 
+#include "dsp/core/CatmullRom.h"
 #include "dsp/core/OnePole.h"
 #include "dsp/core/SoftLimit.h"
 
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -50,18 +52,24 @@ int samplesFor(double seconds, double sampleRate)
     return (int)std::ceil(seconds * sampleRate) + kMargin;
 }
 
-// In place: the unnormalised Walsh-Hadamard transform of eight values in
-// natural (Sylvester) order, in three butterfly passes.
-inline void hadamard8(float* v) noexcept
+using Four = xsimd::batch<float, xsimd::sse2>;
+
+// One pass of the unnormalised Walsh-Hadamard transform within four lines:
+// each pair `span` apart becomes its sum and difference (a + b where a
+// was, a − b where b was), exactly as the scalar butterflies round.
+template <int span> inline Four butterfly(Four x) noexcept
 {
-    for (int span = 1; span < 8; span <<= 1)
-        for (int i = 0; i < 8; i += 2 * span)
-            for (int j = i; j < i + span; ++j)
-            {
-                const float a = v[j], b = v[j + span];
-                v[j] = a + b;
-                v[j + span] = a - b;
-            }
+    static_assert(span == 1 || span == 2);
+    constexpr int order = span == 1 ? _MM_SHUFFLE(2, 3, 0, 1) : _MM_SHUFFLE(1, 0, 3, 2);
+    const Four partner = _mm_shuffle_ps(x, x, order);
+    const Four sign = span == 1 ? Four(_mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f)) : Four(_mm_setr_ps(1.0f, 1.0f, -1.0f, -1.0f));
+    return partner + x * sign;
+}
+
+// std::clamp lane by lane, NaN and all.
+inline Four clampLanes(Four v, Four lo, Four hi) noexcept
+{
+    return xsimd::select(v < lo, lo, xsimd::select(hi < v, hi, v));
 }
 
 // One Newton step towards unit length: enough for the drift of one block.
@@ -230,34 +238,14 @@ void Caldera::beginInterval(const Params& p) noexcept
     shimmerAmount.aim(shimmerTo, kControlInterval);
 }
 
-void Caldera::render(float* left, float* right, int n) noexcept
+void Caldera::diffuse(const float* left, const float* right, float* outL, float* outR, int n) noexcept
 {
-    const float pre = interval.predelay, width = interval.width;
-    const float longest = lines[0].longestRead();
-    const bool shimmerOn = interval.shimmerOn;
-    const float shimmerStep = shimmerAmount.increment();
-    const float window = (float)(kShimmerWindowSeconds * sampleRate);
-    const double phaseStep = 1.0 / (double)window;
-
-    std::array<float, kLines> len, step, d = damped, lc = lfoCos, ls = lfoSin;
-    for (int j = 0; j < kLines; ++j)
-    {
-        len[(size_t)j] = length[(size_t)j].current();
-        step[(size_t)j] = length[(size_t)j].increment();
-    }
-    const auto g = gain, rc = rotCos, rs = rotSin;
-    const float c = dampCoeff, dep = depth;
-    float h = shimmerAmount.current(), low = shimmerLow;
-    double ph = shimmerPhase;
-    float wc = (float)std::cos(kTwoPi * ph), ws = (float)std::sin(kTwoPi * ph);
-
+    const float pre = interval.predelay;
     for (int i = 0; i < n; ++i)
     {
-        const float dryL = left[i], dryR = right[i];
-        preL.push(dryL);
-        preR.push(dryR);
+        preL.push(left[i]);
+        preR.push(right[i]);
         float xL = preL.read(pre), xR = preR.read(pre);
-
         for (int s = 0; s < kDiffusers; ++s)
         {
             const float delayedL = diffuseL[(size_t)s].tap(diffuseDelayL[(size_t)s] - 1);
@@ -269,29 +257,70 @@ void Caldera::render(float* left, float* right, int n) noexcept
             diffuseR[(size_t)s].push(vR);
             xR = delayedR + kDiffusion * vR;
         }
+        outL[i] = xL;
+        outR[i] = xR;
+    }
+}
 
+void Caldera::render(float* left, float* right, int n) noexcept
+{
+    // The input's way into the network does not hear the network: all of
+    // it first, for the interval.
+    float inputL[kControlInterval], inputR[kControlInterval];
+    diffuse(left, right, inputL, inputR, n);
+
+    const float width = interval.width;
+    const bool shimmerOn = interval.shimmerOn;
+    const float shimmerStep = shimmerAmount.increment();
+    const float window = (float)(kShimmerWindowSeconds * sampleRate);
+    const double phaseStep = 1.0 / (double)window;
+    float h = shimmerAmount.current(), low = shimmerLow;
+    double ph = shimmerPhase;
+    float wc = (float)std::cos(kTwoPi * ph), ws = (float)std::sin(kTwoPi * ph);
+
+    // The eight lines as two vectors of four, lines 0-3 and 4-7.
+    alignas(16) std::array<float, kLines> len, step;
+    for (int j = 0; j < kLines; ++j)
+    {
+        len[(size_t)j] = length[(size_t)j].current();
+        step[(size_t)j] = length[(size_t)j].increment();
+    }
+    const auto load = [](const std::array<float, kLines>& a, int half) { return Four::load_unaligned(&a[(size_t)(4 * half)]); };
+    Four lens[2] = {load(len, 0), load(len, 1)}, d[2] = {load(damped, 0), load(damped, 1)};
+    Four lc[2] = {load(lfoCos, 0), load(lfoCos, 1)}, ls[2] = {load(lfoSin, 0), load(lfoSin, 1)};
+    const Four steps[2] = {load(step, 0), load(step, 1)}, g[2] = {load(gain, 0), load(gain, 1)};
+    const Four rc[2] = {load(rotCos, 0), load(rotCos, 1)}, rs[2] = {load(rotSin, 0), load(rotSin, 1)};
+    const Four one(1.0f), c(dampCoeff), dep(depth), longest(lines[0].longestRead());
+
+    for (int i = 0; i < n; ++i)
+    {
         // Read before write: a delay of D is a read D − 1 behind the newest.
-        // The lines' arithmetic runs in loops of its own, apart from the
-        // reads, so that the compiler can take the eight lines a vector at
-        // a time.
-        std::array<float, kLines> at, read;
-        for (size_t j = 0; j < kLines; ++j)
+        for (int half = 0; half < 2; ++half)
         {
-            len[j] += step[j];
-            at[j] = std::clamp(len[j] - dep * (1.0f + ls[j]) - 1.0f, 1.0f, longest);
-        }
-        for (size_t j = 0; j < kLines; ++j)
-            read[j] = lines[j].read(at[j]);
-        for (size_t j = 0; j < kLines; ++j)
-        {
-            d[j] += c * (read[j] - d[j]);
-            const float cosNow = lc[j];
-            lc[j] = cosNow * rc[j] - ls[j] * rs[j];
-            ls[j] = ls[j] * rc[j] + cosNow * rs[j];
+            lens[half] += steps[half];
+            const Four at = clampLanes(lens[half] - dep * (one + ls[half]) - one, one, longest);
+            const auto whole = xsimd::to_int(at);
+            alignas(16) std::int32_t back[4];
+            whole.store_aligned(back);
+            // Each line's four samples around its read, turned into the
+            // oldest of the four for every line, the next, and so on.
+            __m128 older = _mm_loadu_ps(lines[(size_t)(4 * half)].window(back[0]));
+            __m128 x1 = _mm_loadu_ps(lines[(size_t)(4 * half + 1)].window(back[1]));
+            __m128 x0 = _mm_loadu_ps(lines[(size_t)(4 * half + 2)].window(back[2]));
+            __m128 newer = _mm_loadu_ps(lines[(size_t)(4 * half + 3)].window(back[3]));
+            _MM_TRANSPOSE4_PS(older, x1, x0, newer);
+            const Four read = catmullRom<Four>(newer, x0, x1, older, at - xsimd::to_float(whole));
+            d[half] += c * (read - d[half]);
+            const Four cosNow = lc[half];
+            lc[half] = cosNow * rc[half] - ls[half] * rs[half];
+            ls[half] = ls[half] * rc[half] + cosNow * rs[half];
         }
 
-        const float outL = 0.5f * (d[0] + d[2] - d[4] + d[6]);
-        const float outR = 0.5f * (d[1] + d[3] - d[5] + d[7]);
+        alignas(16) float out[kLines];
+        d[0].store_aligned(out);
+        d[1].store_aligned(out + 4);
+        const float outL = 0.5f * (out[0] + out[2] - out[4] + out[6]);
+        const float outR = 0.5f * (out[1] + out[3] - out[5] + out[7]);
         const float mid = 0.5f * (outL + outR);
         const float side = 0.5f * (outL - outR) * width;
 
@@ -315,36 +344,34 @@ void Caldera::render(float* left, float* right, int n) noexcept
             wc = turned;
         }
 
-        float v[kLines];
-        for (int j = 0; j < kLines; ++j)
-            v[j] = d[(size_t)j];
-        hadamard8(v);
-        const float inL = 0.5f * xL, inR = 0.5f * xR;
-        const float in[kLines] = {inL + z, inR + z, inL - z, inR - z, inL + z, inR + z, inL - z, inR - z};
-        // Four lines a vector: a square root and a division a line.
-        using Lines = xsimd::batch<float, xsimd::sse2>;
+        // Each line's input: its row of the matrix applied to the lines, its
+        // gain, the input and shimmer, limited. A square root and a division
+        // a line, four lines a vector.
+        const Four low4 = butterfly<2>(butterfly<1>(d[0])), high4 = butterfly<2>(butterfly<1>(d[1]));
+        const float inL = 0.5f * inputL[i], inR = 0.5f * inputR[i];
+        const Four in = _mm_setr_ps(inL + z, inR + z, inL - z, inR - z);
         alignas(16) float limited[kLines];
-        for (size_t j = 0; j < kLines; j += Lines::size)
-        {
-            const Lines u =
-                Lines(kHadamardScale) * Lines::load_unaligned(v + j) * Lines::load_unaligned(&g[j]) +
-                Lines::load_unaligned(in + j);
-            softLimit(u).store_aligned(limited + j);
-        }
+        softLimit(Four(kHadamardScale) * (low4 + high4) * g[0] + in).store_aligned(limited);
+        softLimit(Four(kHadamardScale) * (low4 - high4) * g[1] + in).store_aligned(limited + 4);
         for (size_t j = 0; j < kLines; ++j)
             lines[j].push(limited[j]);
 
         const float m = fade.next();
         const float dry = FadeMix::dryGain(m), wet = kWetGain * FadeMix::wetGain(m);
-        left[i] = dryL * dry + (mid + side) * wet;
-        right[i] = dryR * dry + (mid - side) * wet;
+        left[i] = left[i] * dry + (mid + side) * wet;
+        right[i] = right[i] * dry + (mid - side) * wet;
     }
 
+    lens[0].store_unaligned(len.data());
+    lens[1].store_unaligned(len.data() + 4);
     for (int j = 0; j < kLines; ++j)
         length[(size_t)j].resumeAt(len[(size_t)j]);
-    damped = d;
-    lfoCos = lc;
-    lfoSin = ls;
+    d[0].store_unaligned(damped.data());
+    d[1].store_unaligned(damped.data() + 4);
+    lc[0].store_unaligned(lfoCos.data());
+    lc[1].store_unaligned(lfoCos.data() + 4);
+    ls[0].store_unaligned(lfoSin.data());
+    ls[1].store_unaligned(lfoSin.data() + 4);
     shimmerAmount.resumeAt(h);
     shimmerLow = low;
     shimmerPhase = ph;

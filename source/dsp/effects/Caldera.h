@@ -58,6 +58,8 @@ private:
     void clearState() noexcept;
     void beginInterval(const Params& p) noexcept;
     void updateLines(const Params& p) noexcept;
+    // The pre-delay and the diffusers, into the network's input.
+    void diffuse(const float* left, const float* right, float* outL, float* outR, int n) noexcept;
     void render(float* left, float* right, int n) noexcept;
 
     double sampleRate = 48000.0;
