@@ -136,6 +136,21 @@ void Filter1::reset() noexcept
     staleParts = kAllParts;
 }
 
+void Filter1::takeStateOf(const Filter1& other) noexcept
+{
+    ramp = other.ramp;
+    lastType = other.lastType;
+    staleParts = other.staleParts;
+    ladder = other.ladder;
+    svf = other.svf;
+    svf2 = other.svf2;
+    formants = other.formants;
+    combWrite = other.combWrite;
+    // The comb's line is kilobytes: copied only while it holds sound.
+    if (!(staleParts & kPartComb) && comb.size() == other.comb.size())
+        std::copy(other.comb.begin(), other.comb.end(), comb.begin());
+}
+
 void Filter1::clearStaleParts(int type) noexcept
 {
     if (type != lastType)

@@ -31,6 +31,10 @@ public:
     // Silence all state; the next block starts at its own cutoff.
     void reset() noexcept;
 
+    // Goes on from where `other` (prepared for the same rate) stands, as if
+    // it had filtered what `other` filtered.
+    void takeStateOf(const Filter1& other) noexcept;
+
     // Filters n samples in place. resonance and drive are 0..1.
     void process(int type, float cutoffHz, float resonance, float drive, int n, float* samples) noexcept;
 

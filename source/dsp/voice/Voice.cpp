@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pl::dsp
 {
@@ -55,6 +56,7 @@ void Voice::prepare(float newSampleRate, std::uint32_t seed)
         f.prepare(sampleRate);
         f.reset();
     }
+    filter1Twinned = filter2Twinned = true;
     for (auto* env : {&ampEnv, &filterEnv, &modEnv})
     {
         env->prepare(sampleRate);
@@ -112,6 +114,7 @@ void Voice::start(int newNote, float newVelocity, std::uint64_t newSerial, const
             f.reset();
         for (auto& f : filter2)
             f.reset();
+        filter1Twinned = filter2Twinned = true;
         driftOffsetPitch = rng.bipolar();
         drift = 0.0f;
         driftTarget = rng.bipolar();
@@ -339,6 +342,7 @@ void Voice::endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noe
 {
     n = std::clamp(n, 0, kMaxStep);
     const Snapshot& p = ctx.params();
+    if (rightFollowsFilter1) std::copy_n(left.data(), n, right.data());
     renderFilter2(p, n);
     renderOutput(p, n, mixL, mixR);
 
@@ -437,8 +441,18 @@ float Voice::filterEnvelopeAmount(const Snapshot& p) const noexcept
     return filterEnv.getValue() * (1.0f - envSensitivity + envSensitivity * velocity);
 }
 
+namespace
+{
+// Bit for bit: a filter fed the same bits answers with the same bits.
+bool sameSamples(const float* a, const float* b, int n) noexcept
+{
+    return std::memcmp(a, b, sizeof(float) * (size_t)n) == 0;
+}
+} // namespace
+
 int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept
 {
+    rightFollowsFilter1 = false;
     const bool parallel = on(p[pid::f2_on]) && whole(p[pid::f2_route]) == 1;
     if (parallel)
     {
@@ -463,15 +477,33 @@ int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJob
         const float reso = clamp01(p[pid::f1_reso] + dest[mod::kReso1]);
         const float drive = clamp01(p[pid::f1_drive] + dest[mod::kDrive]);
         const float cutoffLeft = cutoff1 / spreadFactor, cutoffRight = cutoff1 * spreadFactor;
+        const bool leftAlone =
+            filter1Twinned && cutoffLeft == cutoffRight && sameSamples(left.data(), right.data(), n);
+        if (!leftAlone && filter1Twinned)
+        {
+            filter1[1].takeStateOf(filter1[0]);
+            filter1Twinned = false;
+        }
         if (type == Filter1::kLp24 || type < 0 || type >= Filter1::kNumTypes)
         {
             // The ladder is left to the caller, which runs several voices' at once.
             ladderJobs[0] = {&filter1[0], cutoffLeft, reso, drive, left.data()};
+            if (leftAlone)
+            {
+                rightFollowsFilter1 = true;
+                return 1;
+            }
             ladderJobs[1] = {&filter1[1], cutoffRight, reso, drive, right.data()};
             return kLadderJobs;
         }
-        Filter1::processStereo(filter1[0], filter1[1], type, cutoffLeft, cutoffRight, reso, drive, n,
-                               left.data(), right.data());
+        if (leftAlone)
+        {
+            filter1[0].process(type, cutoffLeft, reso, drive, n, left.data());
+            std::copy_n(left.data(), n, right.data());
+        }
+        else
+            Filter1::processStereo(filter1[0], filter1[1], type, cutoffLeft, cutoffRight, reso, drive, n,
+                                   left.data(), right.data());
     }
     return 0;
 }
@@ -487,13 +519,20 @@ void Voice::renderFilter2(const Snapshot& p, int n) noexcept
                                       kEnvCutoffOctaves * p[pid::f2_env] * E);
     const int type2 = whole(p[pid::f2_type]);
     const float reso2 = clamp01(p[pid::f2_reso] + dest[mod::kReso2]);
-    if (!parallel)
+    float* const inL = parallel ? parallelL.data() : left.data();
+    float* const inR = parallel ? parallelR.data() : right.data();
+    if (filter2Twinned && sameSamples(inL, inR, n))
     {
-        Filter2::processStereo(filter2[0], filter2[1], type2, cutoff2, reso2, n, left.data(), right.data());
-        return;
+        filter2[0].process(type2, cutoff2, reso2, n, inL, inL);
+        std::copy_n(inL, n, inR);
     }
-    Filter2::processStereo(filter2[0], filter2[1], type2, cutoff2, reso2, n, parallelL.data(),
-                           parallelR.data());
+    else
+    {
+        if (filter2Twinned) filter2[1] = filter2[0];
+        filter2Twinned = false;
+        Filter2::processStereo(filter2[0], filter2[1], type2, cutoff2, reso2, n, inL, inR);
+    }
+    if (!parallel) return;
     const float balance = p[pid::f2_balance];
     for (int i = 0; i < n; ++i)
     {

@@ -128,6 +128,12 @@ private:
     Spring spring;
     std::array<Filter1, 2> filter1;
     std::array<Filter2, 2> filter2;
+    // While the two channels carry the same samples (one unison voice in
+    // the middle, say), a pair's right-hand filter would only repeat the
+    // left's work bit for bit. The left one runs alone then, the right
+    // standing for a copy of it that is taken the moment the channels part.
+    bool filter1Twinned = true, filter2Twinned = true;
+    bool rightFollowsFilter1 = false; // this step's filter 1 ran the left channel alone
     Envelope ampEnv, filterEnv, modEnv;
     std::array<Lfo, 2> lfo;
     std::array<float, 2> lfoOut{};

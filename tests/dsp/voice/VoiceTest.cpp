@@ -575,3 +575,54 @@ TEST_P(ParallelBalance, AtItsEndsLetsOnlyOneFilterThrough)
 INSTANTIATE_TEST_SUITE_P(Voice, ParallelBalance, ::testing::Values(0.0f, 1.0f));
 
 } // namespace
+
+namespace
+{
+
+struct PartingCase
+{
+    int filter1Type;
+    int route;
+};
+
+class ChannelsParting : public ::testing::TestWithParam<PartingCase>
+{
+};
+
+// While both channels carry the same samples the voice filters one and
+// copies it; once they part, the right channel's filters must go on from
+// where the left's stood, as if both had run all along. Oscillator A's pan
+// moves off the centre by a hair mid-note: the channels then differ by a
+// hair too. A right-hand filter starting from anything but the left's
+// state would ring in from silence instead, as loud as the note.
+TEST_P(ChannelsParting, TheRightHandFiltersCarryOnFromTheLeft)
+{
+    namespace choice = pl::choice;
+    VoiceRig rig(kRate);
+    rig.set(pid::v_drift, 0.0f);
+    rig.set(pid::f1_type, (float)GetParam().filter1Type);
+    rig.set(pid::f1_cutoff, 900.0f);
+    rig.set(pid::f1_reso, 0.7f);
+    rig.set(pid::f2_on, 1.0f);
+    rig.set(pid::f2_type, (float)choice::filter2::kLp12);
+    rig.set(pid::f2_cutoff, 3000.0f);
+    rig.set(pid::f2_reso, 0.5f);
+    rig.set(pid::f2_route, (float)GetParam().route);
+    rig.start(45);
+    const auto together = rig.render(rig.samples(0.2));
+    ASSERT_EQ(sig::maxDifference(together.left, together.right), 0.0);
+
+    rig.set(pid::a_pan, 0.001f);
+    const auto parted = rig.render(rig.samples(0.05));
+    const double scale = sig::peak(parted.left);
+    ASSERT_GT(scale, 0.05);
+    EXPECT_GT(sig::maxDifference(parted.left, parted.right), 0.0);
+    EXPECT_LT(sig::maxDifference(parted.left, parted.right), 0.01 * scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voice, ChannelsParting,
+                         ::testing::Values(PartingCase{pl::choice::filter1::kLp24, pl::choice::routing::kSerial},
+                                           PartingCase{pl::choice::filter1::kLp12, pl::choice::routing::kParallel},
+                                           PartingCase{pl::choice::filter1::kCombPlus, pl::choice::routing::kSerial}));
+
+} // namespace
