@@ -2,6 +2,8 @@
 
 #include "dsp/core/Control.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -236,7 +238,6 @@ void Spring::updateModes(const Params& p) noexcept
     const double decay = (double)decayTime(p.decay) * kDecayWeight[m];
     const double dull = 1.0 - p.tone;
     // Odd partials to one side, even ones to the other.
-    double oddL, oddR, evenL, evenR;
     panGains(kPartialPan * p.width, oddL, oddR);
     panGains(-kPartialPan * p.width, evenL, evenR);
     for (size_t k = 0; k < kPartials; ++k)
@@ -260,8 +261,6 @@ void Spring::updateModes(const Params& p) noexcept
                        std::sqrt(1.0 - radius);
         feedback1[k] = 2.0 * radius * std::cos(omega);
         feedback2[k] = radius * radius;
-        panL[k] = k % 2 == 1 ? oddL : evenL;
-        panR[k] = k % 2 == 1 ? oddR : evenR;
     }
 }
 
@@ -271,31 +270,49 @@ void Spring::processModal(const Params& p, float* left, float* right, int n) noe
     // The waveguides' delays are stale once they have paused.
     resetDelays();
 
-    auto y1 = state1;
-    auto y2 = state2;
+    // The partials side by side in vectors. Lane j of each vector holds
+    // partials of j's parity only, so the lanes' sums are the even and odd
+    // partials' apart and each side's pan applies once to them.
+    using Partials = xsimd::batch<double, xsimd::sse2>;
+    static_assert(Partials::size == 2 && kPartials % 2 == 0);
+    constexpr size_t kVectors = kPartials / Partials::size;
+    const auto load = [](const std::array<double, kPartials>& a, size_t v) { return Partials::load_unaligned(&a[v * Partials::size]); };
+    Partials y1[kVectors], y2[kVectors], f1[kVectors], f2[kVectors], g[kVectors];
+    for (size_t v = 0; v < kVectors; ++v)
+    {
+        y1[v] = load(state1, v);
+        y2[v] = load(state2, v);
+        f1[v] = load(feedback1, v);
+        f2[v] = load(feedback2, v);
+        g[v] = load(inputGain, v);
+    }
     float m = mix.current();
     const float mixInc = mix.increment();
     for (int i = 0; i < n; ++i)
     {
         const float dryL = left[i], dryR = right[i];
-        const double x = 0.5 * ((double)dryL + (double)dryR);
-        double sumL = 0.0, sumR = 0.0;
-        for (size_t k = 0; k < kPartials; ++k)
+        const Partials x(0.5 * ((double)dryL + (double)dryR));
+        Partials sum(0.0);
+        for (size_t v = 0; v < kVectors; ++v)
         {
-            const double y = feedback1[k] * y1[k] - feedback2[k] * y2[k] + inputGain[k] * x;
-            y2[k] = y1[k];
-            y1[k] = y;
-            sumL += panL[k] * y;
-            sumR += panR[k] * y;
+            const Partials y = f1[v] * y1[v] - f2[v] * y2[v] + g[v] * x;
+            y2[v] = y1[v];
+            y1[v] = y;
+            sum += y;
         }
+        alignas(16) double byParity[2];
+        sum.store_aligned(byParity);
         m += mixInc;
-        const float wetL = (float)saturate(sumL);
-        const float wetR = (float)saturate(sumR);
+        const float wetL = (float)saturate(evenL * byParity[0] + oddL * byParity[1]);
+        const float wetR = (float)saturate(evenR * byParity[0] + oddR * byParity[1]);
         left[i] = dryL + (wetL - dryL) * m;
         right[i] = dryR + (wetR - dryR) * m;
     }
-    state1 = y1;
-    state2 = y2;
+    for (size_t v = 0; v < kVectors; ++v)
+    {
+        y1[v].store_unaligned(&state1[v * Partials::size]);
+        y2[v].store_unaligned(&state2[v * Partials::size]);
+    }
 }
 
 void Spring::processWaveguide(const Params& p, float* left, float* right, int n) noexcept

@@ -79,12 +79,13 @@ private:
     LinearRamp mix;
     bool resetPending = true; // clear the state before the next step
 
-    // Modal bodies: two-pole resonators fed with the mono input, each panned
-    // into both channels. Double precision keeps low partials in tune: in
-    // float, 2R·cos ω cannot resolve a 15 Hz mode at high sample rates.
+    // Modal bodies: two-pole resonators fed with the mono input, the odd
+    // partials panned to one side and the even ones to the other. Double
+    // precision keeps low partials in tune: in float, 2R·cos ω cannot
+    // resolve a 15 Hz mode at high sample rates.
     std::array<double, kPartials> feedback1{}, feedback2{}, inputGain{};
     std::array<double, kPartials> state1{}, state2{};
-    std::array<double, kPartials> panL{}, panR{};
+    double evenL = 0.0, evenR = 0.0, oddL = 0.0, oddR = 0.0;
     // The parameters the coefficients were computed for; each is compared on
     // its own so that opposite changes of two parameters cannot cancel out.
     Params modesFor{};
