@@ -44,8 +44,22 @@ public:
         if (write < kGuard) buffer[(size_t)(mask + 1 + write)] = x;
     }
 
+    void push(const float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            push(x[i]);
+    }
+
     // The sample pushed `delay` pushes ago (0 is the newest).
     float tap(int delay) const noexcept { return buffer[(size_t)((write - delay) & mask)]; }
+
+    // What tap(delay) will give before each of the next n pushes, taken
+    // before them: none of those pushes may reach it (n ≤ delay + 1).
+    void tapAhead(int delay, float* out, int n) const noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = buffer[(size_t)((write + i - delay) & mask)];
+    }
 
     // The four samples a read `whole` samples back (1 ≤ whole) interpolates
     // over, side by side in time order: two older than the read, the one at

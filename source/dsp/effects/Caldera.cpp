@@ -72,6 +72,19 @@ inline Four clampLanes(Four v, Four lo, Four hi) noexcept
     return xsimd::select(v < lo, lo, xsimd::select(hi < v, hi, v));
 }
 
+// A diffusing all-pass of `delay` samples over n ≤ delay samples in place.
+void allPass(DelayLine& line, int delay, float* x, int n) noexcept
+{
+    float delayed[Caldera::kControlInterval], v[Caldera::kControlInterval];
+    line.tapAhead(delay - 1, delayed, n);
+    for (int i = 0; i < n; ++i)
+    {
+        v[i] = x[i] - kDiffusion * delayed[i];
+        x[i] = delayed[i] + kDiffusion * v[i];
+    }
+    line.push(v, n);
+}
+
 // One Newton step towards unit length: enough for the drift of one block.
 inline void renormalise(float& c, float& s) noexcept
 {
@@ -101,6 +114,9 @@ void Caldera::prepare(double newSampleRate)
         diffuseDelayL[(size_t)s] = std::max(1, (int)std::lround(kDiffuseMsL[(size_t)s] * 0.001 * sampleRate));
         diffuseDelayR[(size_t)s] = std::max(1, (int)std::lround(kDiffuseMsR[(size_t)s] * 0.001 * sampleRate));
     }
+    diffuseRun = kControlInterval;
+    for (int s = 0; s < kDiffusers; ++s)
+        diffuseRun = std::min({diffuseRun, diffuseDelayL[(size_t)s], diffuseDelayR[(size_t)s]});
     for (auto& line : lines)
         line.prepare(samplesFor(kLineSeconds, sampleRate));
     shimmerLine.prepare(samplesFor(kShimmerSeconds, sampleRate));
@@ -245,20 +261,20 @@ void Caldera::diffuse(const float* left, const float* right, float* outL, float*
     {
         preL.push(left[i]);
         preR.push(right[i]);
-        float xL = preL.read(pre), xR = preR.read(pre);
+        outL[i] = preL.read(pre);
+        outR[i] = preR.read(pre);
+    }
+    // Each all-pass is longer than a run of diffuseRun samples, so that
+    // nothing it reads in a run was written in the same run: a stage can
+    // take a whole run before the next stage does.
+    for (int from = 0; from < n; from += diffuseRun)
+    {
+        const int count = std::min(diffuseRun, n - from);
         for (int s = 0; s < kDiffusers; ++s)
         {
-            const float delayedL = diffuseL[(size_t)s].tap(diffuseDelayL[(size_t)s] - 1);
-            const float vL = xL - kDiffusion * delayedL;
-            diffuseL[(size_t)s].push(vL);
-            xL = delayedL + kDiffusion * vL;
-            const float delayedR = diffuseR[(size_t)s].tap(diffuseDelayR[(size_t)s] - 1);
-            const float vR = xR - kDiffusion * delayedR;
-            diffuseR[(size_t)s].push(vR);
-            xR = delayedR + kDiffusion * vR;
+            allPass(diffuseL[(size_t)s], diffuseDelayL[(size_t)s], outL + from, count);
+            allPass(diffuseR[(size_t)s], diffuseDelayR[(size_t)s], outR + from, count);
         }
-        outL[i] = xL;
-        outR[i] = xR;
     }
 }
 

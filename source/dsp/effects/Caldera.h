@@ -70,6 +70,7 @@ private:
     DelayLine preL, preR;
     std::array<DelayLine, kDiffusers> diffuseL, diffuseR;
     std::array<int, kDiffusers> diffuseDelayL{}, diffuseDelayR{};
+    int diffuseRun = kControlInterval; // samples the all-passes take at a time: no longer than any of them
     std::array<DelayLine, kLines> lines;
     DelayLine shimmerLine;
 

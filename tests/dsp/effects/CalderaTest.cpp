@@ -234,3 +234,27 @@ TEST(Caldera, TheHostBlockSizeChangesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// At low sample rates the shortest all-pass is shorter than a control
+// interval: the diffusers must then take the interval in pieces, and come
+// out exactly as a sample at a time does.
+TEST(Caldera, AtALowSampleRateBlocksAndSingleSamplesAgree)
+{
+    constexpr double kLowRate = 16000.0;
+    const int n = (int)kLowRate;
+    auto renderWithBlock = [&](int block)
+    {
+        auto reverb = pl::test::preparedEffect<Caldera>(kLowRate);
+        Stereo signal{pl::test::whiteNoise(n, 0.3f, 9u), pl::test::whiteNoise(n, 0.3f, 13u)};
+        pl::test::runEffect(reverb, wet(0.5f, 2.0f), signal, block);
+        return signal;
+    };
+    const auto single = renderWithBlock(1), blocks = renderWithBlock(Caldera::kControlInterval);
+    EXPECT_EQ(sig::maxDifference(single.left, blocks.left), 0.0);
+    EXPECT_EQ(sig::maxDifference(single.right, blocks.right), 0.0);
+}
+
+} // namespace
