@@ -85,8 +85,9 @@ void WtOscillator::startOnTarget()
     // Every voice has a phase of its own (all zero, or drawn by start()).
     activeVoices_ = kMaxVoices;
     // New detune offsets, or a new rate.
-    shape_.valid = false;
+    level_.valid = false;
     held_.valid = false;
+    detune_.valid = false;
 }
 
 void WtOscillator::start(float phase, float random, Rng& rng)
@@ -128,7 +129,18 @@ WtOscillator::Unison WtOscillator::unisonLayout(int voices, float blend)
     return u;
 }
 
+float WtOscillator::detuneReach(float detune)
+{
+    // The widest unison voice sits 1.15 × the detune above the base pitch.
+    return std::exp2(1.15f * detuneCents(detune) / 1200.0f);
+}
+
 int WtOscillator::mipLevel(const OscTarget& target, float sampleRate)
+{
+    return levelFor(target, detuneReach(target.detune), sampleRate);
+}
+
+int WtOscillator::levelFor(const OscTarget& target, float reach, float sampleRate)
 {
     // How far each warp mode pushes the highest partial above the table's.
     const float w = target.warp;
@@ -156,8 +168,7 @@ int WtOscillator::mipLevel(const OscTarget& target, float sampleRate)
         case WarpMode::Off:
             break;
     }
-    // The widest unison voice sits 1.15 × the detune above the base pitch.
-    const float top = bandwidth * std::exp2(1.15f * detuneCents(target.detune) / 1200.0f) * target.freq;
+    const float top = bandwidth * reach * target.freq;
     const float harmonics = 0.5f * sampleRate / std::max(top, 1.0f);
     int level = 0;
     while (level < WavetableBank::kNumLevels - 1 && !(harmonics >= static_cast<float>(kFullBand >> level)))
@@ -175,26 +186,26 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     for (int k = activeVoices_; k < t.voices; ++k)
         phase_[k] = phase_[0];
 
-    // A held note's pitch, detune, warp and unison stand still from step to
-    // step: what they give is kept rather than worked out again.
-    const bool sameShape = shape_.valid && shape_.freq == t.freq && shape_.detune == t.detune &&
-                           shape_.warp == t.warp && shape_.warpMode == t.warpMode &&
-                           shape_.voices == t.voices && shape_.blend == t.blend;
-    if (!sameShape)
+    if (!(layout_.valid && layout_.voices == t.voices && layout_.blend == t.blend))
     {
-        shape_ = Shape{.valid = true,
+        layout_ = Layout{.valid = true, .voices = t.voices, .blend = t.blend, .unison = unisonLayout(t.voices, t.blend)};
+        // The increments and pan gains follow the unison layout.
+        held_.valid = false;
+        detune_.valid = false;
+    }
+    if (!(level_.valid && level_.freq == t.freq && level_.detune == t.detune && level_.warp == t.warp &&
+          level_.warpMode == t.warpMode))
+    {
+        if (!(reach_.valid && reach_.detune == t.detune)) reach_ = Reach{true, t.detune, detuneReach(t.detune)};
+        level_ = Level{.valid = true,
                        .freq = t.freq,
                        .detune = t.detune,
                        .warp = t.warp,
                        .warpMode = t.warpMode,
-                       .voices = t.voices,
-                       .blend = t.blend,
-                       .level = mipLevel(t, sampleRate_),
-                       .unison = unisonLayout(t.voices, t.blend)};
-        held_.valid = false; // the increments and pan gains follow the unison layout
+                       .level = levelFor(t, reach_.reach, sampleRate_)};
     }
-    const int level = shape_.level;
-    const Unison& unison = shape_.unison;
+    const int level = level_.level;
+    const Unison& unison = layout_.unison;
     unison::Render r;
     r.level = bank_->store() + bank_->offset(t.wave, level);
     r.stride = WavetableBank::frameStride(level);
@@ -238,6 +249,16 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     const bool panMoves = width.step != 0.0f;
     const bool held = held_.valid && !pitchMoves && !panMoves && held_.freq == freqFrom &&
                       held_.cents == cents.from && held_.width == width.from;
+    // A detune that stands still across the step gives each voice the same
+    // ratio in every stretch.
+    const bool detuneMoves = cents.step != 0.0f;
+    if (!detuneMoves && !(detune_.valid && detune_.cents == cents.from))
+    {
+        detune_.valid = true;
+        detune_.cents = cents.from;
+        for (int k = 0; k < r.count; ++k)
+            detune_.ratio[k] = std::exp2(cents.from * pitchShare[k]);
+    }
     const float invRate = 1.0f / sampleRate_;
     for (int k = 0; k < r.count; ++k)
         r.phase[k] = phase_[k];
@@ -263,8 +284,11 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
                 if (sample == 0 && held)
                     r.inc[s][k] = held_.inc[k];
                 else if (sample == 0 || pitchMoves)
-                    r.inc[s][k] = std::min(freq * std::exp2(cents.at(sample + 1) * pitchShare[k]) * invRate,
-                                           kMaxIncrement);
+                {
+                    const float ratio =
+                        detuneMoves ? std::exp2(cents.at(sample + 1) * pitchShare[k]) : detune_.ratio[k];
+                    r.inc[s][k] = std::min(freq * ratio * invRate, kMaxIncrement);
+                }
                 else
                     r.inc[s][k] = r.inc[before][k];
 

@@ -70,6 +70,9 @@ public:
 private:
     // The next render starts on its target instead of gliding to it.
     void startOnTarget();
+    // How far above the base pitch the widest unison voice reaches, as a ratio.
+    static float detuneReach(float detune);
+    static int levelFor(const OscTarget& target, float reach, float sampleRate);
 
     float sampleRate_ = 48000.0f;
     std::array<float, kMaxVoices> phase_{};
@@ -78,17 +81,35 @@ private:
     // frequency glides geometrically: its ramp holds only the two ends.
     LinearRamp morph_, warp_, gainL_, gainR_, cents_, width_, freq_;
     int activeVoices_ = kMaxVoices; // voices whose phases are running; new ones join voice 0
-    // The table level and unison layout of the last target, and the target
-    // values they came from.
-    struct Shape
+    // What the last target gave, kept while the values it came from stand
+    // still (a held note's pitch drifts, its unison and detune stay put).
+    struct Layout
+    {
+        bool valid = false;
+        int voices = 0;
+        float blend = 0.0f;
+        Unison unison;
+    } layout_;
+    struct Level
     {
         bool valid = false;
         float freq = 0.0f, detune = 0.0f, warp = 0.0f;
-        int warpMode = 0, voices = 0;
-        float blend = 0.0f;
+        int warpMode = 0;
         int level = 0;
-        Unison unison;
-    } shape_;
+    } level_;
+    struct Reach
+    {
+        bool valid = false;
+        float detune = 0.0f, reach = 1.0f;
+    } reach_;
+    // Each voice's pitch ratio for its share of a detune that stood still
+    // across a step (it depends on the layout and the note's offsets too).
+    struct Detune
+    {
+        bool valid = false;
+        float cents = 0.0f;
+        std::array<float, kMaxVoices> ratio{};
+    } detune_;
     // Each voice's increment and pan gains in the last step whose pitch,
     // detune and width stood still, and the values they came from.
     struct Held
