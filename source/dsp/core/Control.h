@@ -15,10 +15,16 @@ inline bool on(float toggle) noexcept
     return toggle > 0.5f;
 }
 
-// A choice or integer parameter's index, from its float value.
+// A choice or integer parameter's index, from its float value: the nearest
+// whole number, halves away from zero (as std::lround, whose library call
+// cost more than the rest of a voice's reads of its choices). Not a number,
+// or one beyond any index, gives 0.
 inline int choiceOf(float value) noexcept
 {
-    return (int)std::lround(value);
+    if (!(std::fabs(value) < 1.0e9f)) return 0;
+    const int toward = (int)value; // towards zero
+    const float rest = value - (float)toward; // exact below 2^23; above it every float is whole
+    return rest >= 0.5f ? toward + 1 : (rest <= -0.5f ? toward - 1 : toward);
 }
 
 // The same, read from anything indexed by parameter number (a snapshot).
