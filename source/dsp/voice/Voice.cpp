@@ -393,7 +393,7 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
         t.warp = clamp01(param(pid::a_warp) + modulation(mod::kAWarp));
         t.warpMode = whole(param(pid::a_wmode));
         const float level = std::clamp(param(pid::a_level) + modulation(mod::kALevel), 0.0f, kMaxLevel);
-        const auto pan = panGains(param(pid::a_pan));
+        const auto pan = (first == pid::a_on ? panA : panB).at(param(pid::a_pan));
         t.gainL = pan.left * level;
         t.gainR = pan.right * level;
         t.voices = whole(param(pid::a_voices));
@@ -547,8 +547,7 @@ void Voice::renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noe
     const float newGain = (ampVel * velocity + 1.0f - ampVel) * kOutputGain *
                           std::clamp(1.0f + dest[mod::kAmp], 0.0f, kMaxAmpScale);
     const float panPosition = spread * p[pid::v_spread] + dest[mod::kPan];
-    if (!(panPosition == heldPan.position)) heldPan = {panPosition, panGains(panPosition)};
-    const PanGains pan = heldPan.gains;
+    const PanGains pan = outputPan.at(panPosition);
 
     // The whole step's envelope in one call: a call per sample costs as much
     // as the multiplies around it.

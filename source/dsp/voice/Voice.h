@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 namespace pl::dsp
 {
@@ -142,12 +141,8 @@ private:
 
     // Output gain and pan, sub and ring levels: ramped across each step from the previous step's values.
     LinearRamp gain, panL, panR, subGain, ringGain;
-    // The pan law's gains for the last pan position (a held note's stays put).
-    struct HeldPan
-    {
-        float position = std::numeric_limits<float>::quiet_NaN();
-        PanGains gains;
-    } heldPan;
+    // The pan law's gains for the voice's place and for each oscillator's pan.
+    HeldPan outputPan, panA, panB;
 
     std::array<float, mod::kNumVoiceDestinations> dest{};
 
