@@ -1,5 +1,6 @@
 #include "dsp/modulators/Lfo.h"
 
+#include "dsp/core/SineOfTurns.h"
 #include "params/Choices.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace pl::dsp
 
 namespace
 {
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kPi = std::numbers::pi_v<float>;
 // Smoothing time constant is 0.25·smooth² + 0.5 ms: fine control at the low
 // end, a quarter second at full smoothing.
@@ -41,7 +41,7 @@ void Lfo::restart(float startPhase, Rng& rng) noexcept
     prevRandom = rng.bipolar();
     sh = rng.bipolar();
     nextRandom = rng.bipolar();
-    smoothed = std::sin(kTwoPi * (float)phase);
+    smoothed = sineOfTurns((float)phase);
     elapsed = 0.0f;
 }
 
@@ -89,13 +89,16 @@ float Lfo::tick(float inc, int shape, float smooth, float dt, float delay, Rng& 
             break;
         case kSine:
         default:
-            w = std::sin(kTwoPi * ph);
+            w = sineOfTurns(ph);
             break;
     }
 
-    const float k =
-        smooth <= 0.0f ? 1.0f : 1.0f - std::exp(-dt / (kSmoothSquare * smooth * smooth + kSmoothFloor));
-    smoothed += (w - smoothed) * k;
+    // The smoothing's coefficient stands still while its time and the step do.
+    if (!(smooth == smoothing.smooth && dt == smoothing.dt))
+        smoothing = {smooth, dt,
+                     smooth <= 0.0f ? 1.0f
+                                    : 1.0f - std::exp(-dt / (kSmoothSquare * smooth * smooth + kSmoothFloor))};
+    smoothed += (w - smoothed) * smoothing.coefficient;
 
     elapsed += dt;
     float fade = 1.0f;

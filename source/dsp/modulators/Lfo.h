@@ -7,6 +7,8 @@
 #include "params/Choices.h"
 #include "dsp/core/Rng.h"
 
+#include <limits>
+
 namespace pl::dsp
 {
 
@@ -52,6 +54,10 @@ private:
     float smoothed = 0.0f;
     float elapsed = 0.0f;
     float output = 0.0f;
+    struct Smoothing
+    {
+        float smooth = std::numeric_limits<float>::quiet_NaN(), dt = 0.0f, coefficient = 1.0f;
+    } smoothing;
 };
 
 } // namespace pl::dsp
