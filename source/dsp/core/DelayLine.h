@@ -1,12 +1,11 @@
 #pragma once
 
 // A delay line of power-of-two length with mask wrapping, read whole or with
-// 4-point cubic (Catmull-Rom) interpolation. Every delay in the effects is one.
+// 4-point cubic (Catmull-Rom) interpolation: a bank of one line. Every delay
+// in the effects is one, but the reverb's lines, which are a bank of eight.
 
 #include "dsp/core/CatmullRom.h"
-
-#include <algorithm>
-#include <vector>
+#include "dsp/core/DelayBank.h"
 
 namespace pl::dsp
 {
@@ -16,34 +15,14 @@ class DelayLine
 public:
     // Allocates the smallest power of two holding `minimumLength` samples
     // (and a window), cleared.
-    void prepare(int minimumLength)
-    {
-        int size = kGuard + 1;
-        while (size < minimumLength)
-            size <<= 1;
-        buffer.assign((size_t)(size + kGuard), 0.0f);
-        mask = size - 1;
-        write = 0;
-    }
-
-    void clear() noexcept
-    {
-        std::fill(buffer.begin(), buffer.end(), 0.0f);
-        write = 0;
-    }
-
-    int size() const noexcept { return mask + 1; }
+    void prepare(int minimumLength) { line.prepare(minimumLength); }
+    void clear() noexcept { line.clear(); }
+    int size() const noexcept { return line.size(); }
 
     // The longest delay read() may be asked for: it needs two older samples.
-    float longestRead() const noexcept { return (float)(mask - 2); }
+    float longestRead() const noexcept { return line.longestRead(); }
 
-    void push(float x) noexcept
-    {
-        write = (write + 1) & mask;
-        buffer[(size_t)write] = x;
-        if (write < kGuard) buffer[(size_t)(mask + 1 + write)] = x;
-    }
-
+    void push(float x) noexcept { line.push(&x); }
     void push(const float* x, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
@@ -51,20 +30,20 @@ public:
     }
 
     // The sample pushed `delay` pushes ago (0 is the newest).
-    float tap(int delay) const noexcept { return buffer[(size_t)((write - delay) & mask)]; }
+    float tap(int delay) const noexcept { return line.tap(0, delay); }
 
     // What tap(delay) will give before each of the next n pushes, taken
     // before them: none of those pushes may reach it (n ≤ delay + 1).
     void tapAhead(int delay, float* out, int n) const noexcept
     {
         for (int i = 0; i < n; ++i)
-            out[i] = buffer[(size_t)((write + i - delay) & mask)];
+            out[i] = line.tap(0, delay - i);
     }
 
     // The four samples a read `whole` samples back (1 ≤ whole) interpolates
     // over, side by side in time order: two older than the read, the one at
     // it, one newer. A vector load takes them at once.
-    const float* window(int whole) const noexcept { return buffer.data() + ((write - whole - 2) & mask); }
+    const float* window(int whole) const noexcept { return line.window(0, whole); }
 
     // The signal `delay` samples ago, 1 ≤ delay ≤ longestRead(): the cubic
     // needs one newer sample than the pair it interpolates between.
@@ -76,12 +55,7 @@ public:
     }
 
 private:
-    // The first samples again past the end, so that a window never wraps.
-    static constexpr int kGuard = 3;
-
-    std::vector<float> buffer = std::vector<float>(2 * (kGuard + 1), 0.0f);
-    int mask = kGuard;
-    int write = 0;
+    DelayBank<1> line;
 };
 
 } // namespace pl::dsp

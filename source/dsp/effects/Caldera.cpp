@@ -117,8 +117,7 @@ void Caldera::prepare(double newSampleRate)
     diffuseRun = kControlInterval;
     for (int s = 0; s < kDiffusers; ++s)
         diffuseRun = std::min({diffuseRun, diffuseDelayL[(size_t)s], diffuseDelayR[(size_t)s]});
-    for (auto& line : lines)
-        line.prepare(samplesFor(kLineSeconds, sampleRate));
+    lines.prepare(samplesFor(kLineSeconds, sampleRate));
     shimmerLine.prepare(samplesFor(kShimmerSeconds, sampleRate));
     shimmerLowCoeff =
         onePoleCoefficient(std::min(kShimmerLowCutHz, kHighestFilterRatio * sampleRate), sampleRate);
@@ -157,8 +156,7 @@ void Caldera::clearState() noexcept
         diffuseL[(size_t)s].clear();
         diffuseR[(size_t)s].clear();
     }
-    for (auto& line : lines)
-        line.clear();
+    lines.clear();
     shimmerLine.clear();
     damped.fill(0.0f);
     lfoCos.fill(1.0f);
@@ -306,7 +304,7 @@ void Caldera::render(float* left, float* right, int n) noexcept
     Four lc[2] = {load(lfoCos, 0), load(lfoCos, 1)}, ls[2] = {load(lfoSin, 0), load(lfoSin, 1)};
     const Four steps[2] = {load(step, 0), load(step, 1)}, g[2] = {load(gain, 0), load(gain, 1)};
     const Four rc[2] = {load(rotCos, 0), load(rotCos, 1)}, rs[2] = {load(rotSin, 0), load(rotSin, 1)};
-    const Four one(1.0f), c(dampCoeff), dep(depth), longest(lines[0].longestRead());
+    const Four one(1.0f), c(dampCoeff), dep(depth), longest(lines.longestRead());
 
     for (int i = 0; i < n; ++i)
     {
@@ -320,10 +318,10 @@ void Caldera::render(float* left, float* right, int n) noexcept
             whole.store_aligned(back);
             // Each line's four samples around its read, turned into the
             // oldest of the four for every line, the next, and so on.
-            __m128 older = _mm_loadu_ps(lines[(size_t)(4 * half)].window(back[0]));
-            __m128 x1 = _mm_loadu_ps(lines[(size_t)(4 * half + 1)].window(back[1]));
-            __m128 x0 = _mm_loadu_ps(lines[(size_t)(4 * half + 2)].window(back[2]));
-            __m128 newer = _mm_loadu_ps(lines[(size_t)(4 * half + 3)].window(back[3]));
+            __m128 older = _mm_loadu_ps(lines.window(4 * half, back[0]));
+            __m128 x1 = _mm_loadu_ps(lines.window(4 * half + 1, back[1]));
+            __m128 x0 = _mm_loadu_ps(lines.window(4 * half + 2, back[2]));
+            __m128 newer = _mm_loadu_ps(lines.window(4 * half + 3, back[3]));
             _MM_TRANSPOSE4_PS(older, x1, x0, newer);
             const Four read = catmullRom<Four>(newer, x0, x1, older, at - xsimd::to_float(whole));
             d[half] += c * (read - d[half]);
@@ -369,8 +367,7 @@ void Caldera::render(float* left, float* right, int n) noexcept
         alignas(16) float limited[kLines];
         softLimit(Four(kHadamardScale) * (low4 + high4) * g[0] + in).store_aligned(limited);
         softLimit(Four(kHadamardScale) * (low4 - high4) * g[1] + in).store_aligned(limited + 4);
-        for (size_t j = 0; j < kLines; ++j)
-            lines[j].push(limited[j]);
+        lines.push(limited);
 
         const float m = fade.next();
         const float dry = FadeMix::dryGain(m), wet = kWetGain * FadeMix::wetGain(m);

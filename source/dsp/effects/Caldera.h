@@ -6,6 +6,7 @@
 // pitches the tail's mid signal an octave up and feeds it back in, so each
 // pass climbs another octave. Every line write goes through a soft limiter.
 
+#include "dsp/core/DelayBank.h"
 #include "dsp/core/DelayLine.h"
 #include "dsp/core/FadeMix.h"
 #include "dsp/core/LinearRamp.h"
@@ -71,7 +72,7 @@ private:
     std::array<DelayLine, kDiffusers> diffuseL, diffuseR;
     std::array<int, kDiffusers> diffuseDelayL{}, diffuseDelayR{};
     int diffuseRun = kControlInterval; // samples the all-passes take at a time: no longer than any of them
-    std::array<DelayLine, kLines> lines;
+    DelayBank<kLines> lines;
     DelayLine shimmerLine;
 
     // Per interval: the size glides, line lengths ramp across the interval.
