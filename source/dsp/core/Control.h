@@ -22,7 +22,7 @@ inline bool on(float toggle) noexcept
 inline int choiceOf(float value) noexcept
 {
     if (!(std::fabs(value) < 1.0e9f)) return 0;
-    const int toward = (int)value; // towards zero
+    const int toward = (int)value;            // towards zero
     const float rest = value - (float)toward; // exact below 2^23; above it every float is whole
     return rest >= 0.5f ? toward + 1 : (rest <= -0.5f ? toward - 1 : toward);
 }

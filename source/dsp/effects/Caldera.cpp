@@ -62,7 +62,8 @@ template <int span> inline Four butterfly(Four x) noexcept
     static_assert(span == 1 || span == 2);
     constexpr int order = span == 1 ? _MM_SHUFFLE(2, 3, 0, 1) : _MM_SHUFFLE(1, 0, 3, 2);
     const Four partner = _mm_shuffle_ps(x, x, order);
-    const Four sign = span == 1 ? Four(_mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f)) : Four(_mm_setr_ps(1.0f, 1.0f, -1.0f, -1.0f));
+    const Four sign =
+        span == 1 ? Four(_mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f)) : Four(_mm_setr_ps(1.0f, 1.0f, -1.0f, -1.0f));
     return partner + x * sign;
 }
 
@@ -299,7 +300,8 @@ void Caldera::render(float* left, float* right, int n) noexcept
         len[(size_t)j] = length[(size_t)j].current();
         step[(size_t)j] = length[(size_t)j].increment();
     }
-    const auto load = [](const std::array<float, kLines>& a, int half) { return Four::load_unaligned(&a[(size_t)(4 * half)]); };
+    const auto load = [](const std::array<float, kLines>& a, int half)
+    { return Four::load_unaligned(&a[(size_t)(4 * half)]); };
     Four lens[2] = {load(len, 0), load(len, 1)}, d[2] = {load(damped, 0), load(damped, 1)};
     Four lc[2] = {load(lfoCos, 0), load(lfoCos, 1)}, ls[2] = {load(lfoSin, 0), load(lfoSin, 1)};
     const Four steps[2] = {load(step, 0), load(step, 1)}, g[2] = {load(gain, 0), load(gain, 1)};

@@ -95,9 +95,9 @@ float Lfo::tick(float inc, int shape, float smooth, float dt, float delay, Rng& 
 
     // The smoothing's coefficient stands still while its time and the step do.
     if (!(smooth == smoothing.smooth && dt == smoothing.dt))
-        smoothing = {smooth, dt,
-                     smooth <= 0.0f ? 1.0f
-                                    : 1.0f - std::exp(-dt / (kSmoothSquare * smooth * smooth + kSmoothFloor))};
+        smoothing = {
+            smooth, dt,
+            smooth <= 0.0f ? 1.0f : 1.0f - std::exp(-dt / (kSmoothSquare * smooth * smooth + kSmoothFloor))};
     smoothed += (w - smoothed) * smoothing.coefficient;
 
     elapsed += dt;

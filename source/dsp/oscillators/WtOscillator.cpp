@@ -188,7 +188,8 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
 
     if (!(layout_.valid && layout_.voices == t.voices && layout_.blend == t.blend))
     {
-        layout_ = Layout{.valid = true, .voices = t.voices, .blend = t.blend, .unison = unisonLayout(t.voices, t.blend)};
+        layout_ = Layout{
+            .valid = true, .voices = t.voices, .blend = t.blend, .unison = unisonLayout(t.voices, t.blend)};
         // The increments and pan gains follow the unison layout.
         held_.valid = false;
         detune_.valid = false;
@@ -196,7 +197,8 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     if (!(level_.valid && level_.freq == t.freq && level_.detune == t.detune && level_.warp == t.warp &&
           level_.warpMode == t.warpMode))
     {
-        if (!(reach_.valid && reach_.detune == t.detune)) reach_ = Reach{true, t.detune, detuneReach(t.detune)};
+        if (!(reach_.valid && reach_.detune == t.detune))
+            reach_ = Reach{true, t.detune, detuneReach(t.detune)};
         level_ = Level{.valid = true,
                        .freq = t.freq,
                        .detune = t.detune,

@@ -276,7 +276,8 @@ void Spring::processModal(const Params& p, float* left, float* right, int n) noe
     using Partials = xsimd::batch<double, xsimd::sse2>;
     static_assert(Partials::size == 2 && kPartials % 2 == 0);
     constexpr size_t kVectors = kPartials / Partials::size;
-    const auto load = [](const std::array<double, kPartials>& a, size_t v) { return Partials::load_unaligned(&a[v * Partials::size]); };
+    const auto load = [](const std::array<double, kPartials>& a, size_t v)
+    { return Partials::load_unaligned(&a[v * Partials::size]); };
     Partials y1[kVectors], y2[kVectors], f1[kVectors], f2[kVectors], g[kVectors];
     for (size_t v = 0; v < kVectors; ++v)
     {

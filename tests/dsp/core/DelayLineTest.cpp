@@ -22,7 +22,8 @@ TEST(DelayLine, ReadsMatchTheHistoryAcrossEveryWrap)
         const float x = std::sin(0.7f * (float)n) + 0.01f * (float)n;
         line.push(x);
         history.push_back(x);
-        const auto ago = [&](int k) { return k < (int)history.size() ? history[history.size() - 1 - (size_t)k] : 0.0f; };
+        const auto ago = [&](int k)
+        { return k < (int)history.size() ? history[history.size() - 1 - (size_t)k] : 0.0f; };
         for (int whole = 1; whole <= (int)line.longestRead(); ++whole)
         {
             EXPECT_EQ(line.tap(whole), ago(whole)) << "push " << n << ", " << whole << " back";
@@ -30,7 +31,8 @@ TEST(DelayLine, ReadsMatchTheHistoryAcrossEveryWrap)
             if (whole == (int)line.longestRead()) break;
             for (const float f : {0.25f, 0.5f, 0.9f})
             {
-                const float newer = ago(whole - 1), x0 = ago(whole), x1 = ago(whole + 1), older = ago(whole + 2);
+                const float newer = ago(whole - 1), x0 = ago(whole), x1 = ago(whole + 1),
+                            older = ago(whole + 2);
                 const float delay = (float)whole + f;
                 const float expected = pl::dsp::catmullRom(newer, x0, x1, older, delay - (float)whole);
                 EXPECT_EQ(line.read(delay), expected) << "push " << n << ", " << delay << " back";

@@ -620,9 +620,10 @@ TEST_P(ChannelsParting, TheRightHandFiltersCarryOnFromTheLeft)
     EXPECT_LT(sig::maxDifference(parted.left, parted.right), 0.01 * scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voice, ChannelsParting,
-                         ::testing::Values(PartingCase{pl::choice::filter1::kLp24, pl::choice::routing::kSerial},
-                                           PartingCase{pl::choice::filter1::kLp12, pl::choice::routing::kParallel},
-                                           PartingCase{pl::choice::filter1::kCombPlus, pl::choice::routing::kSerial}));
+INSTANTIATE_TEST_SUITE_P(
+    Voice, ChannelsParting,
+    ::testing::Values(PartingCase{pl::choice::filter1::kLp24, pl::choice::routing::kSerial},
+                      PartingCase{pl::choice::filter1::kLp12, pl::choice::routing::kParallel},
+                      PartingCase{pl::choice::filter1::kCombPlus, pl::choice::routing::kSerial}));
 
 } // namespace
