@@ -65,33 +65,41 @@ Decimator::Decimator()
 
 void Decimator::reset()
 {
-    history.fill(0.0f);
-    write = 0;
+    even.fill(0.0f);
+    odd.fill(0.0f);
 }
 
 void Decimator::process(const float* in, float* out, int numOutput) noexcept
 {
-    int w = write;
-    for (int i = 0; i < numOutput; ++i)
+    for (int from = 0; from < numOutput; from += kRun)
     {
-        // Read both inputs first: `in` and `out` may alias.
-        const float x0 = in[2 * i], x1 = in[2 * i + 1];
-        history[(size_t)w] = history[(size_t)(w + kTaps)] = x0;
-        w = w + 1 == kTaps ? 0 : w + 1;
-        history[(size_t)w] = history[(size_t)(w + kTaps)] = x1;
-        w = w + 1 == kTaps ? 0 : w + 1;
-
-        // The window history[w .. w + 78] runs from oldest to newest.
-        const float* window = history.data() + w;
-        float acc = centreTap * window[kCentre];
-        for (size_t k = 0; k < pairTaps.size(); ++k)
+        const int count = std::min(kRun, numOutput - from);
+        // The run's input first: `in` and `out` may alias, and no output
+        // reaches back to input a later run has not read yet.
+        for (int i = 0; i < count; ++i)
         {
-            const int offset = 2 * (int)k + 1;
-            acc += pairTaps[k] * (window[kCentre - offset] + window[kCentre + offset]);
+            even[(size_t)(kEvenReach + i)] = in[2 * (from + i)];
+            odd[(size_t)(kOddReach + i)] = in[2 * (from + i) + 1];
         }
-        out[i] = acc;
+        // Output i: the centre tap on even[i], then pair k on the odd
+        // samples 20 + k outputs back and 19 − k outputs back ... ahead,
+        // added in the filter's own order, lane by lane.
+        float acc[kRun];
+        for (int i = 0; i < count; ++i)
+            acc[i] = centreTap * even[(size_t)i];
+        for (int k = 0; k < (int)pairTaps.size(); ++k)
+        {
+            const float tap = pairTaps[(size_t)k];
+            const float* older = odd.data() + (kCentre / 2 - k);
+            const float* newer = odd.data() + (kCentre / 2 + 1 + k);
+            for (int i = 0; i < count; ++i)
+                acc[i] += tap * (older[i] + newer[i]);
+        }
+        std::copy_n(acc, count, out + from);
+        // What the next run reaches back to.
+        std::copy_n(even.begin() + count, kEvenReach, even.begin());
+        std::copy_n(odd.begin() + count, kOddReach, odd.begin());
     }
-    write = w;
 }
 
 } // namespace pl::dsp

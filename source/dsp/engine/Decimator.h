@@ -28,10 +28,16 @@ public:
     static const std::array<float, kTaps>& taps();
 
 private:
-    // The history is kept twice in a row, so the newest kTaps samples are
-    // always one contiguous window starting at `write`.
-    std::array<float, 2 * kTaps> history{};
-    int write = 0;
+    // The input apart in its two phases. Output i reads the even sample 19
+    // outputs back (the centre tap) and the odd samples of outputs i − 39 to
+    // i (the pairs), so each phase keeps that much history ahead of a run of
+    // outputs: then every tap reads a run of consecutive samples, and the
+    // outputs of a run come out side by side in vector lanes.
+    static constexpr int kRun = 64;                // outputs at a time
+    static constexpr int kEvenReach = kCentre / 2; // 19
+    static constexpr int kOddReach = kCentre;      // 39
+    std::array<float, kEvenReach + kRun> even{};
+    std::array<float, kOddReach + kRun> odd{};
 
     // Centre tap and the odd-offset taps h[centre ± (2k + 1)].
     float centreTap = 0.5f;
