@@ -50,6 +50,37 @@ public:
                 at[line * stride + mask + 1] = values[line];
     }
 
+    // n pushes at once, for a bank of one line: at most two runs of copying
+    // (the second where the ring wraps), then the guard.
+    void push(const float* values, int n) noexcept requires(Lines == 1)
+    {
+        const int size = mask + 1;
+        for (int done = 0; done < n;)
+        {
+            const int at = (write + 1) & mask;
+            const int count = std::min(n - done, size - at);
+            std::copy_n(values + done, count, storage.begin() + at);
+            write = (at + count - 1) & mask;
+            done += count;
+        }
+        std::copy_n(storage.begin(), kGuard, storage.begin() + size);
+    }
+
+    // What tap(0, delay) will give before each of the next n pushes, taken
+    // before them (none of those pushes may reach it: n ≤ delay + 1), for a
+    // bank of one line.
+    void tapAhead(int delay, float* out, int n) const noexcept requires(Lines == 1)
+    {
+        const int size = mask + 1;
+        for (int done = 0; done < n;)
+        {
+            const int from = (write - delay + done) & mask;
+            const int count = std::min(n - done, size - from);
+            std::copy_n(storage.begin() + from, count, out + done);
+            done += count;
+        }
+    }
+
     // The sample line `line` was pushed `delay` pushes ago (0 is the newest).
     float tap(int line, int delay) const noexcept
     {

@@ -23,22 +23,14 @@ public:
     float longestRead() const noexcept { return line.longestRead(); }
 
     void push(float x) noexcept { line.push(&x); }
-    void push(const float* x, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            push(x[i]);
-    }
+    void push(const float* x, int n) noexcept { line.push(x, n); }
 
     // The sample pushed `delay` pushes ago (0 is the newest).
     float tap(int delay) const noexcept { return line.tap(0, delay); }
 
     // What tap(delay) will give before each of the next n pushes, taken
     // before them: none of those pushes may reach it (n ≤ delay + 1).
-    void tapAhead(int delay, float* out, int n) const noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            out[i] = line.tap(0, delay - i);
-    }
+    void tapAhead(int delay, float* out, int n) const noexcept { line.tapAhead(delay, out, n); }
 
     // The four samples a read `whole` samples back (1 ≤ whole) interpolates
     // over, side by side in time order: two older than the read, the one at

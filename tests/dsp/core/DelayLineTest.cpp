@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,5 +39,38 @@ TEST(DelayLine, ReadsMatchTheHistoryAcrossEveryWrap)
                 EXPECT_EQ(line.read(delay), expected) << "push " << n << ", " << delay << " back";
             }
         }
+    }
+}
+
+TEST(DelayLine, RunsOfPushesAndTapsAheadAreSinglePushesAndTaps)
+{
+    // Runs of 1 to 11 samples through an eight-sample line, so that runs
+    // wrap the ring (and a run of 11 laps it), against a sample at a time.
+    DelayLine runs, single;
+    runs.prepare(6);
+    single.prepare(6);
+    float x = 0.0f;
+    for (int length = 1; length <= 11; ++length)
+    {
+        std::vector<float> run((size_t)length), ahead((size_t)length);
+        for (auto& v : run)
+            v = x += 1.0f;
+        // A tap the run's pushes do not reach, while the ring holds it.
+        const int delay = std::max(length - 1, 3);
+        const bool tapAhead = delay < runs.size();
+        if (tapAhead) runs.tapAhead(delay, ahead.data(), length);
+        for (int i = 0; i < length; ++i)
+        {
+            if (tapAhead)
+            {
+                EXPECT_EQ(ahead[(size_t)i], single.tap(delay)) << "run " << length << ", sample " << i;
+            }
+            single.push(run[(size_t)i]);
+        }
+        runs.push(run.data(), length);
+        for (int back = 0; back <= (int)runs.longestRead(); ++back)
+            EXPECT_EQ(runs.tap(back), single.tap(back)) << "run " << length << ", " << back << " back";
+        for (const float delayBack : {1.5f, 2.25f, 4.75f})
+            EXPECT_EQ(runs.read(delayBack), single.read(delayBack)) << "run " << length;
     }
 }
