@@ -10,6 +10,15 @@ namespace pl::pixels
 namespace
 {
 
+// The loops below run over every pixel the spring's frame shows, sixty
+// times a second. Where the processor has AVX2 they run in its 32-byte
+// vectors and its byte shuffles, which also take the three-byte pixels of
+// the opaque frame (plain x86-64 has no byte shuffle, and a loop over such
+// pixels stays scalar); elsewhere in plain x86-64 vectors. Each entry point
+// is compiled once for each (chosen when the program loads), with all it
+// calls inlined into it so that the helpers are compiled for each too.
+#define PL_PIXEL_LOOPS __attribute__((target_clones("avx2", "default"), flatten))
+
 // Source over for one row of n pixels: dst = src·o + dst·(1 − alpha(src)·o),
 // with o in 0..256 and every product in 16 bits. The result never exceeds
 // 255: a premultiplied channel is at most its alpha a, and
@@ -116,12 +125,15 @@ template <typename Row> void forEachDoubledRow(const Layer& src, juce::Rectangle
     }
 }
 
-// Whether any of n ARGB pixels is not fully transparent.
+// Whether any of n ARGB pixels is not fully transparent. Every pixel is
+// looked at: without an early exit the loop runs in vectors, and a row's
+// first shown pixel is usually far from its start.
 bool anyShown(const std::uint8_t* pixels, int n)
 {
+    std::uint8_t alphas = 0;
     for (int i = 0; i < n; ++i)
-        if (pixels[4 * i + 3] != 0) return true;
-    return false;
+        alphas |= pixels[4 * i + 3];
+    return alphas != 0;
 }
 
 } // namespace
@@ -168,17 +180,17 @@ OpaqueLayer opaqueLayerOf(juce::Image::BitmapData& bitmap)
     return {bitmap.data, bitmap.width, bitmap.height, bitmap.lineStride};
 }
 
-void blendOver(const Layer& dst, const Layer& src, int x, int y, float opacity)
+PL_PIXEL_LOOPS void blendOver(const Layer& dst, const Layer& src, int x, int y, float opacity)
 {
     blendOverAt<4>(dst.data, dst.width, dst.height, dst.lineStride, src, x, y, opacity);
 }
 
-void blendOver(const OpaqueLayer& dst, const Layer& src, int x, int y, float opacity)
+PL_PIXEL_LOOPS void blendOver(const OpaqueLayer& dst, const Layer& src, int x, int y, float opacity)
 {
     blendOverAt<3>(dst.data, dst.width, dst.height, dst.lineStride, src, x, y, opacity);
 }
 
-void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
+PL_PIXEL_LOOPS void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> area)
 {
     // Within dst and within twice src: the doubled row holds no more.
     area = area.getIntersection(
@@ -193,8 +205,8 @@ void blendOverDoubled(const Layer& dst, const Layer& src, juce::Rectangle<int> a
                       });
 }
 
-void composeDoubled(const OpaqueLayer& dst, const Layer& background, const Layer& src,
-                    juce::Rectangle<int> area)
+PL_PIXEL_LOOPS void composeDoubled(const OpaqueLayer& dst, const Layer& background, const Layer& src,
+                                   juce::Rectangle<int> area)
 {
     // Within dst, the background and twice src: the doubled row holds no more.
     area = area.getIntersection({0, 0, std::min({dst.width, background.width, 2 * src.width}),
@@ -222,8 +234,8 @@ void composeDoubled(const OpaqueLayer& dst, const Layer& background, const Layer
                       });
 }
 
-void fillRadial(const Layer& dst, float cx, float cy, float rx, float ry,
-                const std::array<juce::PixelARGB, 256>& lut)
+PL_PIXEL_LOOPS void fillRadial(const Layer& dst, float cx, float cy, float rx, float ry,
+                               const std::array<juce::PixelARGB, 256>& lut)
 {
     if (rx <= 0.0f || ry <= 0.0f) return;
     const int top = std::max(0, (int)std::floor(cy - ry)),
