@@ -265,37 +265,71 @@ inline V warpedRead(const Render& r, const FramePair<V>& frames, V y, const Warp
         return read(y * size);
 }
 
+// What a lane group's samples share besides their voices: where in the
+// table they read, their warp shape and their output gains, all from the
+// step's ramps at each sample's position t.
+template <typename V> struct GroupShape
+{
+    FramePair<V> frames;
+    WarpShape<V> shape;
+    V gainL = V(0.0f), gainR = V(0.0f);
+};
+
+template <WarpMode Mode, typename V> inline GroupShape<V> groupShape(const Render& r, V t, V mod)
+{
+    using L = Lanes<V>;
+    using Ints = typename L::Ints;
+    const V position = clampTo(V(r.morph) + V(r.morphStep) * t, 0.0f, 1.0f) * V(kLastFrame);
+    const Ints frame = L::smaller(L::truncate(position), Ints(kNumFrames - 2));
+    return {{frame * Ints(r.stride), position - L::toFloat(frame)},
+            warpShape<Mode>(V(r.warp) + V(r.warpStep) * t, mod),
+            V(r.gainL) + V(r.gainLStep) * t,
+            V(r.gainR) + V(r.gainRStep) * t};
+}
+
+// Whether a warp mode's shape follows the modulator, sample by sample.
+template <WarpMode Mode> constexpr bool kShapeHearsModulator = Mode == WarpMode::Fm || Mode == WarpMode::Ring;
+
 // Samples i .. i + width − 1 of stretch s, whose voices start it at anchor.
-template <WarpMode Mode, typename V>
-inline void renderLanes(const Render& r, const float* anchor, int s, int i)
+// A steady step (no ramp moves) gives every sample the same shape, worked
+// out once for the step: a ramp that does not move adds exactly zero at
+// every t, so the shape is the same bits either way.
+template <WarpMode Mode, typename V, bool Steady>
+inline void renderLanes(const Render& r, const float* anchor, int s, int i, const GroupShape<V>& steady)
 {
     using L = Lanes<V>;
     const V t = L::iota() + V(static_cast<float>(i + 1));
-    const V position = clampTo(V(r.morph) + V(r.morphStep) * t, 0.0f, 1.0f) * V(kLastFrame);
-    using Ints = typename L::Ints;
-    const Ints frame = L::smaller(L::truncate(position), Ints(kNumFrames - 2));
-    const FramePair<V> frames{frame * Ints(r.stride), position - L::toFloat(frame)};
     const V mod = r.modIn != nullptr ? L::load(r.modIn + i) : V(0.0f);
-    const WarpShape<V> shape = warpShape<Mode>(V(r.warp) + V(r.warpStep) * t, mod);
+    GroupShape<V> g;
+    if constexpr (Steady)
+    {
+        g = steady;
+        if constexpr (kShapeHearsModulator<Mode>)
+            g.shape = warpShape<Mode>(V(r.warp) + V(r.warpStep) * t, mod);
+    }
+    else
+        g = groupShape<Mode>(r, t, mod);
     const V sinceAnchor = L::iota() + V(static_cast<float>(i - s * kStretch));
 
     V sumL(0.0f), sumR(0.0f), sumMono(0.0f);
     for (int k = 0; k < r.count; ++k)
     {
         const V y = frac(V(anchor[k]) + V(r.inc[s][k]) * sinceAnchor);
-        const V v = warpedRead<Mode>(r, frames, y, shape);
+        const V v = warpedRead<Mode>(r, g.frames, y, g.shape);
         sumL += v * V(r.panL[s][k]);
         sumR += v * V(r.panR[s][k]);
         sumMono += v * V(r.monoGain[k]);
     }
-    L::store(r.outL + i, L::load(r.outL + i) + (V(r.gainL) + V(r.gainLStep) * t) * sumL);
-    L::store(r.outR + i, L::load(r.outR + i) + (V(r.gainR) + V(r.gainRStep) * t) * sumR);
+    L::store(r.outL + i, L::load(r.outL + i) + g.gainL * sumL);
+    L::store(r.outR + i, L::load(r.outR + i) + g.gainR * sumR);
     L::store(r.mono + i, sumMono);
 }
 
-template <WarpMode Mode, typename V> void renderStretches(Render& r) noexcept
+template <WarpMode Mode, typename V, bool Steady> void renderStretches(Render& r) noexcept
 {
-    constexpr int width = Lanes<V>::size;
+    using L = Lanes<V>;
+    constexpr int width = L::size;
+    const GroupShape<V> steady = Steady ? groupShape<Mode>(r, L::iota() + V(1.0f), V(0.0f)) : GroupShape<V>{};
     float anchor[kMaxVoices];
     for (int k = 0; k < kMaxVoices; ++k)
         anchor[k] = r.phase[k];
@@ -304,9 +338,9 @@ template <WarpMode Mode, typename V> void renderStretches(Render& r) noexcept
         const int end = from + kStretch < r.n ? from + kStretch : r.n;
         int i = from;
         for (; i + width <= end; i += width)
-            renderLanes<Mode, V>(r, anchor, s, i);
+            renderLanes<Mode, V, Steady>(r, anchor, s, i, steady);
         for (; i < end; ++i)
-            renderLanes<Mode, float>(r, anchor, s, i);
+            renderLanes<Mode, float, false>(r, anchor, s, i, {});
         const float length = static_cast<float>(end - from);
         for (int k = 0; k < r.count; ++k)
             anchor[k] = frac(anchor[k] + r.inc[s][k] * length);
@@ -315,24 +349,36 @@ template <WarpMode Mode, typename V> void renderStretches(Render& r) noexcept
         r.phase[k] = anchor[k];
 }
 
+// The plain form, the reference the lanes are tested against, works out
+// every sample's shape; the lanes take a steady step's once.
+template <WarpMode Mode, typename V> void renderMode(Render& r) noexcept
+{
+    if constexpr (Lanes<V>::size > 1)
+    {
+        if (r.morphStep == 0.0f && r.warpStep == 0.0f && r.gainLStep == 0.0f && r.gainRStep == 0.0f)
+            return renderStretches<Mode, V, true>(r);
+    }
+    renderStretches<Mode, V, false>(r);
+}
+
 template <typename V> void renderAnyMode(Render& r) noexcept
 {
     switch (r.mode)
     {
         case WarpMode::Off:
-            return renderStretches<WarpMode::Off, V>(r);
+            return renderMode<WarpMode::Off, V>(r);
         case WarpMode::Bend:
-            return renderStretches<WarpMode::Bend, V>(r);
+            return renderMode<WarpMode::Bend, V>(r);
         case WarpMode::Pwm:
-            return renderStretches<WarpMode::Pwm, V>(r);
+            return renderMode<WarpMode::Pwm, V>(r);
         case WarpMode::Mirror:
-            return renderStretches<WarpMode::Mirror, V>(r);
+            return renderMode<WarpMode::Mirror, V>(r);
         case WarpMode::Sync:
-            return renderStretches<WarpMode::Sync, V>(r);
+            return renderMode<WarpMode::Sync, V>(r);
         case WarpMode::Fm:
-            return renderStretches<WarpMode::Fm, V>(r);
+            return renderMode<WarpMode::Fm, V>(r);
         case WarpMode::Ring:
-            return renderStretches<WarpMode::Ring, V>(r);
+            return renderMode<WarpMode::Ring, V>(r);
     }
 }
 

@@ -638,8 +638,9 @@ TEST(OscillatorRealtime, RenderAllocatesNothing)
 
 // The sample loop runs four or eight samples at a time; every sample must be
 // the plain loop's, bit for bit, in every warp mode and unison count, with
-// moving morph, warp, pitch and width, a step that ends inside a vector, and
-// a NaN modulator sample.
+// moving morph, warp, pitch and width or a steady step (whose shape the
+// lanes work out once), a step that ends inside a vector, and a NaN
+// modulator sample.
 TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
 {
     namespace unison = pl::dsp::unison;
@@ -655,70 +656,75 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
     for (int mode = 0; mode <= static_cast<int>(WarpMode::Ring); ++mode)
         for (int count : {1, 3, 8})
             for (int n : {unison::kMaxSamples, 29})
-            {
-                unison::Render r;
-                r.level = bank.store() + bank.offset(7, kLevel);
-                r.stride = WavetableBank::frameStride(kLevel);
-                r.size = static_cast<float>(WavetableBank::kLevelSize[kLevel]);
-                r.mode = static_cast<WarpMode>(mode);
-                r.count = count;
-                r.n = n;
-                r.morph = 0.31f, r.morphStep = 0.004f;
-                r.warp = 0.2f, r.warpStep = 0.02f;
-                r.gainL = 0.7f, r.gainLStep = -0.001f;
-                r.gainR = 0.5f, r.gainRStep = 0.002f;
-                for (int s = 0; s < unison::kMaxStretches; ++s)
+                for (bool steady : {false, true})
+                {
+                    unison::Render r;
+                    r.level = bank.store() + bank.offset(7, kLevel);
+                    r.stride = WavetableBank::frameStride(kLevel);
+                    r.size = static_cast<float>(WavetableBank::kLevelSize[kLevel]);
+                    r.mode = static_cast<WarpMode>(mode);
+                    r.count = count;
+                    r.n = n;
+                    r.morph = 0.31f, r.morphStep = steady ? 0.0f : 0.004f;
+                    r.warp = 0.2f, r.warpStep = steady ? 0.0f : 0.02f;
+                    r.gainL = 0.7f, r.gainLStep = steady ? 0.0f : -0.001f;
+                    r.gainR = 0.5f, r.gainRStep = steady ? 0.0f : 0.002f;
+                    for (int s = 0; s < unison::kMaxStretches; ++s)
+                        for (int k = 0; k < count; ++k)
+                        {
+                            r.inc[s][k] = 0.01f + 0.03f * rng.uniform();
+                            r.panL[s][k] = rng.uniform();
+                            r.panR[s][k] = rng.uniform();
+                        }
                     for (int k = 0; k < count; ++k)
                     {
-                        r.inc[s][k] = 0.01f + 0.03f * rng.uniform();
-                        r.panL[s][k] = rng.uniform();
-                        r.panR[s][k] = rng.uniform();
+                        r.monoGain[k] = rng.uniform();
+                        r.phase[k] = 0.999f * rng.uniform();
                     }
-                for (int k = 0; k < count; ++k)
-                {
-                    r.monoGain[k] = rng.uniform();
-                    r.phase[k] = 0.999f * rng.uniform();
-                }
-                r.modIn = mod.data();
+                    r.modIn = mod.data();
 
-                struct Run
-                {
-                    std::vector<float> left, right, mono;
-                    unison::Render render;
-                };
-                const auto run = [&](void (*renderer)(unison::Render&) noexcept)
-                {
-                    Run out{std::vector<float>(n, 0.25f), std::vector<float>(n, -0.25f),
-                            std::vector<float>(n), r};
-                    out.render.outL = out.left.data();
-                    out.render.outR = out.right.data();
-                    out.render.mono = out.mono.data();
-                    renderer(out.render);
-                    return out;
-                };
-                const Run plainRun = run(unison::renderPlain);
-                std::vector<std::pair<const char*, Run>> wide{{"four lanes", run(unison::renderFourLanes)}};
-                if (pl::dsp::cpuHasAvx2()) wide.emplace_back("eight lanes", run(unison::renderEightLanes));
-                for (const auto& [name, lanes] : wide)
-                {
-                    SCOPED_TRACE(::testing::Message() << name << ", mode " << mode << ", " << count
-                                                      << " voices, " << n << " samples");
-                    for (int i = 0; i < n; ++i)
+                    struct Run
                     {
-                        ASSERT_TRUE(same(lanes.left[i], plainRun.left[i])) << "left, sample " << i;
-                        ASSERT_TRUE(same(lanes.right[i], plainRun.right[i])) << "right, sample " << i;
-                        ASSERT_TRUE(same(lanes.mono[i], plainRun.mono[i])) << "mono, sample " << i;
+                        std::vector<float> left, right, mono;
+                        unison::Render render;
+                    };
+                    const auto run = [&](void (*renderer)(unison::Render&) noexcept)
+                    {
+                        Run out{std::vector<float>(n, 0.25f), std::vector<float>(n, -0.25f),
+                                std::vector<float>(n), r};
+                        out.render.outL = out.left.data();
+                        out.render.outR = out.right.data();
+                        out.render.mono = out.mono.data();
+                        renderer(out.render);
+                        return out;
+                    };
+                    const Run plainRun = run(unison::renderPlain);
+                    std::vector<std::pair<const char*, Run>> wide{
+                        {"four lanes", run(unison::renderFourLanes)}};
+                    if (pl::dsp::cpuHasAvx2())
+                        wide.emplace_back("eight lanes", run(unison::renderEightLanes));
+                    for (const auto& [name, lanes] : wide)
+                    {
+                        SCOPED_TRACE(::testing::Message()
+                                     << name << ", mode " << mode << ", " << count << " voices, " << n
+                                     << " samples" << (steady ? ", steady" : ""));
+                        for (int i = 0; i < n; ++i)
+                        {
+                            ASSERT_TRUE(same(lanes.left[i], plainRun.left[i])) << "left, sample " << i;
+                            ASSERT_TRUE(same(lanes.right[i], plainRun.right[i])) << "right, sample " << i;
+                            ASSERT_TRUE(same(lanes.mono[i], plainRun.mono[i])) << "mono, sample " << i;
+                        }
+                        for (int k = 0; k < count; ++k)
+                            ASSERT_EQ(lanes.render.phase[k], plainRun.render.phase[k]) << "voice " << k;
                     }
-                    for (int k = 0; k < count; ++k)
-                        ASSERT_EQ(lanes.render.phase[k], plainRun.render.phase[k]) << "voice " << k;
+                    // The NaN modulator silences a RING sample and nothing else.
+                    if (mode != static_cast<int>(WarpMode::Ring))
+                    {
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_TRUE(std::isfinite(plainRun.mono[i]))
+                                << "mode " << mode << ", sample " << i;
+                    }
                 }
-                // The NaN modulator silences a RING sample and nothing else.
-                if (mode != static_cast<int>(WarpMode::Ring))
-                {
-                    for (int i = 0; i < n; ++i)
-                        ASSERT_TRUE(std::isfinite(plainRun.mono[i])) << "mode " << mode << ", sample " << i;
-                }
-            }
 }
 
 // ---- Band limiting -----------------------------------------------------------
