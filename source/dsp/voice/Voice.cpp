@@ -224,11 +224,11 @@ void Voice::loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept
     // Attack modulation is read only when a note starts: it sets the length of
     // that attack, and later segments use the plain times.
     const float attackScale = atNoteStart ? std::exp2(kEnvelopeTimeOctaves * dest[mod::kAttack]) : 1.0f;
-    const float releaseScale = std::exp2(kEnvelopeTimeOctaves * dest[mod::kRelease]);
+    const float release = releaseScale(kEnvelopeTimeOctaves * dest[mod::kRelease]);
     ampEnv.setParameters(p[pid::amp_a] * attackScale, p[pid::amp_d], clamp01(p[pid::amp_s]),
-                         p[pid::amp_r] * releaseScale, p[pid::amp_curve], false);
+                         p[pid::amp_r] * release, p[pid::amp_curve], false);
     filterEnv.setParameters(p[pid::fe_a] * attackScale, p[pid::fe_d], clamp01(p[pid::fe_s]),
-                            p[pid::fe_r] * releaseScale, p[pid::fe_curve], false);
+                            p[pid::fe_r] * release, p[pid::fe_curve], false);
     modEnv.setParameters(p[pid::me_a], p[pid::me_d], clamp01(p[pid::me_s]), p[pid::me_r], p[pid::me_curve],
                          on(p[pid::me_loop]));
 }
@@ -264,8 +264,8 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJo
             lfoOut[(size_t)i] = i == 0 ? ctx.globalLfo1 : ctx.globalLfo2;
             continue;
         }
-        const float rate =
-            (i == 0 ? ctx.lfo1Rate : ctx.lfo2Rate) * std::exp2(kLfoRateOctaves * dest[mod::kLfo1Rate + i]);
+        const float rate = (i == 0 ? ctx.lfo1Rate : ctx.lfo2Rate) *
+                           lfoRate[(size_t)i](kLfoRateOctaves * dest[mod::kLfo1Rate + i]);
         lfoOut[(size_t)i] =
             lfo[(size_t)i].tick(rate * dt, whole(p[base]), p[base + (pid::l1_smooth - pid::l1_shape)], dt,
                                 p[base + (pid::l1_delay - pid::l1_shape)], rng);
@@ -274,7 +274,7 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJo
     if (ctx.geyserPerVoice && on(p[pid::gy_on]))
     {
         if (ctx.eruptionRequest) geyser.erupt(ctx.geyser, rng);
-        geyser.tick(dt, ctx.geyser, std::exp2(kGeyserRateOctaves * dest[mod::kGeyserRate]), rng);
+        geyser.tick(dt, ctx.geyser, geyserRate(kGeyserRateOctaves * dest[mod::kGeyserRate]), rng);
     }
 
     loadEnvelopes(p, false);
@@ -310,7 +310,7 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJo
         Steam::Params s;
         s.level = std::clamp(p[pid::st_level] + dest[mod::kSteamLevel], 0.0f, kMaxLevel);
         s.color = p[pid::st_color];
-        s.toneHz = p[pid::st_tone] * std::exp2(kSteamToneOctaves * dest[mod::kSteamTone] +
+        s.toneHz = p[pid::st_tone] * steamTone(kSteamToneOctaves * dest[mod::kSteamTone] +
                                                p[pid::st_ktrk] * (P - kCentreNote) / kOctaveSemitones);
         s.focus = p[pid::st_focus];
         s.crackle = p[pid::st_crackle];
@@ -472,7 +472,7 @@ int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJob
     displayCutoff1 = cutoff1;
     if (on(p[pid::f1_on]))
     {
-        const float spreadFactor = std::exp2(kSpreadOctaves * p[pid::f1_spread]);
+        const float spreadFactor = filter1Spread(kSpreadOctaves * p[pid::f1_spread]);
         const int type = whole(p[pid::f1_type]);
         const float reso = clamp01(p[pid::f1_reso] + dest[mod::kReso1]);
         const float drive = clamp01(p[pid::f1_drive] + dest[mod::kDrive]);
@@ -514,9 +514,9 @@ void Voice::renderFilter2(const Snapshot& p, int n) noexcept
     const bool parallel = whole(p[pid::f2_route]) == 1;
     const float E = filterEnvelopeAmount(p);
     const float keyOctaves = (stepPitch - kCentreNote) / kOctaveSemitones;
-    const float cutoff2 =
-        p[pid::f2_cutoff] * std::exp2(kCutoffOctaves * dest[mod::kCutoff2] + p[pid::f2_ktrk] * keyOctaves +
-                                      kEnvCutoffOctaves * p[pid::f2_env] * E);
+    const float cutoff2 = p[pid::f2_cutoff] *
+                          filter2Cutoff(kCutoffOctaves * dest[mod::kCutoff2] + p[pid::f2_ktrk] * keyOctaves +
+                                        kEnvCutoffOctaves * p[pid::f2_env] * E);
     const int type2 = whole(p[pid::f2_type]);
     const float reso2 = clamp01(p[pid::f2_reso] + dest[mod::kReso2]);
     float* const inL = parallel ? parallelL.data() : left.data();

@@ -11,6 +11,7 @@
 #include "dsp/filters/Filter2.h"
 #include "dsp/modulators/Geyser.h"
 #include "dsp/modulators/Lfo.h"
+#include "dsp/core/HeldExp2.h"
 #include "dsp/core/LinearRamp.h"
 #include "dsp/core/PanLaw.h"
 #include "dsp/core/Rng.h"
@@ -143,6 +144,10 @@ private:
     LinearRamp gain, panL, panR, subGain, ringGain;
     // The pan law's gains for the voice's place and for each oscillator's pan.
     HeldPan outputPan, panA, panB;
+    // Powers of two of control values that mostly stand still while a note
+    // plays (a modulation at rest, a parameter).
+    HeldExp2 releaseScale, geyserRate, filter1Spread, filter2Cutoff, steamTone;
+    std::array<HeldExp2, 2> lfoRate;
 
     std::array<float, mod::kNumVoiceDestinations> dest{};
 
