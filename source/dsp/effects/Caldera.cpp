@@ -67,6 +67,20 @@ template <int span> inline Four butterfly(Four x) noexcept
     return partner + x * sign;
 }
 
+// The stereo output taps of the eight lines' damped outputs, and their mid.
+inline float tapsLeft(const float* out) noexcept
+{
+    return 0.5f * (out[0] + out[2] - out[4] + out[6]);
+}
+inline float tapsRight(const float* out) noexcept
+{
+    return 0.5f * (out[1] + out[3] - out[5] + out[7]);
+}
+inline float tapsMid(const float* out) noexcept
+{
+    return 0.5f * (tapsLeft(out) + tapsRight(out));
+}
+
 // std::clamp lane by lane, NaN and all.
 inline Four clampLanes(Four v, Four lo, Four hi) noexcept
 {
@@ -277,6 +291,22 @@ void Caldera::diffuse(const float* left, const float* right, float* outL, float*
     }
 }
 
+int Caldera::networkRun(const std::array<float, kLines>& length, const std::array<float, kLines>& step,
+                        int n) const noexcept
+{
+    // A run's reads must all lie behind its first push. A read lies at
+    // least the shortest length over the run, less the modulation's full
+    // swing (twice its depth) and one, behind the newest sample, and the
+    // cubic reaches one sample newer than that; one more sample covers the
+    // rounding of the lengths as they glide.
+    float shortest = lines.longestRead();
+    for (int j = 0; j < kLines; ++j)
+        shortest = std::min({shortest, length[(size_t)j], length[(size_t)j] + step[(size_t)j] * (float)n});
+    const float room = shortest - 2.0f * depth - 3.0f;
+    if (room >= (float)n) return n;
+    return room >= 1.0f ? (int)room : 1;
+}
+
 void Caldera::render(float* left, float* right, int n) noexcept
 {
     // The input's way into the network does not hear the network: all of
@@ -308,73 +338,93 @@ void Caldera::render(float* left, float* right, int n) noexcept
     const Four rc[2] = {load(rotCos, 0), load(rotCos, 1)}, rs[2] = {load(rotSin, 0), load(rotSin, 1)};
     const Four one(1.0f), c(dampCoeff), dep(depth), longest(lines.longestRead());
 
-    for (int i = 0; i < n; ++i)
+    // A run's damped line outputs, sample by sample, and the lines' inputs made of them.
+    alignas(16) float taps[kControlInterval][kLines];
+    alignas(16) float limited[kControlInterval][kLines];
+    const int run = networkRun(len, step, n);
+    for (int start = 0; start < n; start += run)
     {
-        // Read before write: a delay of D is a read D − 1 behind the newest.
-        for (int half = 0; half < 2; ++half)
+        const int count = std::min(run, n - start);
+        // The reads of a whole run first: none reaches a sample the run
+        // pushes, so sample i reads i samples further back than it would
+        // after i pushes. Each sample's long chain of work (read, cubic,
+        // matrix, limiter) then overlaps with its neighbours' instead of
+        // waiting for the one before.
+        for (int i = 0; i < count; ++i)
         {
-            lens[half] += steps[half];
-            const Four at = clampLanes(lens[half] - dep * (one + ls[half]) - one, one, longest);
-            const auto whole = xsimd::to_int(at);
-            alignas(16) std::int32_t back[4];
-            whole.store_aligned(back);
-            // Each line's four samples around its read, turned into the
-            // oldest of the four for every line, the next, and so on.
-            __m128 older = _mm_loadu_ps(lines.window(4 * half, back[0]));
-            __m128 x1 = _mm_loadu_ps(lines.window(4 * half + 1, back[1]));
-            __m128 x0 = _mm_loadu_ps(lines.window(4 * half + 2, back[2]));
-            __m128 newer = _mm_loadu_ps(lines.window(4 * half + 3, back[3]));
-            _MM_TRANSPOSE4_PS(older, x1, x0, newer);
-            const Four read = catmullRom<Four>(newer, x0, x1, older, at - xsimd::to_float(whole));
-            d[half] += c * (read - d[half]);
-            const Four cosNow = lc[half];
-            lc[half] = cosNow * rc[half] - ls[half] * rs[half];
-            ls[half] = ls[half] * rc[half] + cosNow * rs[half];
+            // Read before write: a delay of D is a read D − 1 behind the newest.
+            // Both halves written out, so that their vectors stay in
+            // registers from one sample to the next.
+#pragma GCC unroll 2
+            for (int half = 0; half < 2; ++half)
+            {
+                lens[half] += steps[half];
+                const Four at = clampLanes(lens[half] - dep * (one + ls[half]) - one, one, longest);
+                const auto whole = xsimd::to_int(at);
+                alignas(16) std::int32_t back[4];
+                (whole - xsimd::batch<std::int32_t, xsimd::sse2>(i)).store_aligned(back);
+                // Each line's four samples around its read, turned into the
+                // oldest of the four for every line, the next, and so on.
+                __m128 older = _mm_loadu_ps(lines.window(4 * half, back[0]));
+                __m128 x1 = _mm_loadu_ps(lines.window(4 * half + 1, back[1]));
+                __m128 x0 = _mm_loadu_ps(lines.window(4 * half + 2, back[2]));
+                __m128 newer = _mm_loadu_ps(lines.window(4 * half + 3, back[3]));
+                _MM_TRANSPOSE4_PS(older, x1, x0, newer);
+                const Four read = catmullRom<Four>(newer, x0, x1, older, at - xsimd::to_float(whole));
+                d[half] += c * (read - d[half]);
+                d[half].store_aligned(taps[i] + 4 * half);
+                const Four cosNow = lc[half];
+                lc[half] = cosNow * rc[half] - ls[half] * rs[half];
+                ls[half] = ls[half] * rc[half] + cosNow * rs[half];
+            }
         }
 
-        alignas(16) float out[kLines];
-        d[0].store_aligned(out);
-        d[1].store_aligned(out + 4);
-        const float outL = 0.5f * (out[0] + out[2] - out[4] + out[6]);
-        const float outR = 0.5f * (out[1] + out[3] - out[5] + out[7]);
-        const float mid = 0.5f * (outL + outR);
-        const float side = 0.5f * (outL - outR) * width;
-
-        float z = 0.0f;
-        if (shimmerOn)
+        // Then each sample's line inputs and output, which wait on nothing
+        // but that sample's reads (and the shimmer's own glide).
+        for (int i = 0; i < count; ++i)
         {
-            h += shimmerStep;
-            low += shimmerLowCoeff * (mid - low);
-            shimmerLine.push(mid - low);
-            // Two heads sweep the window at twice the write speed, an octave
-            // up; each fades out where it jumps back.
-            const float p0 = (float)ph;
-            const float p1 = p0 < 0.5f ? p0 + 0.5f : p0 - 0.5f;
-            const float weight0 = 0.5f - 0.5f * wc; // sin²(πp)
-            z = h * (weight0 * shimmerLine.read(kShimmerHeadOffset + p0 * window) +
-                     (1.0f - weight0) * shimmerLine.read(kShimmerHeadOffset + p1 * window));
-            ph -= phaseStep;
-            if (ph < 0.0) ph += 1.0;
-            const float turned = wc * windowRotCos - ws * windowRotSin;
-            ws = ws * windowRotCos + wc * windowRotSin;
-            wc = turned;
+            const float* out = taps[i];
+            float z = 0.0f;
+            if (shimmerOn)
+            {
+                const float mid = tapsMid(out);
+                h += shimmerStep;
+                low += shimmerLowCoeff * (mid - low);
+                shimmerLine.push(mid - low);
+                // Two heads sweep the window at twice the write speed, an octave
+                // up; each fades out where it jumps back.
+                const float p0 = (float)ph;
+                const float p1 = p0 < 0.5f ? p0 + 0.5f : p0 - 0.5f;
+                const float weight0 = 0.5f - 0.5f * wc; // sin²(πp)
+                z = h * (weight0 * shimmerLine.read(kShimmerHeadOffset + p0 * window) +
+                         (1.0f - weight0) * shimmerLine.read(kShimmerHeadOffset + p1 * window));
+                ph -= phaseStep;
+                if (ph < 0.0) ph += 1.0;
+                const float turned = wc * windowRotCos - ws * windowRotSin;
+                ws = ws * windowRotCos + wc * windowRotSin;
+                wc = turned;
+            }
+
+            // Each line's input: its row of the matrix applied to the lines, its
+            // gain, the input and shimmer, limited. A square root and a division
+            // a line, four lines a vector.
+            const Four low4 = butterfly<2>(butterfly<1>(Four::load_aligned(out))),
+                       high4 = butterfly<2>(butterfly<1>(Four::load_aligned(out + 4)));
+            const float inL = 0.5f * inputL[start + i], inR = 0.5f * inputR[start + i];
+            const Four in = _mm_setr_ps(inL + z, inR + z, inL - z, inR - z);
+            softLimit(Four(kHadamardScale) * (low4 + high4) * g[0] + in).store_aligned(limited[i]);
+            softLimit(Four(kHadamardScale) * (low4 - high4) * g[1] + in).store_aligned(limited[i] + 4);
+
+            const float outL = tapsLeft(out), outR = tapsRight(out);
+            const float mid = 0.5f * (outL + outR);
+            const float side = 0.5f * (outL - outR) * width;
+            const float m = fade.next();
+            const float dry = FadeMix::dryGain(m), wet = kWetGain * FadeMix::wetGain(m);
+            left[start + i] = left[start + i] * dry + (mid + side) * wet;
+            right[start + i] = right[start + i] * dry + (mid - side) * wet;
         }
-
-        // Each line's input: its row of the matrix applied to the lines, its
-        // gain, the input and shimmer, limited. A square root and a division
-        // a line, four lines a vector.
-        const Four low4 = butterfly<2>(butterfly<1>(d[0])), high4 = butterfly<2>(butterfly<1>(d[1]));
-        const float inL = 0.5f * inputL[i], inR = 0.5f * inputR[i];
-        const Four in = _mm_setr_ps(inL + z, inR + z, inL - z, inR - z);
-        alignas(16) float limited[kLines];
-        softLimit(Four(kHadamardScale) * (low4 + high4) * g[0] + in).store_aligned(limited);
-        softLimit(Four(kHadamardScale) * (low4 - high4) * g[1] + in).store_aligned(limited + 4);
-        lines.push(limited);
-
-        const float m = fade.next();
-        const float dry = FadeMix::dryGain(m), wet = kWetGain * FadeMix::wetGain(m);
-        left[i] = left[i] * dry + (mid + side) * wet;
-        right[i] = right[i] * dry + (mid - side) * wet;
+        for (int i = 0; i < count; ++i)
+            lines.push(limited[i]);
     }
 
     lens[0].store_unaligned(len.data());

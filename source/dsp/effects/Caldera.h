@@ -62,6 +62,10 @@ private:
     // The pre-delay and the diffusers, into the network's input.
     void diffuse(const float* left, const float* right, float* outL, float* outR, int n) noexcept;
     void render(float* left, float* right, int n) noexcept;
+    // How many of the next n samples the network may take at a time (from
+    // the lines' lengths at the interval's start and their change a sample).
+    int networkRun(const std::array<float, kLines>& length, const std::array<float, kLines>& step,
+                   int n) const noexcept;
 
     double sampleRate = 48000.0;
     FadeMix fade;

@@ -239,22 +239,33 @@ namespace
 {
 
 // At low sample rates the shortest all-pass is shorter than a control
-// interval: the diffusers must then take the interval in pieces, and come
-// out exactly as a sample at a time does.
+// interval, and at the smallest size and deepest modulation so do the
+// network's reads (at 6 kHz): the diffusers and the network must then take
+// the interval in pieces, and come out exactly as a sample at a time does.
 TEST(Caldera, AtALowSampleRateBlocksAndSingleSamplesAgree)
 {
-    constexpr double kLowRate = 16000.0;
-    const int n = (int)kLowRate;
-    auto renderWithBlock = [&](int block)
+    struct Case
     {
-        auto reverb = pl::test::preparedEffect<Caldera>(kLowRate);
-        Stereo signal{pl::test::whiteNoise(n, 0.3f, 9u), pl::test::whiteNoise(n, 0.3f, 13u)};
-        pl::test::runEffect(reverb, wet(0.5f, 2.0f), signal, block);
-        return signal;
+        double rate;
+        float size, modulation;
     };
-    const auto single = renderWithBlock(1), blocks = renderWithBlock(Caldera::kControlInterval);
-    EXPECT_EQ(sig::maxDifference(single.left, blocks.left), 0.0);
-    EXPECT_EQ(sig::maxDifference(single.right, blocks.right), 0.0);
+    for (const auto& [rate, size, modulation] : {Case{16000.0, 0.5f, 0.4f}, Case{6000.0, 0.0f, 1.0f}})
+    {
+        SCOPED_TRACE(::testing::Message() << rate << " Hz, size " << size);
+        const int n = (int)rate;
+        auto settings = wet(size, 2.0f);
+        settings.modulation = modulation;
+        auto renderWithBlock = [&](int block)
+        {
+            auto reverb = pl::test::preparedEffect<Caldera>(rate);
+            Stereo signal{pl::test::whiteNoise(n, 0.3f, 9u), pl::test::whiteNoise(n, 0.3f, 13u)};
+            pl::test::runEffect(reverb, settings, signal, block);
+            return signal;
+        };
+        const auto single = renderWithBlock(1), blocks = renderWithBlock(Caldera::kControlInterval);
+        EXPECT_EQ(sig::maxDifference(single.left, blocks.left), 0.0);
+        EXPECT_EQ(sig::maxDifference(single.right, blocks.right), 0.0);
+    }
 }
 
 } // namespace
