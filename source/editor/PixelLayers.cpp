@@ -17,7 +17,16 @@ namespace
 // pixels stays scalar); elsewhere in plain x86-64 vectors. Each entry point
 // is compiled once for each (chosen when the program loads), with all it
 // calls inlined into it so that the helpers are compiled for each too.
+//
+// ThreadSanitizer instruments the function that picks a clone, and the
+// loader calls that function while it relocates the program, before the
+// sanitizer's runtime is up: the program would crash before main. Its
+// builds therefore take the plain x86-64 form alone.
+#if defined(__SANITIZE_THREAD__)
+#define PL_PIXEL_LOOPS __attribute__((flatten))
+#else
 #define PL_PIXEL_LOOPS __attribute__((target_clones("avx2", "default"), flatten))
+#endif
 
 // Source over for one row of n pixels: dst = src·o + dst·(1 − alpha(src)·o),
 // with o in 0..256 and every product in 16 bits. The result never exceeds
