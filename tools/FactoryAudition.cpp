@@ -236,7 +236,7 @@ int main(int argc, char** argv)
         const auto audio = pl::tools::renderPatch(patch, phrase);
         reports[(size_t)n] = measure(audio, phrase);
         const auto& r = reports[(size_t)n];
-        std::printf("%4d %-22s %7.1f %6.3f %6.2f %6.2f %5.2f %6.0f %3d %6.3f%s\n", n, patch.name.toRawUTF8(),
+        std::printf("%4d %-22s %7.2f %6.3f %6.2f %6.2f %5.2f %6.0f %3d %6.3f%s\n", n, patch.name.toRawUTF8(),
                     r.lufs, r.peak, r.rise, r.fall, r.lowShare, r.centroid, r.onsets, r.offset,
                     r.finite ? "" : "  NOT FINITE");
         std::fflush(stdout);
