@@ -58,15 +58,23 @@ struct Render
     float monoGain[kMaxVoices];
     float phase[kMaxVoices];      // at sample 0; after the step once rendered
     const float* modIn = nullptr; // the FM or RING source, or none
-    float* outL = nullptr;        // added to
-    float* outR = nullptr;        // added to
-    float* mono = nullptr;        // written: the unpanned sum
+    // While the morph stands still (morphStep 0), the step's two frames
+    // blended into one as blendFrames writes it (stride floats), which the
+    // lanes then read in place of both; or none. The plain form ignores it.
+    const float* blended = nullptr;
+    float* outL = nullptr; // added to
+    float* outR = nullptr; // added to
+    float* mono = nullptr; // written: the unpanned sum
 };
 
 // Renders a step, updating its phases.
 void renderPlain(Render& render) noexcept;      // a sample at a time, the reference
 void renderFourLanes(Render& render) noexcept;  // any x86-64
 void renderEightLanes(Render& render) noexcept; // needs AVX2
+// Two neighbouring morph frames (first, and the next at stride floats)
+// blended into one, into out (stride floats): for a step whose morph stands
+// still, the same bits the plain form works out for itself at every read.
+void blendFrames(const float* first, int stride, float blend, float* out) noexcept;
 
 namespace
 {
@@ -174,8 +182,14 @@ template <typename V> struct FramePair
     V blend;
 };
 
-// Linear interpolation inside the two frames (the guard sample covers
-// index + 1), then a blend between them.
+// Sample a of the first frame blended towards sample b of the second.
+template <typename V> inline V blendOf(V a, V b, V blend)
+{
+    return a + blend * (b - a);
+}
+
+// The two frames blended at the sample's two neighbouring positions (the
+// guard sample covers index + 1), then linear interpolation between them.
 template <typename V> inline V readPair(const float* level, int stride, const FramePair<V>& frames, V pos)
 {
     using L = Lanes<V>;
@@ -187,9 +201,21 @@ template <typename V> inline V readPair(const float* level, int stride, const Fr
     V a0, a1, b0, b1;
     L::fetchPair(level, a, a0, a1);
     L::fetchPair(level, b, b0, b1);
-    const V va = a0 + fraction * (a1 - a0);
-    const V vb = b0 + fraction * (b1 - b0);
-    return va + frames.blend * (vb - va);
+    const V v0 = blendOf(a0, b0, frames.blend);
+    const V v1 = blendOf(a1, b1, frames.blend);
+    return v0 + fraction * (v1 - v0);
+}
+
+// The same read from a frame that blendFrames blended already: half the
+// fetches, the same bits.
+template <typename V> inline V readBlended(const float* blended, V pos)
+{
+    using L = Lanes<V>;
+    const auto index = L::truncate(pos);
+    const V fraction = pos - L::toFloat(index);
+    V v0, v1;
+    L::fetchPair(blended, index, v0, v1);
+    return v0 + fraction * (v1 - v0);
 }
 
 // What a warp mode needs per sample, derived from the ramped warp amount
@@ -220,13 +246,28 @@ template <WarpMode Mode, typename V> inline WarpShape<V> warpShape(V w, V x)
         return {};
 }
 
+// How much of a step moves: everything, all but the morph (whose blended
+// frame is read then), or nothing (the shape is worked out once, too).
+enum class Motion
+{
+    kMoving,
+    kMorphStill,
+    kSteady
+};
+
 // One unison voice's sample at phase y.
-template <WarpMode Mode, typename V>
+template <WarpMode Mode, Motion M, typename V>
 inline V warpedRead(const Render& r, const FramePair<V>& frames, V y, const WarpShape<V>& s)
 {
     using L = Lanes<V>;
     const V size(r.size);
-    const auto read = [&](V pos) { return readPair(r.level, r.stride, frames, pos); };
+    const auto read = [&](V pos)
+    {
+        if constexpr (M == Motion::kMoving)
+            return readPair(r.level, r.stride, frames, pos);
+        else
+            return readBlended(r.blended, pos);
+    };
     if constexpr (Mode == WarpMode::Bend)
     {
         const V d = V(2.0f) * y - V(1.0f);
@@ -275,16 +316,19 @@ template <typename V> struct GroupShape
     V gainL = V(0.0f), gainR = V(0.0f);
 };
 
-template <WarpMode Mode, typename V> inline GroupShape<V> groupShape(const Render& r, V t, V mod)
+template <typename V> inline FramePair<V> framesAt(const Render& r, V t)
 {
     using L = Lanes<V>;
     using Ints = typename L::Ints;
     const V position = clampTo(V(r.morph) + V(r.morphStep) * t, 0.0f, 1.0f) * V(kLastFrame);
     const Ints frame = L::smaller(L::truncate(position), Ints(kNumFrames - 2));
-    return {{frame * Ints(r.stride), position - L::toFloat(frame)},
-            warpShape<Mode>(V(r.warp) + V(r.warpStep) * t, mod),
-            V(r.gainL) + V(r.gainLStep) * t,
-            V(r.gainR) + V(r.gainRStep) * t};
+    return {frame * Ints(r.stride), position - L::toFloat(frame)};
+}
+
+template <WarpMode Mode, typename V> inline GroupShape<V> groupShape(const Render& r, V t, V mod)
+{
+    return {framesAt(r, t), warpShape<Mode>(V(r.warp) + V(r.warpStep) * t, mod),
+            V(r.gainL) + V(r.gainLStep) * t, V(r.gainR) + V(r.gainRStep) * t};
 }
 
 // Whether a warp mode's shape follows the modulator, sample by sample.
@@ -294,14 +338,14 @@ template <WarpMode Mode> constexpr bool kShapeHearsModulator = Mode == WarpMode:
 // A steady step (no ramp moves) gives every sample the same shape, worked
 // out once for the step: a ramp that does not move adds exactly zero at
 // every t, so the shape is the same bits either way.
-template <WarpMode Mode, typename V, bool Steady>
+template <WarpMode Mode, typename V, Motion M>
 inline void renderLanes(const Render& r, const float* anchor, int s, int i, const GroupShape<V>& steady)
 {
     using L = Lanes<V>;
     const V t = L::iota() + V(static_cast<float>(i + 1));
     const V mod = r.modIn != nullptr ? L::load(r.modIn + i) : V(0.0f);
     GroupShape<V> g;
-    if constexpr (Steady)
+    if constexpr (M == Motion::kSteady)
     {
         g = steady;
         if constexpr (kShapeHearsModulator<Mode>)
@@ -315,7 +359,7 @@ inline void renderLanes(const Render& r, const float* anchor, int s, int i, cons
     for (int k = 0; k < r.count; ++k)
     {
         const V y = frac(V(anchor[k]) + V(r.inc[s][k]) * sinceAnchor);
-        const V v = warpedRead<Mode>(r, g.frames, y, g.shape);
+        const V v = warpedRead<Mode, M>(r, g.frames, y, g.shape);
         sumL += v * V(r.panL[s][k]);
         sumR += v * V(r.panR[s][k]);
         sumMono += v * V(r.monoGain[k]);
@@ -325,11 +369,12 @@ inline void renderLanes(const Render& r, const float* anchor, int s, int i, cons
     L::store(r.mono + i, sumMono);
 }
 
-template <WarpMode Mode, typename V, bool Steady> void renderStretches(Render& r) noexcept
+template <WarpMode Mode, typename V, Motion M> void renderStretches(Render& r) noexcept
 {
     using L = Lanes<V>;
     constexpr int width = L::size;
-    const GroupShape<V> steady = Steady ? groupShape<Mode>(r, L::iota() + V(1.0f), V(0.0f)) : GroupShape<V>{};
+    const GroupShape<V> steady =
+        M == Motion::kSteady ? groupShape<Mode>(r, L::iota() + V(1.0f), V(0.0f)) : GroupShape<V>{};
     float anchor[kMaxVoices];
     for (int k = 0; k < kMaxVoices; ++k)
         anchor[k] = r.phase[k];
@@ -338,9 +383,9 @@ template <WarpMode Mode, typename V, bool Steady> void renderStretches(Render& r
         const int end = from + kStretch < r.n ? from + kStretch : r.n;
         int i = from;
         for (; i + width <= end; i += width)
-            renderLanes<Mode, V, Steady>(r, anchor, s, i, steady);
+            renderLanes<Mode, V, M>(r, anchor, s, i, steady);
         for (; i < end; ++i)
-            renderLanes<Mode, float, false>(r, anchor, s, i, {});
+            renderLanes<Mode, float, Motion::kMoving>(r, anchor, s, i, {});
         const float length = static_cast<float>(end - from);
         for (int k = 0; k < r.count; ++k)
             anchor[k] = frac(anchor[k] + r.inc[s][k] * length);
@@ -350,15 +395,20 @@ template <WarpMode Mode, typename V, bool Steady> void renderStretches(Render& r
 }
 
 // The plain form, the reference the lanes are tested against, works out
-// every sample's shape; the lanes take a steady step's once.
+// every sample's shape and blends both frames at every read; the lanes take
+// a still morph's blended frame and a steady step's shape once.
 template <WarpMode Mode, typename V> void renderMode(Render& r) noexcept
 {
     if constexpr (Lanes<V>::size > 1)
     {
-        if (r.morphStep == 0.0f && r.warpStep == 0.0f && r.gainLStep == 0.0f && r.gainRStep == 0.0f)
-            return renderStretches<Mode, V, true>(r);
+        if (r.blended != nullptr && r.morphStep == 0.0f)
+        {
+            if (r.warpStep == 0.0f && r.gainLStep == 0.0f && r.gainRStep == 0.0f)
+                return renderStretches<Mode, V, Motion::kSteady>(r);
+            return renderStretches<Mode, V, Motion::kMorphStill>(r);
+        }
     }
-    renderStretches<Mode, V, false>(r);
+    renderStretches<Mode, V, Motion::kMoving>(r);
 }
 
 template <typename V> void renderAnyMode(Render& r) noexcept

@@ -68,6 +68,8 @@ void renderStep(unison::Render& r) noexcept
 void WtOscillator::prepare(float sampleRate)
 {
     sampleRate_ = sampleRate;
+    blended_.samples.assign((size_t)WavetableBank::frameStride(0), 0.0f);
+    blended_.first = nullptr;
     reset();
 }
 
@@ -265,6 +267,22 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     for (int k = 0; k < r.count; ++k)
         r.phase[k] = phase_[k];
 
+    // A morph that stands still reads one frame blended from its two, kept
+    // while the table, level and morph stay put (a held note's usually do).
+    if (morph.step == 0.0f && !blended_.samples.empty())
+    {
+        r.morph = morph.from, r.morphStep = 0.0f;
+        const auto frames = unison::framesAt(r, 1.0f);
+        const float* first = r.level + frames.first;
+        if (blended_.first != first || blended_.blend != frames.blend)
+        {
+            unison::blendFrames(first, r.stride, frames.blend, blended_.samples.data());
+            blended_.first = first;
+            blended_.blend = frames.blend;
+        }
+        r.blended = blended_.samples.data();
+    }
+
     float freq = freqFrom * freqStep; // at sample 0
     for (int from = 0; from < n; from += unison::kMaxSamples)
     {
@@ -342,6 +360,13 @@ void renderPlain(Render& render) noexcept
 void renderFourLanes(Render& render) noexcept
 {
     renderAnyMode<xsimd::batch<float, xsimd::sse2>>(render);
+}
+
+void blendFrames(const float* first, int stride, float blend, float* out) noexcept
+{
+    const float* second = first + stride;
+    for (int i = 0; i < stride; ++i)
+        out[i] = blendOf(first[i], second[i], blend);
 }
 } // namespace unison
 

@@ -7,6 +7,7 @@
 // zipper.
 
 #include <array>
+#include <vector>
 
 #include "dsp/core/LinearRamp.h"
 #include "dsp/core/Rng.h"
@@ -118,6 +119,14 @@ private:
         float freq = 0.0f, cents = 0.0f, width = 0.0f;
         std::array<float, kMaxVoices> inc{}, panL{}, panR{};
     } held_;
+    // The two frames of a morph that stood still, blended into one, and the
+    // first of them and the blend it came from (sized in prepare).
+    struct Blended
+    {
+        const float* first = nullptr;
+        float blend = 0.0f;
+        std::vector<float> samples;
+    } blended_;
     const WavetableBank* bank_ = nullptr;
 };
 

@@ -638,9 +638,9 @@ TEST(OscillatorRealtime, RenderAllocatesNothing)
 
 // The sample loop runs four or eight samples at a time; every sample must be
 // the plain loop's, bit for bit, in every warp mode and unison count, with
-// moving morph, warp, pitch and width or a steady step (whose shape the
-// lanes work out once), a step that ends inside a vector, and a NaN
-// modulator sample.
+// moving morph, warp, pitch and width, a still morph (whose two frames the
+// lanes read blended into one) or a steady step (whose shape they work out
+// once, too), a step that ends inside a vector, and a NaN modulator sample.
 TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
 {
     namespace unison = pl::dsp::unison;
@@ -656,8 +656,9 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
     for (int mode = 0; mode <= static_cast<int>(WarpMode::Ring); ++mode)
         for (int count : {1, 3, 8})
             for (int n : {unison::kMaxSamples, 29})
-                for (bool steady : {false, true})
+                for (const char* motion : {"moving", "still morph", "steady"})
                 {
+                    const bool morphStill = motion[0] != 'm', steady = motion[0] == 's';
                     unison::Render r;
                     r.level = bank.store() + bank.offset(7, kLevel);
                     r.stride = WavetableBank::frameStride(kLevel);
@@ -665,7 +666,7 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
                     r.mode = static_cast<WarpMode>(mode);
                     r.count = count;
                     r.n = n;
-                    r.morph = 0.31f, r.morphStep = steady ? 0.0f : 0.004f;
+                    r.morph = 0.31f, r.morphStep = morphStill ? 0.0f : 0.004f;
                     r.warp = 0.2f, r.warpStep = steady ? 0.0f : 0.02f;
                     r.gainL = 0.7f, r.gainLStep = steady ? 0.0f : -0.001f;
                     r.gainR = 0.5f, r.gainRStep = steady ? 0.0f : 0.002f;
@@ -682,6 +683,13 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
                         r.phase[k] = 0.999f * rng.uniform();
                     }
                     r.modIn = mod.data();
+                    std::vector<float> blended((size_t)r.stride);
+                    if (morphStill)
+                    {
+                        const auto frames = unison::framesAt(r, 1.0f);
+                        unison::blendFrames(r.level + frames.first, r.stride, frames.blend, blended.data());
+                        r.blended = blended.data();
+                    }
 
                     struct Run
                     {
@@ -705,9 +713,8 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
                         wide.emplace_back("eight lanes", run(unison::renderEightLanes));
                     for (const auto& [name, lanes] : wide)
                     {
-                        SCOPED_TRACE(::testing::Message()
-                                     << name << ", mode " << mode << ", " << count << " voices, " << n
-                                     << " samples" << (steady ? ", steady" : ""));
+                        SCOPED_TRACE(::testing::Message() << name << ", mode " << mode << ", " << count
+                                                          << " voices, " << n << " samples, " << motion);
                         for (int i = 0; i < n; ++i)
                         {
                             ASSERT_TRUE(same(lanes.left[i], plainRun.left[i])) << "left, sample " << i;
