@@ -1,6 +1,7 @@
 #include "dsp/voice/Spring.h"
 
 #include "dsp/core/Control.h"
+#include "dsp/core/SoftLimit.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -65,17 +66,6 @@ constexpr float kShortestLoop = 2.0f; // samples; the cubic read needs one writt
 constexpr float kShortestComb = 1.0f;
 constexpr float kExcitationGain = 0.5f;
 constexpr int kInterpolationMargin = 4;
-
-// The loop's gentle limiter: linear near zero, never beyond ±1.
-inline float saturate(float u) noexcept
-{
-    return u / std::sqrt(1.0f + u * u);
-}
-
-inline double saturate(double u) noexcept
-{
-    return u / std::sqrt(1.0 + u * u);
-}
 
 // Phase delay in samples at ω of y = (1 − J)·x + J·y1.
 float lowPassPhaseDelay(float j, float omega) noexcept
@@ -287,25 +277,36 @@ void Spring::processModal(const Params& p, float* left, float* right, int n) noe
         f2[v] = load(feedback2, v);
         g[v] = load(inputGain, v);
     }
+    // The wet signal's two channels side by side, limited at once.
+    using Channels = xsimd::batch<double, xsimd::sse2>;
+    alignas(16) const double evenGains[2] = {evenL, evenR}, oddGains[2] = {oddL, oddR};
+    const Channels even = Channels::load_aligned(evenGains), odd = Channels::load_aligned(oddGains);
     float m = mix.current();
     const float mixInc = mix.increment();
     for (int i = 0; i < n; ++i)
     {
         const float dryL = left[i], dryR = right[i];
         const Partials x(0.5 * ((double)dryL + (double)dryR));
-        Partials sum(0.0);
+        // A partial's sample waits on its last one through a multiply and
+        // an add alone: the input's share and the older state's are summed
+        // beside that chain.
+        Partials y[kVectors];
+#pragma GCC unroll 4
         for (size_t v = 0; v < kVectors; ++v)
         {
-            const Partials y = f1[v] * y1[v] - f2[v] * y2[v] + g[v] * x;
+            y[v] = f1[v] * y1[v] + (g[v] * x - f2[v] * y2[v]);
             y2[v] = y1[v];
-            y1[v] = y;
-            sum += y;
+            y1[v] = y[v];
         }
+        static_assert(kVectors == 4);
+        const Partials sum = (y[0] + y[1]) + (y[2] + y[3]);
         alignas(16) double byParity[2];
         sum.store_aligned(byParity);
+        const Channels u = even * Channels(byParity[0]) + odd * Channels(byParity[1]);
+        alignas(16) double wet[2];
+        softLimit(u).store_aligned(wet);
         m += mixInc;
-        const float wetL = (float)saturate(evenL * byParity[0] + oddL * byParity[1]);
-        const float wetR = (float)saturate(evenR * byParity[0] + oddR * byParity[1]);
+        const float wetL = (float)wet[0], wetR = (float)wet[1];
         left[i] = dryL + (wetL - dryL) * m;
         right[i] = dryR + (wetR - dryR) * m;
     }
@@ -380,8 +381,8 @@ void Spring::processWaveguide(const Params& p, float* left, float* right, int n)
         apInR = lpR;
         apOutR = apR;
 
-        const float yL = saturate(exciteL + apL);
-        const float yR = saturate(exciteR + apR);
+        const float yL = softLimit(exciteL + apL);
+        const float yR = softLimit(exciteR + apR);
         loopL[w] = yL;
         loopR[w] = yR;
         left[i] = dryL + (yL - dryL) * m;
