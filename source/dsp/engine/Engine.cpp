@@ -235,16 +235,21 @@ void Engine::renderInternal(int start, int count, const Snapshot& snapshot) noex
         tickGlobalModulators(snapshot, dt);
 
         // Each voice's step up to its first filter; then the ladders of all
-        // of them together, in vector lanes; then the rest of each voice,
-        // added to the mix in the same order as ever.
-        int jobs = 0;
+        // of them together, in vector lanes; then each voice up to its
+        // second filter, and those of all of them together; then the rest of
+        // each voice, added to the mix in the same order as ever.
+        int ladders = 0;
         for (auto& v : voices)
             if (v.isActive())
             {
                 voiceSoundedThisBlock = true;
-                jobs += v.beginStep(ctx, step, ladderJobs.data() + jobs);
+                ladders += v.beginStep(ctx, step, ladderJobs.data() + ladders);
             }
-        Filter1::processLadders(ladderJobs.data(), jobs, step);
+        Filter1::processLadders(ladderJobs.data(), ladders, step);
+        int filter2s = 0;
+        for (auto& v : voices)
+            if (v.isActive()) filter2s += v.continueStep(ctx, step, filter2Jobs.data() + filter2s);
+        Filter2::processMany(filter2Jobs.data(), filter2s, step);
         float* left = mixL.data() + first + done;
         float* right = mixR.data() + first + done;
         for (auto& v : voices)

@@ -133,8 +133,9 @@ private:
     Effects effects;
 
     std::array<Voice, kNumVoices> voices;
-    // The ladder filters of one control step, gathered from every voice.
+    // The ladders and filter 2s of one control step, gathered from every voice.
     std::array<Filter1::LadderJob, kNumVoices * Voice::kLadderJobs> ladderJobs{};
+    std::array<Filter2::Job, kNumVoices * Voice::kFilter2Jobs> filter2Jobs{};
     StepContext ctx;
     Lfo globalLfo1, globalLfo2;
     Geyser geyser;

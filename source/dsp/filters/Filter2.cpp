@@ -1,6 +1,7 @@
 #include "dsp/filters/Filter2.h"
 
 #include "dsp/core/Control.h"
+#include "dsp/filters/SvfLanes.h"
 
 #include <array>
 
@@ -55,22 +56,50 @@ void Filter2::process(int type, float cutoffHz, float resonance, int n, const fl
     svf.run(c.response, block.startG, block.stepG, c.k, c.peakGain, n, in, out, PassThrough{});
 }
 
-void Filter2::processStereo(Filter2& left, Filter2& right, int type, float cutoffHz, float resonance, int n,
-                            float* samplesL, float* samplesR) noexcept
+void Filter2::processMany(const Job* jobs, int count, int n) noexcept
 {
     if (n <= 0) return;
-    const auto c = Settings::of(type, resonance);
-    const auto blockL = left.ramp.next(cutoffHz, n);
-    const auto blockR = right.ramp.next(cutoffHz, n);
-    if (blockL.startG == blockR.startG && blockL.stepG == blockR.stepG)
-        Svf::runPair(left.svf, right.svf, c.response, blockL.startG, blockL.stepG, c.k, c.peakGain, n,
-                     samplesL, samplesL, samplesR, samplesR, PassThrough{});
-    else
+    svf::Group group;
+    for (int first = 0; first < count;)
     {
-        left.svf.run(c.response, blockL.startG, blockL.stepG, c.k, c.peakGain, n, samplesL, samplesL,
-                     PassThrough{});
-        right.svf.run(c.response, blockR.startG, blockR.stepG, c.k, c.peakGain, n, samplesR, samplesR,
-                      PassThrough{});
+        // The lanes of a group share a response: a group ends early where
+        // the next channel's differs.
+        const Svf::Response response = Settings::of(jobs[first].type, 0.0f).response;
+        float* samples[svf::kLanes] = {};
+        int used = 0;
+        group.ramping = false;
+        for (; used < svf::kLanes && first + used < count; ++used)
+        {
+            const Job& job = jobs[first + used];
+            const auto c = Settings::of(job.type, job.resonance);
+            if (c.response != response) break;
+            const auto block = job.filter->ramp.next(job.cutoffHz, n);
+            group.k[used] = c.k;
+            group.peakGain[used] = c.peakGain;
+            group.startG[used] = block.startG;
+            group.stepG[used] = block.stepG;
+            group.s1[used] = job.filter->svf.ic1;
+            group.s2[used] = job.filter->svf.ic2;
+            group.ramping = group.ramping || block.stepG != 0.0f;
+            samples[used] = job.samples;
+        }
+        // An unused lane runs the first channel's settings on silence.
+        for (int lane = used; lane < svf::kLanes; ++lane)
+        {
+            group.k[lane] = group.k[0];
+            group.peakGain[lane] = group.peakGain[0];
+            group.startG[lane] = group.startG[0];
+            group.stepG[lane] = 0.0f;
+            group.s1[lane] = group.s2[lane] = 0.0f;
+        }
+        svf::run(response, group, samples, used, n);
+        for (int lane = 0; lane < used; ++lane)
+        {
+            Svf& state = jobs[first + lane].filter->svf;
+            state.ic1 = group.s1[lane];
+            state.ic2 = group.s2[lane];
+        }
+        first += used;
     }
 }
 

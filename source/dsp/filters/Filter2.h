@@ -23,10 +23,18 @@ public:
     // resonance is 0..1.
     void process(int type, float cutoffHz, float resonance, int n, const float* in, float* out) noexcept;
 
-    // A stereo pair with the same settings, in place: what each would do
-    // alone, run side by side.
-    static void processStereo(Filter2& left, Filter2& right, int type, float cutoffHz, float resonance, int n,
-                              float* samplesL, float* samplesR) noexcept;
+    // One channel's filter for a step of n samples, in place.
+    struct Job
+    {
+        Filter2* filter;
+        int type;
+        float cutoffHz, resonance;
+        float* samples;
+    };
+    // Any number of channels at once (several voices' channels, each filter
+    // at most once), eight at a time in vector lanes: the same sound, bit for
+    // bit, as processing each channel alone.
+    static void processMany(const Job* jobs, int count, int n) noexcept;
 
 private:
     CutoffRamp ramp;

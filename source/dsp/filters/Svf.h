@@ -23,19 +23,37 @@ struct Svf
     void reset() noexcept { ic1 = ic2 = 0.0f; }
 
     // What one step gives: v1 (the band before its k) and v2 (the low-pass).
-    struct Taps
+    // V is a float, or a vector of channels, one a lane, each doing exactly
+    // a float's operations.
+    template <typename V> struct TapsOf
     {
-        float v1, v2;
+        V v1, v2;
     };
+    using Taps = TapsOf<float>;
 
     // One step of states s1, s2 with gain g and a1 = 1 / (1 + g·(g + k)).
-    static Taps step(float& s1, float& s2, float x, float g, float a1) noexcept
+    template <typename V> static TapsOf<V> step(V& s1, V& s2, V x, V g, V a1) noexcept
     {
-        const float v1 = a1 * s1 + g * a1 * (x - s2);
-        const float v2 = s2 + g * v1;
-        s1 = 2.0f * v1 - s1;
-        s2 = 2.0f * v2 - s2;
+        const V v1 = a1 * s1 + g * a1 * (x - s2);
+        const V v2 = s2 + g * v1;
+        s1 = V(2.0f) * v1 - s1;
+        s2 = V(2.0f) * v2 - s2;
         return {v1, v2};
+    }
+
+    // A response from one step's input and taps.
+    template <Response R, typename V> static V respond(V x, V v1, V v2, V k, V peakGain) noexcept
+    {
+        if constexpr (R == kLow)
+            return v2;
+        else if constexpr (R == kBand)
+            return k * v1;
+        else if constexpr (R == kHigh)
+            return x - k * v1 - v2;
+        else if constexpr (R == kNotch)
+            return x - k * v1;
+        else
+            return x + peakGain * v1;
     }
 
     // The step's products for a gain that holds still across a block.
@@ -70,52 +88,33 @@ struct Svf
     void run(Response response, float startG, float stepG, float k, float peakGain, int n, const float* in,
              float* out, Pre pre) noexcept
     {
-        Svf* filters[1] = {this};
-        const float* ins[1] = {in};
-        float* outs[1] = {out};
-        runSideBySide(filters, response, startG, stepG, k, peakGain, n, ins, outs, pre);
-    }
-
-    // Two channels with the same settings (a stereo pair), one sample of each
-    // in turn. Each channel's states wait on its previous sample; two chains
-    // side by side keep the processor busy while one waits. Every channel
-    // gets exactly the operations it would alone.
-    template <typename Pre>
-    static void runPair(Svf& first, Svf& second, Response response, float startG, float stepG, float k,
-                        float peakGain, int n, const float* inFirst, float* outFirst, const float* inSecond,
-                        float* outSecond, Pre pre) noexcept
-    {
-        Svf* filters[2] = {&first, &second};
-        const float* ins[2] = {inFirst, inSecond};
-        float* outs[2] = {outFirst, outSecond};
-        runSideBySide(filters, response, startG, stepG, k, peakGain, n, ins, outs, pre);
+        switch (response)
+        {
+            case kLow:
+                return run<kLow>(startG, stepG, k, peakGain, n, in, out, pre);
+            case kBand:
+                return run<kBand>(startG, stepG, k, peakGain, n, in, out, pre);
+            case kHigh:
+                return run<kHigh>(startG, stepG, k, peakGain, n, in, out, pre);
+            case kNotch:
+                return run<kNotch>(startG, stepG, k, peakGain, n, in, out, pre);
+            case kPeak:
+            default:
+                return run<kPeak>(startG, stepG, k, peakGain, n, in, out, pre);
+        }
     }
 
 private:
-    template <Response R, int C, typename Pre>
-    static void runSideBySide(Svf* (&filters)[C], float startG, float stepG, float k, float peakGain, int n,
-                              const float* (&in)[C], float* (&out)[C], Pre pre) noexcept
+    template <Response R, typename Pre>
+    void run(float startG, float stepG, float k, float peakGain, int n, const float* in, float* out,
+             Pre pre) noexcept
     {
-        float s1[C], s2[C];
-        for (int c = 0; c < C; ++c)
-            s1[c] = filters[c]->ic1, s2[c] = filters[c]->ic2;
+        float s1 = ic1, s2 = ic2;
         const auto sample = [&](int i, float g, float a1)
         {
-            for (int c = 0; c < C; ++c)
-            {
-                const float x = pre(in[c][i]);
-                const auto [v1, v2] = step(s1[c], s2[c], x, g, a1);
-                if constexpr (R == kLow)
-                    out[c][i] = v2;
-                else if constexpr (R == kBand)
-                    out[c][i] = k * v1;
-                else if constexpr (R == kHigh)
-                    out[c][i] = x - k * v1 - v2;
-                else if constexpr (R == kNotch)
-                    out[c][i] = x - k * v1;
-                else
-                    out[c][i] = x + peakGain * v1;
-            }
+            const float x = pre(in[i]);
+            const auto [v1, v2] = step(s1, s2, x, g, a1);
+            out[i] = respond<R>(x, v1, v2, k, peakGain);
         };
         if (stepG == 0.0f)
         {
@@ -133,29 +132,8 @@ private:
                 sample(i, g, 1.0f / (1.0f + g * (g + k)));
             }
         }
-        for (int c = 0; c < C; ++c)
-            filters[c]->ic1 = s1[c], filters[c]->ic2 = s2[c];
-    }
-
-    template <int C, typename Pre>
-    static void runSideBySide(Svf* (&filters)[C], Response response, float startG, float stepG, float k,
-                              float peakGain, int n, const float* (&in)[C], float* (&out)[C],
-                              Pre pre) noexcept
-    {
-        switch (response)
-        {
-            case kLow:
-                return runSideBySide<kLow>(filters, startG, stepG, k, peakGain, n, in, out, pre);
-            case kBand:
-                return runSideBySide<kBand>(filters, startG, stepG, k, peakGain, n, in, out, pre);
-            case kHigh:
-                return runSideBySide<kHigh>(filters, startG, stepG, k, peakGain, n, in, out, pre);
-            case kNotch:
-                return runSideBySide<kNotch>(filters, startG, stepG, k, peakGain, n, in, out, pre);
-            case kPeak:
-            default:
-                return runSideBySide<kPeak>(filters, startG, stepG, k, peakGain, n, in, out, pre);
-        }
+        ic1 = s1;
+        ic2 = s2;
     }
 };
 

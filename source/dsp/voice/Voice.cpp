@@ -32,6 +32,11 @@ int whole(float value) noexcept
 {
     return choiceOf(value);
 }
+// Filter 2 beside filter 1 rather than after it.
+bool filter2Parallel(const Snapshot& p) noexcept
+{
+    return whole(p[pid::f2_route]) == 1;
+}
 
 } // namespace
 
@@ -244,10 +249,12 @@ float Voice::voicePitch(const StepContext& ctx) const noexcept
 
 void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
 {
-    std::array<Filter1::LadderJob, kLadderJobs> jobs;
-    const int count = beginStep(ctx, n, jobs.data());
-    Filter1::processLadders(jobs.data(), count, std::clamp(n, 0, kMaxStep));
-    endStep(ctx, n, mixL, mixR);
+    const int step = std::clamp(n, 0, kMaxStep);
+    std::array<Filter1::LadderJob, kLadderJobs> ladderJobs;
+    Filter1::processLadders(ladderJobs.data(), beginStep(ctx, step, ladderJobs.data()), step);
+    std::array<Filter2::Job, kFilter2Jobs> filter2Jobs;
+    Filter2::processMany(filter2Jobs.data(), continueStep(ctx, step, filter2Jobs.data()), step);
+    endStep(ctx, step, mixL, mixR);
 }
 
 int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJobs) noexcept
@@ -338,12 +345,18 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJo
     return renderFilter1(p, n, ladderJobs);
 }
 
+int Voice::continueStep(const StepContext& ctx, int n, Filter2::Job* filter2Jobs) noexcept
+{
+    n = std::clamp(n, 0, kMaxStep);
+    if (rightFollowsFilter1) std::copy_n(left.data(), n, right.data());
+    return renderFilter2(ctx.params(), n, filter2Jobs);
+}
+
 void Voice::endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
 {
     n = std::clamp(n, 0, kMaxStep);
     const Snapshot& p = ctx.params();
-    if (rightFollowsFilter1) std::copy_n(left.data(), n, right.data());
-    renderFilter2(p, n);
+    finishFilter2(p, n);
     renderOutput(p, n, mixL, mixR);
 
     if (ampEnv.isIdle()) active = false;
@@ -453,7 +466,7 @@ bool sameSamples(const float* a, const float* b, int n) noexcept
 int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept
 {
     rightFollowsFilter1 = false;
-    const bool parallel = on(p[pid::f2_on]) && whole(p[pid::f2_route]) == 1;
+    const bool parallel = on(p[pid::f2_on]) && filter2Parallel(p);
     if (parallel)
     {
         std::copy_n(left.data(), n, parallelL.data());
@@ -508,10 +521,10 @@ int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJob
     return 0;
 }
 
-void Voice::renderFilter2(const Snapshot& p, int n) noexcept
+int Voice::renderFilter2(const Snapshot& p, int n, Filter2::Job* filter2Jobs) noexcept
 {
-    if (!on(p[pid::f2_on])) return;
-    const bool parallel = whole(p[pid::f2_route]) == 1;
+    rightFollowsFilter2 = false;
+    if (!on(p[pid::f2_on])) return 0;
     const float E = filterEnvelopeAmount(p);
     const float keyOctaves = (stepPitch - kCentreNote) / kOctaveSemitones;
     const float cutoff2 = p[pid::f2_cutoff] *
@@ -519,18 +532,31 @@ void Voice::renderFilter2(const Snapshot& p, int n) noexcept
                                         kEnvCutoffOctaves * p[pid::f2_env] * E);
     const int type2 = whole(p[pid::f2_type]);
     const float reso2 = clamp01(p[pid::f2_reso] + dest[mod::kReso2]);
+    const bool parallel = filter2Parallel(p);
     float* const inL = parallel ? parallelL.data() : left.data();
     float* const inR = parallel ? parallelR.data() : right.data();
+    // The filters are left to the caller, which runs several voices' at once.
+    filter2Jobs[0] = {&filter2[0], type2, cutoff2, reso2, inL};
     if (filter2Twinned && sameSamples(inL, inR, n))
     {
-        filter2[0].process(type2, cutoff2, reso2, n, inL, inL);
-        std::copy_n(inL, n, inR);
+        rightFollowsFilter2 = true;
+        return 1;
     }
-    else
+    if (filter2Twinned) filter2[1] = filter2[0];
+    filter2Twinned = false;
+    filter2Jobs[1] = {&filter2[1], type2, cutoff2, reso2, inR};
+    return kFilter2Jobs;
+}
+
+void Voice::finishFilter2(const Snapshot& p, int n) noexcept
+{
+    const bool parallel = on(p[pid::f2_on]) && filter2Parallel(p);
+    if (rightFollowsFilter2)
     {
-        if (filter2Twinned) filter2[1] = filter2[0];
-        filter2Twinned = false;
-        Filter2::processStereo(filter2[0], filter2[1], type2, cutoff2, reso2, n, inL, inR);
+        if (parallel)
+            std::copy_n(parallelL.data(), n, parallelR.data());
+        else
+            std::copy_n(left.data(), n, right.data());
     }
     if (!parallel) return;
     const float balance = p[pid::f2_balance];

@@ -53,14 +53,18 @@ public:
     // Renders one control step of n ≤ kMaxStep samples and adds it to the mix.
     void render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 
-    // The same step in two halves, so that a caller can run the LP 24
-    // ladders of many voices together in vector lanes between them:
-    // beginStep renders up to filter 1 and, when filter 1 is the ladder,
-    // leaves it undone and writes its channels' jobs (returning how many,
-    // at most kLadderJobs); endStep, after those jobs ran, renders the rest
-    // and adds the step to the mix.
+    // The same step in three parts, so that a caller can run the LP 24
+    // ladders and the filter 2s of many voices together in vector lanes
+    // between them: beginStep renders up to filter 1 and, when filter 1 is
+    // the ladder, leaves it undone and writes its channels' jobs (returning
+    // how many, at most kLadderJobs); continueStep, after those jobs ran,
+    // renders up to filter 2 and leaves it undone likewise (at most
+    // kFilter2Jobs); endStep, after those, renders the rest and adds the
+    // step to the mix.
     static constexpr int kLadderJobs = 2;
+    static constexpr int kFilter2Jobs = 2;
     int beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJobs) noexcept;
+    int continueStep(const StepContext& ctx, int n, Filter2::Job* filter2Jobs) noexcept;
     void endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 
     bool isActive() const noexcept { return active; }
@@ -98,7 +102,10 @@ private:
     template <typename Signal> void addRamped(Signal&& signal, const LinearRamp& gain, int n) noexcept;
     float filterEnvelopeAmount(const Snapshot& p) const noexcept;
     int renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept;
-    void renderFilter2(const Snapshot& p, int n) noexcept;
+    int renderFilter2(const Snapshot& p, int n, Filter2::Job* filter2Jobs) noexcept;
+    // After filter 2's jobs: the right channel copied where it followed the
+    // left, and, with filter 2 beside filter 1, the two outputs balanced.
+    void finishFilter2(const Snapshot& p, int n) noexcept;
     void renderOutput(const Snapshot& p, int n, float* mixL, float* mixR) noexcept;
     // A hard start: the next step's levels start where they are set.
     void resetLevelRamps() noexcept;
@@ -134,6 +141,7 @@ private:
     // standing for a copy of it that is taken the moment the channels part.
     bool filter1Twinned = true, filter2Twinned = true;
     bool rightFollowsFilter1 = false; // this step's filter 1 ran the left channel alone
+    bool rightFollowsFilter2 = false; // and filter 2 likewise
     Envelope ampEnv, filterEnv, modEnv;
     std::array<Lfo, 2> lfo;
     std::array<float, 2> lfoOut{};

@@ -176,34 +176,63 @@ TEST(Filter2, CutoffJumpRampsGLinearlyAcrossTheBlock)
         EXPECT_NEAR(ramped[(size_t)i], reference[(size_t)i], 2.0e-5) << "sample " << i;
 }
 
-// A voice's stereo pair runs both channels side by side: each channel must be
-// what a filter of its own gives, bit for bit, for every response, with the
-// cutoff holding still and sweeping across blocks.
-TEST(Filter2, AStereoPairIsEachChannelAlone)
+// The engine runs every voice's channels together, eight in vector lanes:
+// each channel must be what a filter of its own gives, bit for bit, with its
+// own cutoff and resonance holding still or sweeping (some channels sweep
+// while their lane-mates hold), in groups cut short where the response
+// changes and in a last group with silent lanes, over a step that ends
+// inside a vector.
+TEST(Filter2, ChannelsInLanesAreEachChannelAlone)
 {
-    Rng rng(17u);
-    for (int type = 0; type < Filter2::kNumTypes; ++type)
+    struct Case
     {
-        Filter2 pairL, pairR, aloneL, aloneR;
-        for (auto* f : {&pairL, &pairR, &aloneL, &aloneR})
-            f->prepare(kRate);
-        for (int block = 0; block < 24; ++block)
+        const char* name;
+        int channels;
+        int types[3]; // the response of channels 0-5, 6-9 and the rest
+        int samples;
+    };
+    const Case cases[] = {
+        {"one channel", 1, {Filter2::kLp12, 0, 0}, kBlock},
+        {"a half's worth", 3, {Filter2::kBp12, 0, 0}, kBlock},
+        {"two groups, the second short", 11, {Filter2::kHp12, Filter2::kHp12, Filter2::kHp12}, 29},
+        {"a notch group cut by a peak", 13, {Filter2::kNotch, Filter2::kPeak, Filter2::kLp12}, kBlock},
+        {"every response", 17, {Filter2::kPeak, Filter2::kBp12, Filter2::kNotch}, 7}};
+    Rng rng(17u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Filter2> inLanes((size_t)c.channels), alone((size_t)c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
         {
-            std::vector<float> left(kBlock), right(kBlock);
-            for (int i = 0; i < kBlock; ++i)
-                left[(size_t)i] = rng.bipolar(), right[(size_t)i] = rng.bipolar();
-            auto expectedL = left, expectedR = right;
-            // Steady for a while, then a sweep.
-            const float cutoff = block < 8 ? 900.0f : 900.0f * std::exp2(0.3f * (float)(block - 8));
-            const float reso = 0.6f;
-            Filter2::processStereo(pairL, pairR, type, cutoff, reso, kBlock, left.data(), right.data());
-            aloneL.process(type, cutoff, reso, kBlock, expectedL.data(), expectedL.data());
-            aloneR.process(type, cutoff, reso, kBlock, expectedR.data(), expectedR.data());
-            for (int i = 0; i < kBlock; ++i)
+            inLanes[(size_t)ch].prepare(kRate);
+            alone[(size_t)ch].prepare(kRate);
+        }
+        const auto typeOf = [&](int ch) { return c.types[ch < 6 ? 0 : ch < 10 ? 1 : 2]; };
+        for (int step = 0; step < 24; ++step)
+        {
+            std::vector<std::vector<float>> samples((size_t)c.channels,
+                                                    std::vector<float>((size_t)c.samples));
+            for (auto& channel : samples)
+                for (auto& x : channel)
+                    x = rng.bipolar();
+            auto expected = samples;
+            std::vector<Filter2::Job> jobs;
+            for (int ch = 0; ch < c.channels; ++ch)
             {
-                ASSERT_EQ(left[(size_t)i], expectedL[(size_t)i]) << "type " << type << ", block " << block;
-                ASSERT_EQ(right[(size_t)i], expectedR[(size_t)i]) << "type " << type << ", block " << block;
+                // Even channels hold still for a while, then sweep; odd ones sweep throughout.
+                const bool sweeping = ch % 2 == 1 || step >= 8;
+                const float cutoff =
+                    (300.0f + 150.0f * (float)ch) * std::exp2(sweeping ? 0.2f * (float)step : 0.0f);
+                const float reso = 0.1f + 0.05f * (float)ch;
+                jobs.push_back({&inLanes[(size_t)ch], typeOf(ch), cutoff, reso, samples[(size_t)ch].data()});
+                alone[(size_t)ch].process(typeOf(ch), cutoff, reso, c.samples, expected[(size_t)ch].data(),
+                                          expected[(size_t)ch].data());
             }
+            Filter2::processMany(jobs.data(), (int)jobs.size(), c.samples);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.samples; ++i)
+                    ASSERT_EQ(samples[(size_t)ch][(size_t)i], expected[(size_t)ch][(size_t)i])
+                        << "channel " << ch << ", step " << step << ", sample " << i;
         }
     }
 }
