@@ -277,38 +277,55 @@ void Spring::processModal(const Params& p, float* left, float* right, int n) noe
         f2[v] = load(feedback2, v);
         g[v] = load(inputGain, v);
     }
-    // The wet signal's two channels side by side, limited at once.
-    using Channels = xsimd::batch<double, xsimd::sse2>;
-    alignas(16) const double evenGains[2] = {evenL, evenR}, oddGains[2] = {oddL, oddR};
-    const Channels even = Channels::load_aligned(evenGains), odd = Channels::load_aligned(oddGains);
-    float m = mix.current();
-    const float mixInc = mix.increment();
-    for (int i = 0; i < n; ++i)
+    // The partials' recurrence runs first over a stretch; the wet signal's
+    // limiter (a square root and a division) and the mix then run four
+    // samples at a time, off the recurrence's chain.
+    using Four = xsimd::batch<float, xsimd::sse2>;
+    constexpr int kFour = (int)Four::size;
+    constexpr int kStretch = 32;
+    alignas(16) static constexpr float kIota[kFour] = {0.0f, 1.0f, 2.0f, 3.0f};
+    const float m0 = mix.current(), mixInc = mix.increment();
+    for (int from = 0; from < n; from += kStretch)
     {
-        const float dryL = left[i], dryR = right[i];
-        const Partials x(0.5 * ((double)dryL + (double)dryR));
-        // A partial's sample waits on its last one through a multiply and
-        // an add alone: the input's share and the older state's are summed
-        // beside that chain.
-        Partials y[kVectors];
-#pragma GCC unroll 4
-        for (size_t v = 0; v < kVectors; ++v)
+        const int count = std::min(kStretch, n - from);
+        float* const l = left + from;
+        float* const r = right + from;
+        alignas(16) float wetL[kStretch], wetR[kStretch];
+        for (int i = 0; i < count; ++i)
         {
-            y[v] = f1[v] * y1[v] + (g[v] * x - f2[v] * y2[v]);
-            y2[v] = y1[v];
-            y1[v] = y[v];
+            const Partials x(0.5 * ((double)l[i] + (double)r[i]));
+            // A partial's sample waits on its last one through a multiply
+            // and an add alone: the input's share and the older state's are
+            // summed beside that chain.
+            Partials y[kVectors];
+#pragma GCC unroll 4
+            for (size_t v = 0; v < kVectors; ++v)
+            {
+                y[v] = f1[v] * y1[v] + (g[v] * x - f2[v] * y2[v]);
+                y2[v] = y1[v];
+                y1[v] = y[v];
+            }
+            static_assert(kVectors == 4);
+            alignas(16) double byParity[2];
+            ((y[0] + y[1]) + (y[2] + y[3])).store_aligned(byParity);
+            wetL[i] = (float)(evenL * byParity[0] + oddL * byParity[1]);
+            wetR[i] = (float)(evenR * byParity[0] + oddR * byParity[1]);
         }
-        static_assert(kVectors == 4);
-        const Partials sum = (y[0] + y[1]) + (y[2] + y[3]);
-        alignas(16) double byParity[2];
-        sum.store_aligned(byParity);
-        const Channels u = even * Channels(byParity[0]) + odd * Channels(byParity[1]);
-        alignas(16) double wet[2];
-        softLimit(u).store_aligned(wet);
-        m += mixInc;
-        const float wetL = (float)wet[0], wetR = (float)wet[1];
-        left[i] = dryL + (wetL - dryL) * m;
-        right[i] = dryR + (wetR - dryR) * m;
+        int i = 0;
+        for (; i + kFour <= count; i += kFour)
+        {
+            const Four m =
+                Four(m0) + Four(mixInc) * (Four::load_aligned(kIota) + Four((float)(from + i + 1)));
+            const Four dryL = Four::load_unaligned(l + i), dryR = Four::load_unaligned(r + i);
+            (dryL + (softLimit(Four::load_aligned(wetL + i)) - dryL) * m).store_unaligned(l + i);
+            (dryR + (softLimit(Four::load_aligned(wetR + i)) - dryR) * m).store_unaligned(r + i);
+        }
+        for (; i < count; ++i)
+        {
+            const float m = m0 + mixInc * (float)(from + i + 1);
+            l[i] += (softLimit(wetL[i]) - l[i]) * m;
+            r[i] += (softLimit(wetR[i]) - r[i]) * m;
+        }
     }
     for (size_t v = 0; v < kVectors; ++v)
     {
