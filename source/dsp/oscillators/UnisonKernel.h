@@ -34,6 +34,9 @@ constexpr int kNumFrames = 32; // morph frames in a table
 constexpr float kLastFrame = static_cast<float>(kNumFrames - 1);
 // Reads that must stay inside one cycle stop just short of its end.
 constexpr float kLastPhase = 0.99999f;
+// Floats a blended frame holds past its stride, readable (whatever they
+// hold), so that a window of neighbours may start at any of its samples.
+constexpr int kBlendedSlack = 16;
 
 // One step of one oscillator. The ramps hold the value before sample 0 and
 // the change per sample, so sample i sees start + step × (i + 1).
@@ -59,7 +62,8 @@ struct Render
     float phase[kMaxVoices];      // at sample 0; after the step once rendered
     const float* modIn = nullptr; // the FM or RING source, or none
     // While the morph stands still (morphStep 0), the step's two frames
-    // blended into one as blendFrames writes it (stride floats), which the
+    // blended into one as blendFrames writes it (stride floats, and
+    // kBlendedSlack more that may be read), which the
     // lanes then read in place of both; or none. The plain form ignores it.
     const float* blended = nullptr;
     float* outL = nullptr; // added to
@@ -96,6 +100,10 @@ template <> struct Lanes<float>
     {
         first = base[index];
         second = base[index + 1];
+    }
+    static void fetchNearPair(const float* base, int index, float& first, float& second) noexcept
+    {
+        fetchPair(base, index, first, second);
     }
     static int truncate(float v) noexcept { return static_cast<int>(v); }
     static float toFloat(int v) noexcept { return static_cast<float>(v); }
@@ -154,6 +162,38 @@ template <class A> struct Lanes<xsimd::batch<float, A>>
             first = V::load_aligned(firsts);
             second = V::load_aligned(seconds);
         }
+    }
+    // The same where the lanes' indices mostly lie close together (a
+    // voice's samples within a stretch), from a base with kBlendedSlack
+    // readable floats past every index: with AVX2, when every lane's pair
+    // falls within the 16 floats from lane 0's index, two loads and
+    // permutes within them instead of gathering.
+    static void fetchNearPair(const float* base, Ints index, V& first, V& second) noexcept
+    {
+        if constexpr (std::is_same_v<A, xsimd::avx2>)
+        {
+            static_assert(kBlendedSlack >= 16);
+            const __m256i at = index;
+            const int from = _mm256_cvtsi256_si32(at);
+            const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
+            // Unsigned, a lane before lane 0 counts as far beyond.
+            const __m256i last = _mm256_set1_epi32(14);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1)
+            {
+                const __m256 low = _mm256_loadu_ps(base + from), high = _mm256_loadu_ps(base + from + 8);
+                const auto pick = [&](__m256i within)
+                {
+                    const __m256 inHigh =
+                        _mm256_castsi256_ps(_mm256_cmpgt_epi32(within, _mm256_set1_epi32(7)));
+                    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, within),
+                                            _mm256_permutevar8x32_ps(high, within), inHigh);
+                };
+                first = pick(offset);
+                second = pick(_mm256_add_epi32(offset, _mm256_set1_epi32(1)));
+                return;
+            }
+        }
+        fetchPair(base, index, first, second);
     }
     static Ints truncate(V v) noexcept { return xsimd::to_int(v); }
     static V toFloat(Ints v) noexcept { return xsimd::to_float(v); }
@@ -214,7 +254,7 @@ template <typename V> inline V readBlended(const float* blended, V pos)
     const auto index = L::truncate(pos);
     const V fraction = pos - L::toFloat(index);
     V v0, v1;
-    L::fetchPair(blended, index, v0, v1);
+    L::fetchNearPair(blended, index, v0, v1);
     return v0 + fraction * (v1 - v0);
 }
 

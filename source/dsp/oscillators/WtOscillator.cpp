@@ -68,7 +68,7 @@ void renderStep(unison::Render& r) noexcept
 void WtOscillator::prepare(float sampleRate)
 {
     sampleRate_ = sampleRate;
-    blended_.samples.assign((size_t)WavetableBank::frameStride(0), 0.0f);
+    blended_.samples.assign((size_t)(WavetableBank::frameStride(0) + unison::kBlendedSlack), 0.0f);
     blended_.first = nullptr;
     reset();
 }

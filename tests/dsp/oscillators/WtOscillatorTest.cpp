@@ -640,7 +640,8 @@ TEST(OscillatorRealtime, RenderAllocatesNothing)
 // the plain loop's, bit for bit, in every warp mode and unison count, with
 // moving morph, warp, pitch and width, a still morph (whose two frames the
 // lanes read blended into one) or a steady step (whose shape they work out
-// once, too), a step that ends inside a vector, and a NaN modulator sample.
+// once, too), voices slow and fast, a step that ends inside a vector, and a
+// NaN modulator sample.
 TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
 {
     namespace unison = pl::dsp::unison;
@@ -673,17 +674,21 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
                     for (int s = 0; s < unison::kMaxStretches; ++s)
                         for (int k = 0; k < count; ++k)
                         {
-                            r.inc[s][k] = 0.01f + 0.03f * rng.uniform();
+                            // Slow voices' samples in a stretch read close
+                            // neighbours (the lanes' windowed reads), fast
+                            // ones far apart; some start a cycle's end.
+                            r.inc[s][k] = k % 2 == 0 ? 0.0001f + 0.0016f * rng.uniform()
+                                                     : 0.01f + 0.03f * rng.uniform();
                             r.panL[s][k] = rng.uniform();
                             r.panR[s][k] = rng.uniform();
                         }
                     for (int k = 0; k < count; ++k)
                     {
                         r.monoGain[k] = rng.uniform();
-                        r.phase[k] = 0.999f * rng.uniform();
+                        r.phase[k] = k == 0 ? 0.9995f : 0.999f * rng.uniform(); // voice 0 wraps
                     }
                     r.modIn = mod.data();
-                    std::vector<float> blended((size_t)r.stride);
+                    std::vector<float> blended((size_t)(r.stride + unison::kBlendedSlack));
                     if (morphStill)
                     {
                         const auto frames = unison::framesAt(r, 1.0f);
