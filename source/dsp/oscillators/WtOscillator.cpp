@@ -299,31 +299,43 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
         {
             const int sample = from + s * unison::kStretch; // the stretch's first
             const int before = s > 0 ? s - 1 : unison::kMaxStretches - 1;
-            for (int k = 0; k < r.count; ++k)
+            // Each row whole, so that its loop over the voices holds no branch.
+            float* const inc = r.inc[s];
+            if (sample == 0 && held)
+                std::copy_n(held_.inc.data(), r.count, inc);
+            else if (sample == 0 || pitchMoves)
             {
-                if (sample == 0 && held)
-                    r.inc[s][k] = held_.inc[k];
-                else if (sample == 0 || pitchMoves)
-                {
-                    const float ratio =
-                        detuneMoves ? std::exp2(cents.at(sample + 1) * pitchShare[k]) : detune_.ratio[k];
-                    r.inc[s][k] = std::min(freq * ratio * invRate, kMaxIncrement);
-                }
+                if (detuneMoves)
+                    for (int k = 0; k < r.count; ++k)
+                        inc[k] = std::min(freq * std::exp2(cents.at(sample + 1) * pitchShare[k]) * invRate,
+                                          kMaxIncrement);
                 else
-                    r.inc[s][k] = r.inc[before][k];
+                    for (int k = 0; k < r.count; ++k)
+                        inc[k] = std::min(freq * detune_.ratio[k] * invRate, kMaxIncrement);
+            }
+            else
+                std::copy_n(r.inc[before], r.count, inc);
 
-                if (sample == 0 && held)
-                    r.panL[s][k] = held_.panL[k], r.panR[s][k] = held_.panR[k];
-                else if (sample == 0 || panMoves)
+            float* const panL = r.panL[s];
+            float* const panR = r.panR[s];
+            if (sample == 0 && held)
+            {
+                std::copy_n(held_.panL.data(), r.count, panL);
+                std::copy_n(held_.panR.data(), r.count, panR);
+            }
+            else if (sample == 0 || panMoves)
+                for (int k = 0; k < r.count; ++k)
                 {
                     const float spread = std::clamp(width.at(sample + 1) * unison.spread[k], -1.0f, 1.0f);
                     const float angle = (1.0f + spread) * kQuarterPi;
                     const float g = kSqrt2 * r.monoGain[k];
-                    r.panL[s][k] = std::cos(angle) * g;
-                    r.panR[s][k] = std::sin(angle) * g;
+                    panL[k] = std::cos(angle) * g;
+                    panR[k] = std::sin(angle) * g;
                 }
-                else
-                    r.panL[s][k] = r.panL[before][k], r.panR[s][k] = r.panR[before][k];
+            else
+            {
+                std::copy_n(r.panL[before], r.count, panL);
+                std::copy_n(r.panR[before], r.count, panR);
             }
             freq *= freqStretchStep;
         }
