@@ -20,12 +20,24 @@ constexpr float kQuarterPi = std::numbers::pi_v<float> / 4.0f;
 // pitches that high only reach here through extreme modulation.
 constexpr float kMaxIncrement = 0.99f;
 constexpr float kMinRampFreq = 0.001f;
+constexpr float kLinearGlide = 1.0f / 4096.0f; // a step's pitch change, about 0.4 cents
 // Each unison voice keeps a fixed share of the detune, so even a single voice
 // drifts a little from note to note.
 constexpr float kRandomDetune = 0.12f;
 constexpr float kMinOuterWeight = 0.05f;
 // Level m holds harmonics up to kFullBand >> m (level 0 one fewer).
 constexpr int kFullBand = 1024;
+
+// ratio^perSample, the step of a geometric glide. A held note's drift moves
+// its pitch by far less than a cent a step, and there the series' second
+// term, under (ratio − 1)²/2, is below the float's rounding: its first
+// term alone is the power, without the call.
+float perSampleRatio(float ratio, float perSample)
+{
+    const float change = ratio - 1.0f;
+    if (std::abs(change) < kLinearGlide) return 1.0f + change * perSample;
+    return std::pow(ratio, perSample);
+}
 
 float detuneCents(float detune)
 {
@@ -236,7 +248,7 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     freq_.setTarget(t.freq);
     const float freqFrom = std::max(freq_.current(), kMinRampFreq);
     const float freqTo = std::max(freq_.target(), kMinRampFreq);
-    const float freqStep = freqTo == freqFrom ? 1.0f : std::pow(freqTo / freqFrom, perSample);
+    const float freqStep = perSampleRatio(freqTo / freqFrom, perSample);
     float freqStretchStep = freqStep;
     for (int doubling = 1; doubling < unison::kStretch; doubling *= 2)
         freqStretchStep *= freqStretchStep;
