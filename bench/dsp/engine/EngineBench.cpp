@@ -74,6 +74,13 @@ void heavy32Normal(benchmark::State& state)
 {
     renderHeldNotes(state, heavyVoice(), 32, false);
 }
+// The init sound through filter 1's LP 12, the state-variable types' stand-in.
+void lp12x16(benchmark::State& state)
+{
+    auto s = pl::defaultSnapshot();
+    s[pl::pid::f1_type] = (float)pl::dsp::Filter1::kLp12;
+    renderHeldNotes(state, s, 16, false);
+}
 // One note: what a voice costs besides the effects' share.
 void init1(benchmark::State& state)
 {
@@ -86,6 +93,7 @@ BENCHMARK(init16)->Name("init-16")->Unit(benchmark::kMillisecond);
 BENCHMARK(init16Normal)->Name("init-16-normal-quality")->Unit(benchmark::kMillisecond);
 BENCHMARK(heavy32)->Name("heavy-32")->Unit(benchmark::kMillisecond);
 BENCHMARK(heavy32Normal)->Name("heavy-32-normal-quality")->Unit(benchmark::kMillisecond);
+BENCHMARK(lp12x16)->Name("lp12-16-normal-quality")->Unit(benchmark::kMillisecond);
 BENCHMARK(init1)->Name("init-1")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -234,18 +234,18 @@ void Engine::renderInternal(int start, int count, const Snapshot& snapshot) noex
         smoothControllers(dt);
         tickGlobalModulators(snapshot, dt);
 
-        // Each voice's step up to its first filter; then the ladders of all
-        // of them together, in vector lanes; then each voice up to its
+        // Each voice's step up to its first filter; then the first filters
+        // of all of them together, in vector lanes; then each voice up to its
         // second filter, and those of all of them together; then the rest of
         // each voice, added to the mix in the same order as ever.
-        int ladders = 0;
+        int filter1s = 0;
         for (auto& v : voices)
             if (v.isActive())
             {
                 voiceSoundedThisBlock = true;
-                ladders += v.beginStep(ctx, step, ladderJobs.data() + ladders);
+                filter1s += v.beginStep(ctx, step, filter1Jobs.data() + filter1s);
             }
-        Filter1::processLadders(ladderJobs.data(), ladders, step);
+        Filter1::processMany(filter1Jobs.data(), filter1s, step);
         int filter2s = 0;
         for (auto& v : voices)
             if (v.isActive()) filter2s += v.continueStep(ctx, step, filter2Jobs.data() + filter2s);

@@ -133,8 +133,8 @@ private:
     Effects effects;
 
     std::array<Voice, kNumVoices> voices;
-    // The ladders and filter 2s of one control step, gathered from every voice.
-    std::array<Filter1::LadderJob, kNumVoices * Voice::kLadderJobs> ladderJobs{};
+    // The first and second filters of one control step, gathered from every voice.
+    std::array<Filter1::Job, kNumVoices * Voice::kFilter1Jobs> filter1Jobs{};
     std::array<Filter2::Job, kNumVoices * Voice::kFilter2Jobs> filter2Jobs{};
     StepContext ctx;
     Lfo globalLfo1, globalLfo2;

@@ -4,6 +4,7 @@
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/SoftLimit.h"
 #include "dsp/filters/LadderKernel.h"
+#include "dsp/filters/SvfLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,16 +241,36 @@ void Filter1::processStereo(Filter1& left, Filter1& right, int type, float cutof
                             float resonance, float drive, int n, float* leftSamples,
                             float* rightSamples) noexcept
 {
+    const Job jobs[] = {{&left, type, cutoffLeft, resonance, drive, leftSamples},
+                        {&right, type, cutoffRight, resonance, drive, rightSamples}};
+    processMany(jobs, 2, n);
+}
+
+void Filter1::processMany(const Job* jobs, int count, int n) noexcept
+{
     if (n <= 0) return;
-    if (type == kLp24 || type < 0 || type >= kNumTypes)
+    // A window of jobs at a time, sorted by kind: enough for full groups of
+    // lanes, and no list to allocate.
+    constexpr int kWindow = 16;
+    for (int first = 0; first < count; first += kWindow)
     {
-        const LadderJob jobs[] = {{&left, cutoffLeft, resonance, drive, leftSamples},
-                                  {&right, cutoffRight, resonance, drive, rightSamples}};
-        processLadders(jobs, 2, n);
-        return;
+        const Job* ladders[kWindow];
+        const Job* stateVariables[kWindow];
+        int ladderCount = 0, stateVariableCount = 0;
+        for (int j = first; j < std::min(first + kWindow, count); ++j)
+        {
+            const Job& job = jobs[j];
+            const int type = job.type < 0 || job.type >= kNumTypes ? kLp24 : job.type;
+            if (type == kLp24)
+                ladders[ladderCount++] = &job;
+            else if ((partsOf(type) & kPartSvf) != 0)
+                stateVariables[stateVariableCount++] = &job;
+            else
+                job.filter->process(type, job.cutoffHz, job.resonance, job.drive, n, job.samples);
+        }
+        processLadders(ladders, ladderCount, n);
+        processStateVariables(stateVariables, stateVariableCount, n);
     }
-    left.process(type, cutoffLeft, resonance, drive, n, leftSamples);
-    right.process(type, cutoffRight, resonance, drive, n, rightSamples);
 }
 
 // The ladder's arithmetic is in LadderKernel.h, shared by this plain form
@@ -285,7 +306,7 @@ void Filter1::processLadder(float cutoffHz, float resonance, float drive, int n,
 // side by side in vector lanes (eight with AVX2, else four) share one
 // chain's wait; a group short of a full vector fills its other lanes with
 // silence.
-void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
+void Filter1::processLadders(const Job* const* jobs, int count, int n) noexcept
 {
     using namespace ladder;
     if (n <= 0) return;
@@ -295,12 +316,12 @@ void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
     for (int first = 0; first < count; first += lanes)
     {
         const int used = std::min(lanes, count - first);
-        const LadderJob* channels = jobs + first;
+        const Job* const* channels = jobs + first;
         group.ramping = false;
         for (int lane = 0; lane < lanes; ++lane)
         {
             // An unused lane runs the first channel's settings on silence.
-            const LadderJob& job = channels[lane < used ? lane : 0];
+            const Job& job = *channels[lane < used ? lane : 0];
             float c[5];
             LadderSettings<float>::of(clampUnit(job.resonance), clampUnit(job.drive), c);
             for (int i = 0; i < 5; ++i)
@@ -328,7 +349,7 @@ void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
 
         float* samples[kMaxLanes] = {};
         for (int lane = 0; lane < used; ++lane)
-            samples[lane] = channels[lane].samples;
+            samples[lane] = channels[lane]->samples;
         if (eight)
             runEightLanes(group, samples, used, 0, n);
         else
@@ -338,9 +359,72 @@ void Filter1::processLadders(const LadderJob* jobs, int count, int n) noexcept
         {
             const LadderLoop<float> loop{group.loop[0][lane], group.loop[1][lane], group.loop[2][lane],
                                          group.loop[3][lane], group.loop[4][lane], group.loop[5][lane]};
-            auto& state = channels[lane].filter->ladder;
+            auto& state = channels[lane]->filter->ladder;
             loop.states(state[0], state[1], state[2], state[3]);
         }
+    }
+}
+
+// The state-variable types of several channels eight at a time in lanes,
+// each group of one response (HP 12 and HP 24 share theirs). The drive stage
+// runs over each channel first, in place, as process() runs it sample by
+// sample in front of the filter; HP 24's second stage follows as a group of
+// its own.
+void Filter1::processStateVariables(const Job* const* jobs, int count, int n) noexcept
+{
+    svf::Group group;
+    for (int first = 0; first < count;)
+    {
+        const Svf::Response response = responseOf(jobs[first]->type);
+        float* samples[svf::kLanes] = {};
+        CutoffRamp::Block blocks[svf::kLanes];
+        int used = 0;
+        group.ramping = false;
+        for (; used < svf::kLanes && first + used < count; ++used)
+        {
+            const Job& job = *jobs[first + used];
+            if (responseOf(job.type) != response) break;
+            Filter1& f = *job.filter;
+            f.clearStaleParts(job.type);
+            const float r = clampUnit(job.resonance);
+            const float d = clampUnit(job.drive);
+            if (d >= kDriveFull)
+                std::transform(job.samples, job.samples + n, job.samples, Drive(d));
+            else if (d > 0.0f)
+                std::transform(job.samples, job.samples + n, job.samples,
+                               DriveFadeIn{Drive(d), d / kDriveFull});
+            blocks[used] = f.ramp.next(job.cutoffHz, n);
+            const float k = kSvfDampingTop - kSvfDampingRange * r;
+            group.set(used, k, (1.0f + 4.0f * r) * k, blocks[used], f.svf);
+            samples[used] = job.samples;
+        }
+        group.silence(used);
+        svf::run(response, group, samples, used, n);
+        for (int lane = 0; lane < used; ++lane)
+            group.store(lane, jobs[first + lane]->filter->svf);
+
+        // HP 24's second stage, on the same cutoff.
+        svf::Group second;
+        float* secondSamples[svf::kLanes] = {};
+        int seconds = 0;
+        const Job* secondJobs[svf::kLanes];
+        second.ramping = false;
+        for (int lane = 0; lane < used; ++lane)
+        {
+            const Job& job = *jobs[first + lane];
+            if (job.type != kHp24) continue;
+            second.set(seconds, kHp24SecondDamping, 0.0f, blocks[lane], job.filter->svf2);
+            secondSamples[seconds] = job.samples;
+            secondJobs[seconds++] = &job;
+        }
+        if (seconds > 0)
+        {
+            second.silence(seconds);
+            svf::run(Svf::kHigh, second, secondSamples, seconds, n);
+            for (int lane = 0; lane < seconds; ++lane)
+                second.store(lane, secondJobs[lane]->filter->svf2);
+        }
+        first += used;
     }
 }
 

@@ -39,25 +39,30 @@ public:
     void process(int type, float cutoffHz, float resonance, float drive, int n, float* samples) noexcept;
 
     // A voice's two channels at once, each with its own filter and cutoff:
-    // the same sound as processing each alone, faster for the ladder.
+    // the same sound as processing each alone.
     static void processStereo(Filter1& left, Filter1& right, int type, float cutoffLeft, float cutoffRight,
                               float resonance, float drive, int n, float* leftSamples,
                               float* rightSamples) noexcept;
 
-    // One channel's LP 24 for a stretch of n samples, in place.
-    struct LadderJob
+    // One channel's filter for a step of n samples, in place.
+    struct Job
     {
         Filter1* filter;
+        int type;
         float cutoffHz, resonance, drive;
         float* samples;
     };
-    // Any number of channels' LP 24 at once (several voices' channels, each
-    // filter at most once), several a time in vector lanes: the same sound,
-    // bit for bit, as processing each channel alone.
-    static void processLadders(const LadderJob* jobs, int count, int n) noexcept;
+    // Any number of channels at once (several voices' channels, each filter
+    // at most once): the LP 24 ladders and the state-variable types several
+    // a time in vector lanes, the formant and the combs each alone. The same
+    // sound, bit for bit, as processing each channel alone.
+    static void processMany(const Job* jobs, int count, int n) noexcept;
 
 private:
     void clearStaleParts(int type) noexcept;
+    // The ladders of a set of jobs, and their state-variable types, in lanes.
+    static void processLadders(const Job* const* jobs, int count, int n) noexcept;
+    static void processStateVariables(const Job* const* jobs, int count, int n) noexcept;
     // LP 24 for this channel alone: the plain form the lanes are checked against.
     void processLadder(float cutoffHz, float resonance, float drive, int n, float* samples) noexcept;
     template <typename Pre>

@@ -73,32 +73,13 @@ void Filter2::processMany(const Job* jobs, int count, int n) noexcept
             const Job& job = jobs[first + used];
             const auto c = Settings::of(job.type, job.resonance);
             if (c.response != response) break;
-            const auto block = job.filter->ramp.next(job.cutoffHz, n);
-            group.k[used] = c.k;
-            group.peakGain[used] = c.peakGain;
-            group.startG[used] = block.startG;
-            group.stepG[used] = block.stepG;
-            group.s1[used] = job.filter->svf.ic1;
-            group.s2[used] = job.filter->svf.ic2;
-            group.ramping = group.ramping || block.stepG != 0.0f;
+            group.set(used, c.k, c.peakGain, job.filter->ramp.next(job.cutoffHz, n), job.filter->svf);
             samples[used] = job.samples;
         }
-        // An unused lane runs the first channel's settings on silence.
-        for (int lane = used; lane < svf::kLanes; ++lane)
-        {
-            group.k[lane] = group.k[0];
-            group.peakGain[lane] = group.peakGain[0];
-            group.startG[lane] = group.startG[0];
-            group.stepG[lane] = 0.0f;
-            group.s1[lane] = group.s2[lane] = 0.0f;
-        }
+        group.silence(used);
         svf::run(response, group, samples, used, n);
         for (int lane = 0; lane < used; ++lane)
-        {
-            Svf& state = jobs[first + lane].filter->svf;
-            state.ic1 = group.s1[lane];
-            state.ic2 = group.s2[lane];
-        }
+            group.store(lane, jobs[first + lane].filter->svf);
         first += used;
     }
 }

@@ -6,11 +6,11 @@
 // processor idle on that chain; eight share its wait. Every lane does exactly
 // the plain filter's operations in the same order (Svf::step and
 // Svf::respond, instantiated for vectors), so a channel sounds the same, bit
-// for bit, however it is run. The instructions every x86-64 has suffice:
-// the loop is bound by the chain's latency, which two vectors of four hide as
-// well as one of eight.
+// for bit, however it is run. It runs with the instructions every x86-64
+// has, the two vectors' chains overlapping.
 
 #include "dsp/core/LaneSquare.h"
+#include "dsp/filters/CutoffRamp.h"
 #include "dsp/filters/Svf.h"
 
 #include <xsimd/xsimd.hpp>
@@ -30,6 +30,36 @@ struct Group
     alignas(16) float s1[kLanes];
     alignas(16) float s2[kLanes];
     bool ramping = false; // any lane's cutoff moves
+
+    // Lane `lane` runs a filter in `state` with damping k and the cutoff's block.
+    void set(int lane, float damping, float peak, const CutoffRamp::Block& block, const Svf& state) noexcept
+    {
+        k[lane] = damping;
+        peakGain[lane] = peak;
+        startG[lane] = block.startG;
+        stepG[lane] = block.stepG;
+        s1[lane] = state.ic1;
+        s2[lane] = state.ic2;
+        ramping = ramping || block.stepG != 0.0f;
+    }
+    // The lanes from `used` on run lane 0's settings on silence.
+    void silence(int used) noexcept
+    {
+        for (int lane = used; lane < kLanes; ++lane)
+        {
+            k[lane] = k[0];
+            peakGain[lane] = peakGain[0];
+            startG[lane] = startG[0];
+            stepG[lane] = 0.0f;
+            s1[lane] = s2[lane] = 0.0f;
+        }
+    }
+    // Lane `lane`'s states after a run, back into its filter.
+    void store(int lane, Svf& state) const noexcept
+    {
+        state.ic1 = s1[lane];
+        state.ic2 = s2[lane];
+    }
 };
 
 namespace

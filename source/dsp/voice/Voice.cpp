@@ -250,14 +250,14 @@ float Voice::voicePitch(const StepContext& ctx) const noexcept
 void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
 {
     const int step = std::clamp(n, 0, kMaxStep);
-    std::array<Filter1::LadderJob, kLadderJobs> ladderJobs;
-    Filter1::processLadders(ladderJobs.data(), beginStep(ctx, step, ladderJobs.data()), step);
+    std::array<Filter1::Job, kFilter1Jobs> filter1Jobs;
+    Filter1::processMany(filter1Jobs.data(), beginStep(ctx, step, filter1Jobs.data()), step);
     std::array<Filter2::Job, kFilter2Jobs> filter2Jobs;
     Filter2::processMany(filter2Jobs.data(), continueStep(ctx, step, filter2Jobs.data()), step);
     endStep(ctx, step, mixL, mixR);
 }
 
-int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJobs) noexcept
+int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept
 {
     n = std::clamp(n, 0, kMaxStep);
     const Snapshot& p = ctx.params();
@@ -342,7 +342,7 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJo
     }
 
     stepPitch = P;
-    return renderFilter1(p, n, ladderJobs);
+    return renderFilter1(p, n, filter1Jobs);
 }
 
 int Voice::continueStep(const StepContext& ctx, int n, Filter2::Job* filter2Jobs) noexcept
@@ -463,7 +463,7 @@ bool sameSamples(const float* a, const float* b, int n) noexcept
 }
 } // namespace
 
-int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept
+int Voice::renderFilter1(const Snapshot& p, int n, Filter1::Job* filter1Jobs) noexcept
 {
     rightFollowsFilter1 = false;
     const bool parallel = on(p[pid::f2_on]) && filter2Parallel(p);
@@ -497,26 +497,15 @@ int Voice::renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJob
             filter1[1].takeStateOf(filter1[0]);
             filter1Twinned = false;
         }
-        if (type == Filter1::kLp24 || type < 0 || type >= Filter1::kNumTypes)
-        {
-            // The ladder is left to the caller, which runs several voices' at once.
-            ladderJobs[0] = {&filter1[0], cutoffLeft, reso, drive, left.data()};
-            if (leftAlone)
-            {
-                rightFollowsFilter1 = true;
-                return 1;
-            }
-            ladderJobs[1] = {&filter1[1], cutoffRight, reso, drive, right.data()};
-            return kLadderJobs;
-        }
+        // The filter is left to the caller, which runs several voices' at once.
+        filter1Jobs[0] = {&filter1[0], type, cutoffLeft, reso, drive, left.data()};
         if (leftAlone)
         {
-            filter1[0].process(type, cutoffLeft, reso, drive, n, left.data());
-            std::copy_n(left.data(), n, right.data());
+            rightFollowsFilter1 = true;
+            return 1;
         }
-        else
-            Filter1::processStereo(filter1[0], filter1[1], type, cutoffLeft, cutoffRight, reso, drive, n,
-                                   left.data(), right.data());
+        filter1Jobs[1] = {&filter1[1], type, cutoffRight, reso, drive, right.data()};
+        return kFilter1Jobs;
     }
     return 0;
 }

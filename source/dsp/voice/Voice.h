@@ -53,17 +53,16 @@ public:
     // Renders one control step of n ≤ kMaxStep samples and adds it to the mix.
     void render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 
-    // The same step in three parts, so that a caller can run the LP 24
-    // ladders and the filter 2s of many voices together in vector lanes
-    // between them: beginStep renders up to filter 1 and, when filter 1 is
-    // the ladder, leaves it undone and writes its channels' jobs (returning
-    // how many, at most kLadderJobs); continueStep, after those jobs ran,
-    // renders up to filter 2 and leaves it undone likewise (at most
-    // kFilter2Jobs); endStep, after those, renders the rest and adds the
-    // step to the mix.
-    static constexpr int kLadderJobs = 2;
+    // The same step in three parts, so that a caller can run the first and
+    // the second filters of many voices together in vector lanes between
+    // them: beginStep renders up to filter 1, leaves it undone and writes
+    // its channels' jobs (returning how many, at most kFilter1Jobs);
+    // continueStep, after those jobs ran, renders up to filter 2 and leaves
+    // it undone likewise (at most kFilter2Jobs); endStep, after those,
+    // renders the rest and adds the step to the mix.
+    static constexpr int kFilter1Jobs = 2;
     static constexpr int kFilter2Jobs = 2;
-    int beginStep(const StepContext& ctx, int n, Filter1::LadderJob* ladderJobs) noexcept;
+    int beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept;
     int continueStep(const StepContext& ctx, int n, Filter2::Job* filter2Jobs) noexcept;
     void endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 
@@ -101,7 +100,7 @@ private:
     // Adds gain × signal(i) to both work channels, the gain moving along its ramp across the step.
     template <typename Signal> void addRamped(Signal&& signal, const LinearRamp& gain, int n) noexcept;
     float filterEnvelopeAmount(const Snapshot& p) const noexcept;
-    int renderFilter1(const Snapshot& p, int n, Filter1::LadderJob* ladderJobs) noexcept;
+    int renderFilter1(const Snapshot& p, int n, Filter1::Job* filter1Jobs) noexcept;
     int renderFilter2(const Snapshot& p, int n, Filter2::Job* filter2Jobs) noexcept;
     // After filter 2's jobs: the right channel copied where it followed the
     // left, and, with filter 2 beside filter 1, the two outputs balanced.

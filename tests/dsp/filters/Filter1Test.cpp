@@ -313,41 +313,65 @@ TEST_P(Filter1EveryType, StereoIsExactlyTwoChannelsAlone)
     EXPECT_EQ(pairedRight, right);
 }
 
-// The engine runs the ladders of all its voices together, eight or four
-// channels to a vector. Each channel must sound exactly as it does alone
-// through process(): eleven channels (a full vector and a part-filled one
-// whichever the width), each with its own cutoff, resonance and drive,
-// steady or sweeping, in steps longer than the lanes' stretch of samples.
-TEST(Filter1, LaddersInVectorLanesAreExactlyEachChannelAlone)
+// The engine runs the first filters of all its voices together: ladders and
+// state-variable types several channels to a vector, the rest each alone.
+// Each channel must sound exactly as it does alone through process(): many
+// channels (full vectors and part-filled ones whichever the width, more than
+// one window of jobs), each with its own type, cutoff, resonance and drive
+// (none, fading in, whole), steady or sweeping, in steps longer than the
+// lanes' stretch of samples.
+TEST(Filter1, ChannelsInVectorLanesAreExactlyEachChannelAlone)
 {
-    constexpr int kChannels = 11, kStep = 80;
-    std::vector<Filter1> alone, together;
-    std::vector<std::vector<float>> aloneOut, togetherOut;
-    for (int c = 0; c < kChannels; ++c)
+    struct Mix
     {
-        alone.push_back(makeFilter(96000.0f));
-        together.push_back(makeFilter(96000.0f));
-        aloneOut.push_back(whiteNoise(40 * kStep, 0.8f, 100u + (unsigned)c));
-        togetherOut.push_back(aloneOut.back());
-    }
-    Rng dice(5u);
-    for (int start = 0; start < 40 * kStep; start += kStep)
+        const char* name;
+        int channels;
+        std::vector<int> types; // channel c takes types[c % size]
+    };
+    const Mix mixes[] = {{"ladders", 11, {Filter1::kLp24}},
+                         {"state-variable types",
+                          19,
+                          {Filter1::kLp12, Filter1::kLp12, Filter1::kHp24, Filter1::kHp12, Filter1::kBp12,
+                           Filter1::kNotch, Filter1::kPeak}},
+                         {"every type",
+                          23,
+                          {Filter1::kLp12, Filter1::kLp24, Filter1::kFormant, Filter1::kHp24,
+                           Filter1::kCombPlus, Filter1::kLp24, Filter1::kBp12, Filter1::kCombMinus,
+                           Filter1::kHp12, Filter1::kNotch, Filter1::kPeak}}};
+    constexpr int kStep = 80, kSteps = 30;
+    for (const auto& mix : mixes)
     {
-        std::vector<Filter1::LadderJob> jobs;
-        for (int c = 0; c < kChannels; ++c)
+        SCOPED_TRACE(mix.name);
+        std::vector<Filter1> alone, together;
+        std::vector<std::vector<float>> aloneOut, togetherOut;
+        for (int c = 0; c < mix.channels; ++c)
         {
-            const bool holds = c % 3 == 0 && start > 0; // some lanes steady while the others sweep
-            const float cutoff = holds ? 1500.0f : 30.0f * std::pow(1000.0f, dice.uniform());
-            const float reso = c == 4 ? 1.0f : dice.uniform(), drive = c % 2 == 0 ? 0.0f : dice.uniform();
-            alone[(size_t)c].process(Filter1::kLp24, cutoff, reso, drive, kStep,
-                                     aloneOut[(size_t)c].data() + start);
-            jobs.push_back(
-                {&together[(size_t)c], cutoff, reso, drive, togetherOut[(size_t)c].data() + start});
+            alone.push_back(makeFilter(96000.0f));
+            together.push_back(makeFilter(96000.0f));
+            aloneOut.push_back(whiteNoise(kSteps * kStep, 0.8f, 100u + (unsigned)c));
+            togetherOut.push_back(aloneOut.back());
         }
-        Filter1::processLadders(jobs.data(), (int)jobs.size(), kStep);
+        Rng dice(5u);
+        for (int start = 0; start < kSteps * kStep; start += kStep)
+        {
+            std::vector<Filter1::Job> jobs;
+            for (int c = 0; c < mix.channels; ++c)
+            {
+                const int type = mix.types[(size_t)c % mix.types.size()];
+                const bool holds = c % 3 == 0 && start > 0; // some lanes steady while the others sweep
+                const float cutoff = holds ? 1500.0f : 30.0f * std::pow(1000.0f, dice.uniform());
+                const float reso = c == 4 ? 1.0f : dice.uniform();
+                const float drive = c % 3 == 0 ? 0.0f : c % 3 == 1 ? 0.02f : dice.uniform();
+                alone[(size_t)c].process(type, cutoff, reso, drive, kStep,
+                                         aloneOut[(size_t)c].data() + start);
+                jobs.push_back(
+                    {&together[(size_t)c], type, cutoff, reso, drive, togetherOut[(size_t)c].data() + start});
+            }
+            Filter1::processMany(jobs.data(), (int)jobs.size(), kStep);
+        }
+        for (int c = 0; c < mix.channels; ++c)
+            EXPECT_EQ(togetherOut[(size_t)c], aloneOut[(size_t)c]) << "channel " << c;
     }
-    for (int c = 0; c < kChannels; ++c)
-        EXPECT_EQ(togetherOut[(size_t)c], aloneOut[(size_t)c]) << "channel " << c;
 }
 
 // Both vector widths against the plain loop, lane by lane, whichever width
