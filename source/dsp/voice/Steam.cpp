@@ -76,6 +76,8 @@ void Steam::clearState() noexcept
     colourL = colourR = 0.0f;
     bandL1 = bandL2 = bandR1 = bandR2 = 0.0f;
     crackleValue = 0.0f;
+    colour = Colour{};
+    bandPass = BandPass{};
     for (auto& b : bubbles)
         b.active = false;
     level.reset();
@@ -114,6 +116,40 @@ void Steam::startBubble(Bubbles& slots, const Params& p, Rng& rng) const noexcep
     }
 }
 
+// Colour as one branch-free form: out = gain·(direct·x + lowBand·state),
+// where the state is a one-pole low-pass of x (a high-pass is x minus it).
+Steam::Colour Steam::Colour::of(float color, float sampleRate) noexcept
+{
+    Colour c;
+    c.color = color;
+    c.lowPass = color < 0.5f;
+    float cutoff, gain;
+    if (c.lowPass)
+    {
+        cutoff = kLowPassLowest * std::pow(kLowPassSpan, 2.0f * color);
+        // From the unlimited cutoff, so the gain meets the high-pass side's 1 at 0.5 at any rate.
+        gain = std::pow(kMakeupReference / cutoff, kMakeupExponent);
+        c.direct = 0.0f;
+        c.lowBand = gain;
+    }
+    else
+    {
+        cutoff = kHighPassLowest * std::pow(kHighPassSpan, 2.0f * (color - 0.5f));
+        gain = 1.0f + kHighPassLift * (color - 0.5f);
+        c.direct = gain;
+        c.lowBand = -gain;
+    }
+    c.coeff = 1.0f - std::exp(-kTwoPi * std::min(cutoff, kMaxCutoffRatio * sampleRate) / sampleRate);
+    return c;
+}
+
+Steam::BandPass Steam::BandPass::of(float toneHz, float focus, float sampleRate) noexcept
+{
+    const float damping = 1.0f / (kDampingBase + kDampingFocus * focus * focus);
+    return {toneHz, focus, Svf::Fixed::of(std::tan(std::numbers::pi_v<float> * toneHz / sampleRate), damping),
+            kBandGain * std::sqrt(damping)};
+}
+
 void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n) noexcept
 {
     if (n <= 0) return;
@@ -131,42 +167,23 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     const float maxCutoff = kMaxCutoffRatio * sampleRate;
     const float width = std::clamp(p.width, 0.0f, 1.0f);
 
-    // Colour as one branch-free form: out = gain·(direct·x + lowBand·state),
-    // where the state is a one-pole low-pass of x (a high-pass is x minus it).
     const float color = std::clamp(p.color, 0.0f, 1.0f);
-    const bool lowPass = color < 0.5f;
-    float cutoff, colourGain, direct, lowBand;
-    if (lowPass)
-    {
-        cutoff = kLowPassLowest * std::pow(kLowPassSpan, 2.0f * color);
-        // From the unlimited cutoff, so the gain meets the high-pass side's 1 at 0.5 at any rate.
-        colourGain = std::pow(kMakeupReference / cutoff, kMakeupExponent);
-        direct = 0.0f;
-        lowBand = 1.0f;
-    }
-    else
-    {
-        cutoff = kHighPassLowest * std::pow(kHighPassSpan, 2.0f * (color - 0.5f));
-        colourGain = 1.0f + kHighPassLift * (color - 0.5f);
-        direct = 1.0f;
-        lowBand = -1.0f;
-    }
-    if (lowPass != lowPassEngaged)
+    if (color != colour.color) colour = Colour::of(color, sampleRate);
+    if (colour.lowPass != lowPassEngaged)
     {
         // Crossing the middle swaps a one-pole near 20 kHz for one near 20 Hz (or back).
         // A 20 Hz low-pass of noise sits near zero: start there instead of thumping.
         colourL = colourR = 0.0f;
-        lowPassEngaged = lowPass;
+        lowPassEngaged = colour.lowPass;
     }
-    const float colourCoeff = 1.0f - std::exp(-kTwoPi * std::min(cutoff, maxCutoff) / sampleRate);
-    direct *= colourGain;
-    lowBand *= colourGain;
+    const float colourCoeff = colour.coeff, direct = colour.direct, lowBand = colour.lowBand;
 
     // Trapezoidal state-variable band-pass; its band output peaks at 1/k.
     const float toneHz = std::clamp(p.toneHz, kLowestTone, maxCutoff);
-    const float damping = 1.0f / (kDampingBase + kDampingFocus * targetFocus * targetFocus);
-    const auto band = Svf::Fixed::of(std::tan(std::numbers::pi_v<float> * toneHz / sampleRate), damping);
-    const float bandGain = kBandGain * std::sqrt(damping);
+    if (toneHz != bandPass.toneHz || targetFocus != bandPass.focus)
+        bandPass = BandPass::of(toneHz, targetFocus, sampleRate);
+    const auto& band = bandPass.coefficients;
+    const float bandGain = bandPass.gain;
     const bool runBand = targetFocus > 0.0f || focus.current() > 0.0f;
 
     const float crackle = std::clamp(p.crackle, 0.0f, 1.0f);

@@ -5,6 +5,7 @@
 // key-tracked band, plus crackle impulses and short rising "bubble" chirps.
 
 #include "dsp/core/LinearRamp.h"
+#include "dsp/filters/Svf.h"
 #include "dsp/core/Rng.h"
 
 #include <array>
@@ -72,6 +73,23 @@ private:
     float attackInc = 0.0f;
 
     Rng noise1{0x2545F491u}, noise2{0x9E3779B9u}; // reseeded by every reset()
+    // The colour filter's and the band-pass's coefficients, and what they
+    // were worked out for: kept while those stand still (a pow, an exp and
+    // a tan a step otherwise).
+    struct Colour
+    {
+        float color = -1.0f; // none yet
+        bool lowPass = true;
+        float coeff = 0.0f, direct = 0.0f, lowBand = 0.0f; // gain·direct and gain·lowBand
+        static Colour of(float color, float sampleRate) noexcept;
+    } colour;
+    struct BandPass
+    {
+        float toneHz = -1.0f, focus = -1.0f; // none yet
+        Svf::Fixed coefficients{};
+        float gain = 0.0f;
+        static BandPass of(float toneHz, float focus, float sampleRate) noexcept;
+    } bandPass;
     float colourL = 0.0f, colourR = 0.0f; // one-pole state of the low-pass, or of the high-pass's low band
     bool lowPassEngaged = true;
     float bandL1 = 0.0f, bandL2 = 0.0f; // band-pass integrator states
