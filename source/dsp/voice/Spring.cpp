@@ -159,6 +159,7 @@ void Spring::prepare(double newSampleRate)
     lines.assign((size_t)(4 * length), 0.0f);
     linesDirty = false;
     modesValid = false;
+    waveguide = Loop{};
     clearState();
     reset();
 }
@@ -212,17 +213,39 @@ void Spring::process(const Params& raw, float* left, float* right, int n) noexce
 
 void Spring::updateModes(const Params& p) noexcept
 {
-    const Params& c = modesFor;
-    const bool same = modesValid && c.model == p.model &&
-                      std::abs(p.frequency - c.frequency) <= kModeTolerance * c.frequency &&
-                      !differ(p.decay, c.decay) && !differ(p.tone, c.tone) &&
-                      !differ(p.structure, c.structure) && !differ(p.position, c.position) &&
-                      !differ(p.width, c.width);
-    if (same) return;
-    modesFor = p;
+    const Params& c = shapeFor;
+    const bool shapeHolds = modesValid && c.model == p.model && !differ(p.decay, c.decay) &&
+                            !differ(p.tone, c.tone) && !differ(p.structure, c.structure) &&
+                            !differ(p.position, c.position) && !differ(p.width, c.width);
+    if (!shapeHolds)
+        updateShape(p);
+    else if (std::abs(p.frequency - tunedFor) <= kModeTolerance * tunedFor)
+        return;
+    tunedFor = p.frequency;
     modesValid = true;
 
-    // Under vibrato this runs every step, so powers of the ratio go through its logarithm.
+    for (size_t k = 0; k < kPartials; ++k)
+    {
+        const double hz = p.frequency * ratio[k];
+        if (hz < kLowestPartial || hz >= kHighestPartialRatio * sampleRate)
+        {
+            // Out of range: silent, and its old ringing is dropped rather than left to alias.
+            feedback1[k] = feedback2[k] = inputGain[k] = 0.0;
+            state1[k] = state2[k] = 0.0;
+            continue;
+        }
+        const double omega = 2.0 * kPi * hz / sampleRate;
+        // sin ω keeps low partials from towering over the rest.
+        inputGain[k] = shapeGain[k] * std::sin(omega);
+        feedback1[k] = 2.0 * radius[k] * std::cos(omega);
+        feedback2[k] = radius[k] * radius[k];
+    }
+}
+
+void Spring::updateShape(const Params& p) noexcept
+{
+    shapeFor = p;
+    // Powers of the ratio go through its logarithm.
     const int m = p.model - kFirstModal;
     const double stretch = 1.0 + kStretch * (p.structure - 0.5);
     const double decay = (double)decayTime(p.decay) * kDecayWeight[m];
@@ -233,24 +256,14 @@ void Spring::updateModes(const Params& p) noexcept
     for (size_t k = 0; k < kPartials; ++k)
     {
         const double logRatio = stretch * kLogRatios[(size_t)m][k];
-        const double hz = p.frequency * std::exp(logRatio);
-        if (hz < kLowestPartial || hz >= kHighestPartialRatio * sampleRate)
-        {
-            // Out of range: silent, and its old ringing is dropped rather than left to alias.
-            feedback1[k] = feedback2[k] = inputGain[k] = 0.0;
-            state1[k] = state2[k] = 0.0;
-            continue;
-        }
+        ratio[k] = std::exp(logRatio);
         const double ring = std::max(std::exp(-kHighDecayTilt * dull * logRatio) * decay, kShortestRing);
-        const double radius = std::exp(-kLn1000 / (sampleRate * ring));
-        const double omega = 2.0 * kPi * hz / sampleRate;
+        radius[k] = std::exp(-kLn1000 / (sampleRate * ring));
         const double strike =
             kStrikeFloor + (1.0 - kStrikeFloor) * std::abs(std::sin(p.position * (double)(k + 1) * kPi));
-        // sin ω and √(1 − R) keep low and long partials from towering over the rest.
-        inputGain[k] = kStrikeGain * std::sin(omega) * strike * std::exp(-kHighLevelTilt * dull * logRatio) *
-                       std::sqrt(1.0 - radius);
-        feedback1[k] = 2.0 * radius * std::cos(omega);
-        feedback2[k] = radius * radius;
+        // √(1 − R) keeps long partials from towering over the rest.
+        shapeGain[k] =
+            kStrikeGain * strike * std::exp(-kHighLevelTilt * dull * logRatio) * std::sqrt(1.0 - radius[k]);
     }
 }
 
@@ -334,27 +347,39 @@ void Spring::processModal(const Params& p, float* left, float* right, int n) noe
     }
 }
 
-void Spring::processWaveguide(const Params& p, float* left, float* right, int n) noexcept
+Spring::Loop Spring::Loop::of(const Params& p, float rate, int length) noexcept
 {
-    const float rate = (float)sampleRate;
-    const bool pipe = p.model == kPipe;
+    Loop lp{true, p.model == kPipe, p.frequency, p.decay, p.tone, p.structure, p.position, p.width};
     const float hz = std::clamp(p.frequency, kLowestString, kHighestStringRatio * rate);
     // A pipe reflects inverted: half the loop gives the full period, odd harmonics only.
-    const float period = pipe ? rate / (2.0f * hz) : rate / hz;
-    const float loss = (pipe ? -1.0f : 1.0f) * std::pow(10.0f, -3.0f * period / (decayTime(p.decay) * rate));
-    const float damping = kLoopDampingMax * std::pow(1.0f - p.tone, 1.5f);
-    const float dispersion = std::clamp(kDispersion * (p.structure - 0.5f), -kDispersionMax, kDispersionMax);
+    const float period = lp.pipe ? rate / (2.0f * hz) : rate / hz;
+    lp.loss = (lp.pipe ? -1.0f : 1.0f) * std::pow(10.0f, -3.0f * period / (decayTime(p.decay) * rate));
+    lp.damping = kLoopDampingMax * std::pow(1.0f - p.tone, 1.5f);
+    lp.dispersion = std::clamp(kDispersion * (p.structure - 0.5f), -kDispersionMax, kDispersionMax);
 
     // The filters in the loop delay it too. Taking their phase delay at the
     // fundamental, rather than at DC, keeps high notes in tune when the tone
     // is dull or the dispersion strong.
     const float omega = 2.0f * std::numbers::pi_v<float> * hz / rate;
-    const float filterDelay = lowPassPhaseDelay(damping, omega) + allPassPhaseDelay(dispersion, omega);
+    const float filterDelay = lowPassPhaseDelay(lp.damping, omega) + allPassPhaseDelay(lp.dispersion, omega);
     const float detune = 1.0f + kDetune * p.width;
     const float longest = (float)(length - kInterpolationMargin);
-    const float targetL = std::clamp(period * detune - filterDelay, kShortestLoop, longest);
-    const float targetR = std::clamp(period / detune - filterDelay, kShortestLoop, longest);
-    const float targetComb = std::clamp(0.5f * p.position * period, kShortestComb, longest);
+    lp.targetL = std::clamp(period * detune - filterDelay, kShortestLoop, longest);
+    lp.targetR = std::clamp(period / detune - filterDelay, kShortestLoop, longest);
+    lp.targetComb = std::clamp(0.5f * p.position * period, kShortestComb, longest);
+    return lp;
+}
+
+void Spring::processWaveguide(const Params& p, float* left, float* right, int n) noexcept
+{
+    const bool pipe = p.model == kPipe;
+    Loop& lp = waveguide;
+    if (!(lp.valid && lp.pipe == pipe && lp.frequency == p.frequency && lp.decay == p.decay &&
+          lp.tone == p.tone && lp.structure == p.structure && lp.position == p.position &&
+          lp.width == p.width))
+        lp = Loop::of(p, (float)sampleRate, length);
+    const float loss = lp.loss, damping = lp.damping, dispersion = lp.dispersion;
+    const float targetL = lp.targetL, targetR = lp.targetR, targetComb = lp.targetComb;
     const float invN = 1.0f / (float)n;
     delayL.aimPerSample(targetL, invN);
     delayR.aimPerSample(targetR, invN);

@@ -72,6 +72,7 @@ private:
     void clearState() noexcept;
     void resetDelays() noexcept;
     void updateModes(const Params& p) noexcept;
+    void updateShape(const Params& p) noexcept;
     void processModal(const Params& p, float* left, float* right, int n) noexcept;
     void processWaveguide(const Params& p, float* left, float* right, int n) noexcept;
 
@@ -86,9 +87,16 @@ private:
     std::array<double, kPartials> feedback1{}, feedback2{}, inputGain{};
     std::array<double, kPartials> state1{}, state2{};
     double evenL = 0.0, evenR = 0.0, oddL = 0.0, oddR = 0.0;
-    // The parameters the coefficients were computed for; each is compared on
-    // its own so that opposite changes of two parameters cannot cancel out.
-    Params modesFor{};
+    // What the partials' shape gives apart from the pitch: each one's
+    // frequency ratio, pole radius and input gain but for its sin ω, so
+    // that a pitch that moves alone (vibrato, glide, drift) retunes them
+    // with a sine and a cosine each.
+    std::array<double, kPartials> ratio{}, radius{}, shapeGain{};
+    // The parameters the shape and the tuning were computed for; each is
+    // compared on its own so that opposite changes of two parameters cannot
+    // cancel out.
+    Params shapeFor{};
+    float tunedFor = 0.0f;
     bool modesValid = false;
 
     // Waveguides: per channel a loop line and a line of the input for the
@@ -101,6 +109,17 @@ private:
     float lowPassL = 0.0f, lowPassR = 0.0f;
     float allPassInL = 0.0f, allPassOutL = 0.0f;
     float allPassInR = 0.0f, allPassOutR = 0.0f;
+    // The loops' gains, filters and delays for the parameters they were
+    // worked out for: kept while those stand still (two powers and two
+    // arctangents a step otherwise).
+    struct Loop
+    {
+        bool valid = false, pipe = false;
+        float frequency = 0.0f, decay = 0.0f, tone = 0.0f, structure = 0.0f, position = 0.0f, width = 0.0f;
+        float loss = 0.0f, damping = 0.0f, dispersion = 0.0f, targetL = 0.0f, targetR = 0.0f,
+              targetComb = 0.0f;
+        static Loop of(const Params& p, float rate, int length) noexcept;
+    } waveguide;
     // Delays glide from the previous step's, so that pitch changes glide across
     // a step; after a pause or a reset they start where they are set.
     LinearRamp delayL, delayR, combDelay;
