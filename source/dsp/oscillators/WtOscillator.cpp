@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace pl::dsp
@@ -37,6 +38,14 @@ float perSampleRatio(float ratio, float perSample)
     const float change = ratio - 1.0f;
     if (std::abs(change) < kLinearGlide) return 1.0f + change * perSample;
     return std::pow(ratio, perSample);
+}
+
+// A whole row of per-voice values: a copy of fixed size stays a few moves,
+// where one of the voices in use would be a call (the rows' unused voices
+// are never read, whatever they hold).
+void copyRow(const float* from, float* to) noexcept
+{
+    std::memcpy(to, from, sizeof(float) * WtOscillator::kMaxVoices);
 }
 
 float detuneCents(float detune)
@@ -314,7 +323,7 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
             // Each row whole, so that its loop over the voices holds no branch.
             float* const inc = r.inc[s];
             if (sample == 0 && held)
-                std::copy_n(held_.inc.data(), r.count, inc);
+                copyRow(held_.inc.data(), inc);
             else if (sample == 0 || pitchMoves)
             {
                 if (detuneMoves)
@@ -326,14 +335,14 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
                         inc[k] = std::min(freq * detune_.ratio[k] * invRate, kMaxIncrement);
             }
             else
-                std::copy_n(r.inc[before], r.count, inc);
+                copyRow(r.inc[before], inc);
 
             float* const panL = r.panL[s];
             float* const panR = r.panR[s];
             if (sample == 0 && held)
             {
-                std::copy_n(held_.panL.data(), r.count, panL);
-                std::copy_n(held_.panR.data(), r.count, panR);
+                copyRow(held_.panL.data(), panL);
+                copyRow(held_.panR.data(), panR);
             }
             else if (sample == 0 || panMoves)
                 for (int k = 0; k < r.count; ++k)
@@ -346,8 +355,8 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
                 }
             else
             {
-                std::copy_n(r.panL[before], r.count, panL);
-                std::copy_n(r.panR[before], r.count, panR);
+                copyRow(r.panL[before], panL);
+                copyRow(r.panR[before], panR);
             }
             freq *= freqStretchStep;
         }
