@@ -3,6 +3,7 @@
 // ramp, and robustness under random settings.
 
 #include "dsp/filters/FilterTheory.h"
+#include "dsp/filters/CutoffRamp.h"
 #include "dsp/filters/Filter2.h"
 #include "dsp/core/Rng.h"
 #include "support/AllocationCounter.h"
@@ -12,8 +13,10 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 using pl::dsp::Filter2;
@@ -152,6 +155,22 @@ TEST_P(Filter2EveryType, ProcessDoesNotAllocate)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, Filter2EveryType, testing::Range(0, (int)Filter2::kNumTypes));
+
+// Both filters prewarp their cutoff through the ramp's own tangent: it must
+// stay within 1e-6 of the true one over the whole range of cutoffs, up to
+// 0.46 of the sample rate where the tangent climbs steepest.
+TEST(CutoffRamp, TangentIsTheTrueOneOverTheCutoffRange)
+{
+    const double top = pl::dsp::CutoffRamp::kMaxRatio * std::numbers::pi;
+    double worst = 0.0;
+    for (int i = 1; i <= 100000; ++i)
+    {
+        const float x = (float)(top * i / 100000.0);
+        const double exact = std::tan((double)x);
+        worst = std::max(worst, std::abs(pl::dsp::CutoffRamp::tangent(x) - exact) / exact);
+    }
+    EXPECT_LT(worst, 1.0e-6);
+}
 
 TEST(Filter2, CutoffJumpRampsGLinearlyAcrossTheBlock)
 {
