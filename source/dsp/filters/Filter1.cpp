@@ -379,7 +379,6 @@ void Filter1::processStateVariables(const Job* const* jobs, int count, int n) no
         float* samples[svf::kLanes] = {};
         CutoffRamp::Block blocks[svf::kLanes];
         int used = 0;
-        group.ramping = false;
         for (; used < svf::kLanes && first + used < count; ++used)
         {
             const Job& job = *jobs[first + used];
@@ -408,7 +407,6 @@ void Filter1::processStateVariables(const Job* const* jobs, int count, int n) no
         float* secondSamples[svf::kLanes] = {};
         int seconds = 0;
         const Job* secondJobs[svf::kLanes];
-        second.ramping = false;
         for (int lane = 0; lane < used; ++lane)
         {
             const Job& job = *jobs[first + lane];

@@ -67,7 +67,6 @@ void Filter2::processMany(const Job* jobs, int count, int n) noexcept
         const Svf::Response response = Settings::of(jobs[first].type, 0.0f).response;
         float* samples[svf::kLanes] = {};
         int used = 0;
-        group.ramping = false;
         for (; used < svf::kLanes && first + used < count; ++used)
         {
             const Job& job = jobs[first + used];

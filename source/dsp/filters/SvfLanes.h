@@ -29,7 +29,6 @@ struct Group
     alignas(16) float stepG[kLanes];
     alignas(16) float s1[kLanes];
     alignas(16) float s2[kLanes];
-    bool ramping = false; // any lane's cutoff moves
 
     // Lane `lane` runs a filter in `state` with damping k and the cutoff's block.
     void set(int lane, float damping, float peak, const CutoffRamp::Block& block, const Svf& state) noexcept
@@ -40,7 +39,6 @@ struct Group
         stepG[lane] = block.stepG;
         s1[lane] = state.ic1;
         s2[lane] = state.ic2;
-        ramping = ramping || block.stepG != 0.0f;
     }
     // The lanes from `used` on run lane 0's settings on silence.
     void silence(int used) noexcept
@@ -75,6 +73,11 @@ static_assert(kLanes == 2 * kFour);
 template <Svf::Response R, int Halves>
 void runHalves(Group& group, float* const* channels, int used, int n) noexcept
 {
+    // Any lane's cutoff moving makes every lane work out its a1 each sample:
+    // a lane whose g stands still gets the same bits either way.
+    bool ramping = false;
+    for (int lane = 0; lane < used; ++lane)
+        ramping = ramping || group.stepG[lane] != 0.0f;
     Four k[Halves], peakGain[Halves], g[Halves], stepG[Halves], a1[Halves], s1[Halves], s2[Halves];
     for (int h = 0; h < Halves; ++h)
     {
@@ -114,7 +117,7 @@ void runHalves(Group& group, float* const* channels, int used, int n) noexcept
         for (int j = 0; j < count; ++j)
             for (int h = 0; h < Halves; ++h)
             {
-                if (group.ramping)
+                if (ramping)
                 {
                     g[h] += stepG[h];
                     a1[h] = Four(1.0f) / (Four(1.0f) + g[h] * (g[h] + k[h]));

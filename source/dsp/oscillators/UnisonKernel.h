@@ -63,8 +63,8 @@ struct Render
     const float* modIn = nullptr; // the FM or RING source, or none
     // While the morph stands still (morphStep 0), the step's two frames
     // blended into one as blendFrames writes it (stride floats, and
-    // kBlendedSlack more that may be read), which the
-    // lanes then read in place of both; or none. The plain form ignores it.
+    // kBlendedSlack more that may be read), which the lanes then read in
+    // place of both; or none. The plain form ignores it.
     const float* blended = nullptr;
     float* outL = nullptr; // added to
     float* outR = nullptr; // added to
