@@ -28,26 +28,9 @@ edit_value=0.7
 # keeps the preset unedited.
 if [ "$format" = lv2 ]; then edit_value=-; fi
 
-if [ ! -x /usr/bin/ardour7-lua ]; then
-  echo "SKIPPED: Ardour 7 is not installed (apt-get install ardour to run this check)"
-  exit 77
-fi
-if ! "$py" -c 'import numpy' 2> /dev/null; then
-  echo "SKIPPED: python3-numpy is not installed (the check compares the exports with it)"
-  exit 77
-fi
-if [ -n "${PL_SANITIZER:-}" ]; then
-  echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; Ardour would need the sanitizer runtime preloaded"
-  exit 77
-fi
-# As in run_ardour_check.sh: keep Ardour 7.3 off its AVX-512 mixing, which
-# overruns its own buffers.
-if [ -z "${ARDOUR_FPU_FLAGS:-}" ] && grep -qw avx512f /proc/cpuinfo 2> /dev/null; then
-  export ARDOUR_FPU_FLAGS=$((0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x40))
-fi
-
 # shellcheck source=ardour_common.sh
 . "$here/ardour_common.sh"
+skip_unless_ardour_runs
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pl-ardour-session.XXXXXX")
 trap '[ -n "${ARDOUR_SESSION_KEEP:-}" ] || rm -rf "$scratch"' EXIT

@@ -25,38 +25,9 @@ min_chord_rms=0.005
 # numpy is), not whichever python3 comes first on the PATH.
 py=/usr/bin/python3
 
-if [ ! -x /usr/bin/ardour7-lua ]; then
-  echo "SKIPPED: Ardour 7 is not installed (apt-get install ardour to run this check)"
-  exit 77
-fi
-if ! "$py" -c 'import numpy' 2> /dev/null; then
-  echo "SKIPPED: python3-numpy is not installed (the check measures the export with it)"
-  exit 77
-fi
-if [ -n "${PL_SANITIZER:-}" ]; then
-  echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; Ardour would need the sanitizer runtime preloaded"
-  exit 77
-fi
-
-# On a CPU with AVX-512, Ardour 7.3 mixes with its AVX-512 routines, and
-# those overrun the buffer they mix into: while the two buffers are aligned
-# differently they step in vectors of 4 or 8 samples without looking at how
-# many are left, so up to 7 samples land past the end. An export mixes each
-# master-bus channel from its delay line into a buffer of one engine cycle;
-# when those two sit 16 and 48 bytes past a 64-byte boundary, every cycle
-# adds 4 samples onto the header of the next heap block, and Ardour aborts in
-# glibc's heap checks ("corrupted size vs. prev_size", "double free or
-# corruption", ...) once it frees its export objects. Where the buffers land
-# depends only on the heap's history, so the plug-in loaded merely changes
-# the odds: Ardour's own instrument and synthv1 crash every time with that
-# layout too. Keeping Ardour on its AVX and FMA routines (Ardour's
-# ARDOUR_FPU_FLAGS: flush-to-zero, denormals-are-zero, SSE, SSE2, AVX, FMA)
-# lets the check judge the plug-in instead of that fault. A value set by the
-# caller is left alone.
-if [ -z "${ARDOUR_FPU_FLAGS:-}" ] && grep -qw avx512f /proc/cpuinfo 2> /dev/null; then
-  export ARDOUR_FPU_FLAGS=$((0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x40))
-  echo "note: ARDOUR_FPU_FLAGS=$ARDOUR_FPU_FLAGS keeps Ardour off its AVX-512 mixing routines"
-fi
+# shellcheck source=ardour_common.sh
+. "$here/ardour_common.sh"
+skip_unless_ardour_runs
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pl-ardour.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
