@@ -230,6 +230,92 @@ TEST_P(PluginHost, AFreshInstanceRestoresTheSavedSound)
 namespace
 {
 
+// Every one of our parameters as the plug-in itself holds it: the plain
+// values in the state it saves.
+std::map<juce::String, float> valuesInState(juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+    // A VST3 host wraps the component's state in XML of its own, an LV2 host
+    // in Turtle: our own binary document is inside either.
+    juce::MemoryBlock ours;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int)saved.getSize()))
+    {
+        if (auto* component = xml->getChildByName("IComponent"))
+            ours.fromBase64Encoding(component->getAllSubText());
+    }
+    else
+    {
+        const auto text = saved.toString();
+        const int quote = text.indexOf(text.indexOf("StateString"), "\"");
+        ours.fromBase64Encoding(text.substring(quote + 1, text.indexOf(quote + 1, "\"")));
+    }
+    std::map<juce::String, float> values;
+    if (const auto doc = juce::AudioProcessor::getXmlFromBinary(ours.getData(), (int)ours.getSize()))
+        if (auto* list = doc->getChildByName("PARAMS"))
+            for (auto* param : list->getChildIterator())
+                values[param->getStringAttribute("id")] = (float)param->getDoubleAttribute("value");
+    return values;
+}
+
+} // namespace
+
+TEST_P(PluginHost, TheHostSeesEveryValueThatPlays)
+{
+    // What a host shows, automates from and writes back is its own copy of
+    // each value: it must be what plays after the plug-in is made, after a
+    // program the host chose and after a state it restored. A copy left
+    // behind loses the sound the next time the host writes it back.
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    prepare(*plugin);
+    auto source = load();
+    ASSERT_NE(source, nullptr);
+    prepare(*source);
+    const auto edited = changeAndSave(*source);
+
+    const auto& table = pl::params();
+    const auto expectHostSeesState = [&](const char* when)
+    {
+        // A VST3 host hands a program to the plug-in's controller when it
+        // next flushes its queue (saving does), and either format hears of
+        // values with the audio.
+        valuesInState(*plugin);
+        process(*plugin, -1, 2);
+        const auto truth = valuesInState(*plugin);
+        ASSERT_EQ(truth.size(), table.size()) << when;
+        const auto params = ours(*plugin);
+        int wrong = 0;
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const auto& info = table[i];
+            const float plain = truth.at(info.id);
+            // An LV2 host knows plain values over the declared range; a VST3
+            // host the framework's normalised ones.
+            const float expected = isLv2() ? (plain - info.minValue) / (info.maxValue - info.minValue)
+                                           : pl::toNormalised(info, plain);
+            if (std::abs(params[i]->getValue() - expected) > 1e-4f && ++wrong <= 5)
+                ADD_FAILURE() << when << ": " << info.id << " shows " << params[i]->getValue() << ", plays "
+                              << expected;
+        }
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    expectHostSeesState("made");
+    plugin->setCurrentProgram(185);
+    // The framework's VST3 host takes a plug-in's own changes into its copy
+    // only from edits the plug-in makes on its message thread, which is not
+    // this one, and hands the plug-in's output changes to its controller
+    // alone: after a program it never learns the program's values, whatever
+    // the plug-in does. Hosts that read the output (Ardour) are checked in
+    // the Ardour session test.
+    if (isLv2()) expectHostSeesState("after a program");
+    plugin->setStateInformation(edited.getData(), (int)edited.getSize());
+    expectHostSeesState("after a restored state");
+}
+
+namespace
+{
+
 // The state a host saved, damaged where the framework's wrapper reads a
 // size: in a VST3 state the 64-bit length before the "JUCEPrivateData"
 // trailer of the component's state, in an LV2 state the byte count before

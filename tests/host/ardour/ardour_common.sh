@@ -5,7 +5,7 @@
 # there (they pick the first free number): a plug-in that latched onto one
 # took Ardour down with it when it went. A display that cannot exist keeps
 # the plug-in headless, as Ardour is.
-export DISPLAY=:65535
+export DISPLAY=:none
 
 # write_export_preset HOME writes the export preset the checks render with (a
 # 32-bit float WAV at the session's rate, nothing added or trimmed) into
