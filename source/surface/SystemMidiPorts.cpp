@@ -1,9 +1,27 @@
 #include "surface/SystemMidiPorts.h"
 
+#if JUCE_LINUX
+#include <unistd.h>
+#endif
+
 namespace pl
 {
 namespace
 {
+
+// On Linux the framework reaches MIDI through the ALSA sequencer, and where
+// there is none (a server, a container, many a JACK set-up) the library
+// writes a line to the error stream at every attempt: the host's message
+// pane fills with it as discovery looks for the controller. Without the
+// device node nothing can be found anyway, so nothing is asked.
+bool sequencerPresent()
+{
+#if JUCE_LINUX
+    return access("/dev/snd/seq", R_OK | W_OK) == 0;
+#else
+    return true;
+#endif
+}
 
 class SystemInput : public MidiPorts::Input
 {
@@ -31,17 +49,20 @@ private:
 
 juce::Array<juce::MidiDeviceInfo> SystemMidiPorts::listInputs()
 {
+    if (!sequencerPresent()) return {};
     return juce::MidiInput::getAvailableDevices();
 }
 
 juce::Array<juce::MidiDeviceInfo> SystemMidiPorts::listOutputs()
 {
+    if (!sequencerPresent()) return {};
     return juce::MidiOutput::getAvailableDevices();
 }
 
 std::unique_ptr<MidiPorts::Input> SystemMidiPorts::openInput(const juce::String& identifier,
                                                              juce::MidiInputCallback& callback)
 {
+    if (!sequencerPresent()) return nullptr;
     auto port = juce::MidiInput::openDevice(identifier, &callback);
     if (port == nullptr) return nullptr;
     return std::make_unique<SystemInput>(std::move(port));
@@ -49,6 +70,7 @@ std::unique_ptr<MidiPorts::Input> SystemMidiPorts::openInput(const juce::String&
 
 std::unique_ptr<MidiPorts::Output> SystemMidiPorts::openOutput(const juce::String& identifier)
 {
+    if (!sequencerPresent()) return nullptr;
     auto port = juce::MidiOutput::openDevice(identifier);
     if (port == nullptr) return nullptr;
     return std::make_unique<SystemOutput>(std::move(port));

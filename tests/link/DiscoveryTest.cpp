@@ -2,8 +2,13 @@
 // retrying, and the generation that tells the surfaces to resend.
 
 #include "LinkRig.h"
+#include "surface/SystemMidiPorts.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -139,3 +144,42 @@ TEST(Discovery, DestroyingTheLinkClosesItsPorts)
 }
 
 } // namespace
+
+namespace
+{
+
+struct SilentMidiCallback : juce::MidiInputCallback
+{
+    void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage&) override {}
+};
+
+} // namespace
+
+TEST(Discovery, WithoutASequencerTheSystemPortsFindNothingAndWriteNothing)
+{
+    // Discovery asks for the ports every few seconds; a library line on the
+    // error stream each time fills a host's message pane.
+    if (access("/dev/snd/seq", R_OK | W_OK) == 0) GTEST_SKIP() << "this machine has an ALSA sequencer";
+    const auto captured = juce::File::createTempFile(".stderr");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(captured.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+
+    pl::SystemMidiPorts ports;
+    SilentMidiCallback callback;
+    const auto inputs = ports.listInputs();
+    const auto outputs = ports.listOutputs();
+    const bool opened = ports.openInput("any", callback) != nullptr || ports.openOutput("any") != nullptr;
+
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    EXPECT_TRUE(inputs.isEmpty());
+    EXPECT_TRUE(outputs.isEmpty());
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(captured.loadFileAsString(), "");
+    captured.deleteFile();
+}
