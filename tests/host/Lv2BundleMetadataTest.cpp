@@ -2,11 +2,14 @@
 // what an LV2 host's generic controls show for each discrete parameter.
 
 #include "params/Params.h"
+#include "patches/Categories.h"
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <vector>
 
 namespace
@@ -118,6 +121,40 @@ TEST(Lv2Bundle, PresetsStateKeyIsDefinedAndTheProjectCarriesTheMaintainer)
     EXPECT_TRUE(
         dsp.contains("plug:project\n\ta doap:Project ;\n\tdoap:name \"Pumicelight\" ;\n\tdoap:maintainer ["));
     EXPECT_FALSE(dsp.contains("<> ;"));
+}
+
+TEST(Lv2Bundle, PresetsSortedAsTextComeInBankOrderEachInItsCategorysBank)
+{
+    // A preset: its URI, then (in the generator's order) its bank, label and
+    // program number.
+    const auto manifest = bundleFile("manifest.ttl").toStdString();
+    const std::regex preset(
+        "<" PL_LV2_URI ":(preset[0-9]+)>\n\ta pset:Preset ;\n\tpset:bank <" PL_LV2_URI
+        ":(bank[0-9]+)> ;\n[^;]*;\n\trdfs:label \"([^\"]*)\" ;\n[^\"]*\"([0-9]+)\"\\^\\^xsd:int");
+    std::map<std::string, int> programByName;
+    std::map<std::string, std::string> bankOf, labelOf;
+    for (std::sregex_iterator it(manifest.begin(), manifest.end(), preset), end; it != end; ++it)
+    {
+        programByName[(*it)[1]] = std::stoi((*it)[4]);
+        bankOf[(*it)[1]] = (*it)[2];
+        labelOf[(*it)[1]] = (*it)[3];
+    }
+    ASSERT_EQ(programByName.size(), 512u);
+    int expected = 0;
+    for (const auto& [name, program] : programByName) // a std::map sorts as text does
+    {
+        EXPECT_EQ(program, expected++) << name;
+        const auto label = labelOf[name];
+        const auto shortName = label.substr(0, label.find(" - "));
+        int category = -1;
+        for (size_t c = 0; c < pl::kCategoryShort.size(); ++c)
+            if (shortName == pl::kCategoryShort[c]) category = (int)c;
+        ASSERT_GE(category, 0) << label;
+        EXPECT_NE(manifest.find("<" PL_LV2_URI ":" + bankOf[name] + ">\n\ta pset:Bank ;\n\trdfs:label \"" +
+                                pl::kCategoryNames[(size_t)category] + "\" ."),
+                  std::string::npos)
+            << label;
+    }
 }
 
 } // namespace

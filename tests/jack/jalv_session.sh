@@ -35,6 +35,6 @@ start_jalv_session() {
 # Loads factory program $1 through its LV2 preset (jalv pauses the plug-in
 # while it restores) and gives it a moment.
 use_program() {
-  echo "preset ${uri:?}:preset$(($1 + 1))" >&3
+  printf 'preset %s:preset%03d\n' "${uri:?}" $(($1 + 1)) >&3
   sleep 2
 }

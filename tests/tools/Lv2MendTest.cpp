@@ -169,13 +169,24 @@ TEST(Lv2Mend, EmptyHomepageIsDropped)
     EXPECT_NE(out.find("\t\tfoaf:name \"Maker\" ;\n\t] ;\n"), std::string::npos);
 }
 
+namespace
+{
+
+std::string presetStatement(int number, const std::string& label)
+{
+    return "<https://example.invalid/synth:preset" + std::to_string(number) + ">\n\ta pset:Preset ;\n" +
+           "\trdfs:label \"" + label + "\" ;\n" +
+           "\tstate:state [ <https://example.invalid/synth:Program> \"" + std::to_string(number - 1) +
+           "\"^^xsd:int ; ] .\n\n";
+}
+
+} // namespace
+
 TEST(Lv2Mend, ManifestDefinesThePresetsStateKeyOnce)
 {
-    const std::string presets =
-        "<https://example.invalid/synth:preset1>\n\ta pset:Preset ;\n"
-        "\tstate:state [ <https://example.invalid/synth:Program> \"0\"^^xsd:int ; ] .\n\n"
-        "<https://example.invalid/synth:preset2>\n\ta pset:Preset ;\n"
-        "\tstate:state [ <https://example.invalid/synth:Program> \"1\"^^xsd:int ; ] .\n";
+    std::string presets;
+    for (int n = 1; n <= 2; ++n)
+        presets += presetStatement(n, "PADS - P" + std::to_string(n));
     std::string error;
     const auto out = mendManifest(kPrefixes + presets, error);
     ASSERT_TRUE(out.has_value()) << error;
@@ -188,7 +199,45 @@ TEST(Lv2Mend, ManifestDefinesThePresetsStateKeyOnce)
     EXPECT_LT(at, out->find("preset1"));
     EXPECT_EQ(out->find(definition, at + 1), std::string::npos);
     EXPECT_NE(out->find("\trdfs:range xsd:int .\n"), std::string::npos);
-    EXPECT_NE(out->find(presets), std::string::npos);
+    EXPECT_NE(out->find("\tstate:state [ <https://example.invalid/synth:Program> \"1\"^^xsd:int ; ] .\n"),
+              std::string::npos);
+}
+
+TEST(Lv2Mend, PresetsSortInBankOrderAndJoinTheirCategorysBank)
+{
+    // Twelve presets over three categories: as text, preset10 would sort
+    // before preset2.
+    std::string presets;
+    for (int n = 1; n <= 12; ++n)
+        presets += presetStatement(n, std::string(n <= 4   ? "PADS"
+                                                  : n <= 9 ? "BELLS"
+                                                           : "FX") +
+                                          " - P" + std::to_string(n));
+    std::string error;
+    const auto out = mendManifest(kPrefixes + presets, error);
+    ASSERT_TRUE(out.has_value()) << error;
+    for (int n = 1; n <= 12; ++n)
+    {
+        const auto name = std::string(n < 10 ? "0" : "") + std::to_string(n);
+        const auto bank = n <= 4 ? "01" : n <= 9 ? "04" : "12";
+        EXPECT_NE(out->find("<https://example.invalid/synth:preset" + name +
+                            ">\n\ta pset:Preset ;\n\tpset:bank <https://example.invalid/synth:bank" + bank +
+                            "> ;\n\trdfs:label \"" +
+                            (n <= 4   ? "PADS"
+                             : n <= 9 ? "BELLS"
+                                      : "FX") +
+                            " - P" + std::to_string(n) + "\""),
+                  std::string::npos)
+            << n;
+    }
+    for (const auto& [bank, label] :
+         {std::pair{"01", "Pads"}, {"04", "Bells & Mallets"}, {"12", "Soundscapes & FX"}})
+        EXPECT_NE(out->find(std::string("<https://example.invalid/synth:bank") + bank +
+                            ">\n\ta pset:Bank ;\n\trdfs:label \"" + label + "\" .\n"),
+                  std::string::npos)
+            << label;
+    EXPECT_EQ(out->find("synth:bank02"), std::string::npos) << "a category without presets has no bank";
+    EXPECT_EQ(mendManifest(*out, error), out) << "mending twice changes nothing";
 }
 
 TEST(Lv2Mend, ManifestWithoutPresetsOnlyGetsTheMarker)
@@ -263,6 +312,8 @@ TEST(Lv2Mend, UnexpectedTextIsRefusedWithItsReason)
         {"manifest without prefixes", mendManifest,
          "<x:preset1>\n\tstate:state [ <x:Program> \"0\"^^xsd:int ; ] .\n",
          "does not start with its prefixes"},
+        {"preset of no category", mendManifest, kPrefixes + presetStatement(1, "NOWHERE - P"),
+         "\"NOWHERE\" is no category"},
         {"ui without noUserResize", mendUi, "<x:UI>\n\tlv2:extensionData\n\t\tui:resize ;\n",
          "lv2:extensionData does not list ui:noUserResize"},
     };

@@ -1,5 +1,8 @@
 #include "TtlMend.h"
 
+#include "patches/Categories.h"
+
+#include <array>
 #include <cmath>
 #include <regex>
 #include <vector>
@@ -156,6 +159,60 @@ bool mendPlugin(std::string& statement, std::vector<std::string>& appended, std:
     return true;
 }
 
+// The generator names preset k "preset" k: as text, hosts sort preset10
+// before preset2 and interleave the categories. Numbers padded to one width
+// sort in bank order; each preset also joins a bank of its category, named
+// as the patch browser names it, the label's prefix being the category's
+// short name. Returns the banks' statements, in category order.
+std::optional<std::string> mendPresets(std::vector<std::string>& statements, std::string& error)
+{
+    static const std::regex presetHead("^<([^>]*):preset([0-9]+)>\n\ta pset:Preset ;\n");
+    static const std::regex label("\n\trdfs:label \"([^\"]*) - ");
+    size_t count = 0;
+    for (const auto& s : statements)
+        if (std::regex_search(s, presetHead)) ++count;
+    const auto width = std::to_string(count).size();
+    const auto padded = [](size_t number, size_t digits)
+    {
+        auto text = std::to_string(number);
+        return std::string(digits > text.size() ? digits - text.size() : 0, '0') + text;
+    };
+
+    std::array<bool, kNumCategories> used{};
+    std::string base;
+    for (auto& s : statements)
+    {
+        std::smatch head, prefix;
+        if (!std::regex_search(s, head, presetHead)) continue;
+        base = head.str(1);
+        if (!std::regex_search(s, prefix, label))
+        {
+            error = firstLine(s) + ": a preset without a category in its label";
+            return std::nullopt;
+        }
+        int category = -1;
+        for (size_t c = 0; c < kCategoryShort.size(); ++c)
+            if (prefix.str(1) == kCategoryShort[c]) category = (int)c;
+        if (category < 0)
+        {
+            error = firstLine(s) + ": \"" + prefix.str(1) + "\" is no category";
+            return std::nullopt;
+        }
+        used[(size_t)category] = true;
+        const auto number = (size_t)std::stoul(head.str(2));
+        s.replace(0, (size_t)head.length(0),
+                  "<" + base + ":preset" + padded(number, width) + ">\n\ta pset:Preset ;\n\tpset:bank <" +
+                      base + ":bank" + padded((size_t)category + 1, 2) + "> ;\n");
+    }
+
+    std::string banks;
+    for (size_t c = 0; c < used.size(); ++c)
+        if (used[c])
+            banks += "<" + base + ":bank" + padded(c + 1, 2) + ">\n\ta pset:Bank ;\n\trdfs:label \"" +
+                     kCategoryNames[c] + "\" .\n\n";
+    return banks;
+}
+
 } // namespace
 
 std::optional<std::string> mendDsp(const std::string& text, std::string& error)
@@ -206,13 +263,16 @@ std::optional<std::string> mendManifest(const std::string& text, std::string& er
         error = "the manifest does not start with its prefixes";
         return std::nullopt;
     }
+    const auto banks = mendPresets(statements, error);
+    if (!banks) return std::nullopt;
     statements.insert(statements.begin() + 1,
                       "<" + key.str(1) +
                           ">\n"
                           "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
                           "\trdfs:label \"program\" ;\n"
                           "\trdfs:comment \"The number of the factory program that a preset loads.\" ;\n"
-                          "\trdfs:range xsd:int .\n\n");
+                          "\trdfs:range xsd:int .\n\n" +
+                          *banks);
     return joinStatements(statements);
 }
 

@@ -11,7 +11,10 @@
 //                 parameters; the maintainer and release move from the
 //                 plug-in to a doap:Project of their own (lv2:project), and
 //                 empty homepage and mailbox links are dropped.
-//   manifest.ttl  the state key the factory presets store is defined.
+//   manifest.ttl  the state key the factory presets store is defined; the
+//                 presets' names are numbered to one width, so that hosts
+//                 sorting them as text keep the bank's order, and each
+//                 preset joins a bank of its category.
 //   ui.ttl        ui:noUserResize (a feature) leaves the extension data and
 //                 opts:interface (extension data) the optional features.
 //
