@@ -34,7 +34,8 @@ TEST(SnapshotTool, TakesAPageAndAPart)
 {
     Request request;
     juce::String error;
-    ASSERT_TRUE(parseCommandLine({"--page", "27", "--part=replica"}, juce::File("/tmp"), request, error)) << error;
+    ASSERT_TRUE(parseCommandLine({"--page", "27", "--part=replica"}, juce::File("/tmp"), request, error))
+        << error;
     EXPECT_EQ(request.page, 27);
     EXPECT_EQ(request.part, "replica");
 
