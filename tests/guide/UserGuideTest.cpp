@@ -189,7 +189,8 @@ TEST(UserGuide, TheFoldersItNamesAreThePrograms)
 {
     const auto guide = wholeGuide();
     const juce::String userFolder = underHome(pl::PatchLibrary::defaultUserFolder());
-    const juce::String settings = underHome(pl::Settings::defaultFolder().getChildFile(pl::Settings::kFileName));
+    const juce::String settings =
+        underHome(pl::Settings::defaultFolder().getChildFile(pl::Settings::kFileName));
     const juce::String owner = underHome(pl::ownerFileIn(pl::defaultOwnerFolder()));
     for (const auto& path : {userFolder, settings, owner})
         EXPECT_TRUE(guide.contains(path)) << "the guide never names " << path;
@@ -258,7 +259,8 @@ TEST(UserGuide, TheMidiChartSaysWhatTheEngineAnswers)
         {
             const bool expected = number != 64 || value >= 64; // a pedal left up changes nothing
             if (number == 1 && value == 0) continue;           // the wheel is already down
-            EXPECT_EQ(changesTheSound(juce::MidiMessage::controllerEvent(1, number, value), snapshot), expected)
+            EXPECT_EQ(changesTheSound(juce::MidiMessage::controllerEvent(1, number, value), snapshot),
+                      expected)
                 << "control change " << number << " = " << value;
         }
     for (const int number : {7, 10, 11, 74, 121, 0, 32, 100, 101, 6})
@@ -291,7 +293,8 @@ TEST(UserGuide, TheControllersChannel15MessagesAreTheOnesItNames)
     for (int number = 0; number < 128; ++number)
     {
         const bool taken = (number >= 2 && number <= 26) || (number >= 70 && number <= 99);
-        EXPECT_EQ(pl::isControllerMessage(juce::MidiMessage::controllerEvent(15, number, 64)), taken) << number;
+        EXPECT_EQ(pl::isControllerMessage(juce::MidiMessage::controllerEvent(15, number, 64)), taken)
+            << number;
         EXPECT_FALSE(pl::isControllerMessage(juce::MidiMessage::controllerEvent(14, number, 64))) << number;
     }
     EXPECT_FALSE(pl::isControllerMessage(juce::MidiMessage::noteOn(15, 60, (juce::uint8)100)));
