@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/PluginEditor.h"
+#include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
@@ -13,6 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 
 namespace pl::snapshot
@@ -47,6 +49,25 @@ bool writePng(const juce::Image& image, const juce::File& file, juce::String& er
 
 } // namespace
 
+const juce::StringArray& partNames()
+{
+    static const juce::StringArray names{"header", "spring", "panel", "replica", "keys"};
+    return names;
+}
+
+juce::Rectangle<int> partBounds(const juce::String& part)
+{
+    // The replica's faceplate runs from under the hero views to the foot of
+    // the window; the keyboard, when shown, covers its lowest strip.
+    const juce::Rectangle<int> replica{0, PumicelightEditor::kSpringBounds.getBottom(), kEditorWidth,
+                                       kEditorHeight - PumicelightEditor::kSpringBounds.getBottom()};
+    const std::array<juce::Rectangle<int>, 5> places{
+        PumicelightEditor::kHeaderBounds, PumicelightEditor::kSpringBounds, PumicelightEditor::kContextBounds,
+        replica, PumicelightEditor::kKeysBounds};
+    const int index = partNames().indexOf(part);
+    return index >= 0 ? places[(size_t)index] : juce::Rectangle<int>();
+}
+
 juce::String usageText()
 {
     return "usage: pumicelight-snapshot [options]\n"
@@ -57,6 +78,8 @@ juce::String usageText()
            "  --browser        with the patch browser open\n"
            "  --keys           with the on-screen keyboard shown\n"
            "  --notes          hold a chord while the frame is taken (meters, voices, keys)\n"
+           "  --page N         the controller page 0-27 the replica and the section panel show\n"
+           "  --part NAME      only one part of the window: header, spring, panel, replica or keys\n"
            "  --out FILE       the PNG to write (default: pumicelight.png)\n"
            "  -h, --help       this text\n";
 }
@@ -68,7 +91,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     result.output = workingDirectory.getChildFile("pumicelight.png");
     error.clear();
     render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes"},
-                                 {"--patch", "--set", "--scale", "--out"});
+                                 {"--patch", "--set", "--scale", "--out", "--page", "--part"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -94,6 +117,25 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
                 return false;
             }
             result.scale = (float)scale;
+        }
+        else if (name == "--page")
+        {
+            const int last = (int)pages().size() - 1;
+            if (!render::parseWholeNumber(value, result.page) || result.page < 0 || result.page > last)
+            {
+                error =
+                    "--page takes a whole number from 0 to " + juce::String(last) + ", not \"" + value + "\"";
+                return false;
+            }
+        }
+        else if (name == "--part")
+        {
+            if (!partNames().contains(value))
+            {
+                error = "--part takes one of " + partNames().joinIntoString(", ") + ", not \"" + value + "\"";
+                return false;
+            }
+            result.part = value;
         }
         else if (name == "--out")
         {
@@ -142,6 +184,7 @@ bool run(const Request& request, juce::String& error)
             processor.processBlock(buffer, midi);
         }
     }
+    if (request.page >= 0) processor.getSurface().selectPage(request.page);
     processor.getSurface().step(clock->load());
 
     PumicelightEditor editor(processor);
@@ -158,7 +201,10 @@ bool run(const Request& request, juce::String& error)
     for (int i = 0; i < kSettleTicks; ++i)
         editor.advance(PumicelightEditor::kTickSeconds);
 
-    const auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+    auto area = editor.getLocalBounds();
+    if (request.part.isNotEmpty())
+        area = (partBounds(request.part).toFloat() * request.scale).getSmallestIntegerContainer();
+    const auto image = editor.createComponentSnapshot(area, true, 1.0f);
     return writePng(image, request.output, error);
 }
 

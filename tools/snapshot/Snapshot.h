@@ -5,7 +5,7 @@
 // to the controller has no device behind it and an owner folder of its own,
 // so taking a snapshot never takes the controller from a running instance.
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace pl::snapshot
 {
@@ -18,9 +18,16 @@ struct Request
     bool browser = false;       // the patch browser open
     bool keys = false;          // the on-screen keyboard shown
     bool notes = false;         // a chord held while the frame is taken
+    int page = -1;              // the controller page (0-27) the surface and section panel show; -1 as loaded
+    juce::String part;          // one part of the window alone (partNames()), empty for all of it
     juce::File output;          // the PNG
     bool showHelp = false;
 };
+
+// The parts --part can cut out: "header", "spring", "panel", "replica", "keys".
+const juce::StringArray& partNames();
+// A part's place in the 1440 x 920 design; empty for a name that is none.
+juce::Rectangle<int> partBounds(const juce::String& part);
 
 // False with a one-line error for anything it cannot take.
 bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDirectory, Request& out,
