@@ -551,6 +551,10 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
 void PumicelightEditor::Content::paintOverChildren(juce::Graphics& g)
 {
+    // Both are drawn over the window's parts, and the open browser lies over
+    // all of them.
+    if (browser.isVisible()) return;
+
     // The section marker slides under the section buttons to the current one.
     const int section = juce::jlimit(0, kNumSections - 1, processor.getSurface().getSection());
     const auto colour = theme::section(section);

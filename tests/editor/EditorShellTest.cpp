@@ -8,6 +8,7 @@
 #include "editor/Theme.h"
 
 #include "editor/EditorSettings.h"
+#include "params/Pages.h"
 #include "params/ParamIds.h"
 
 namespace pl::test
@@ -321,6 +322,45 @@ TEST_F(ShellTest, OpeningAndClosingFiftyTimesLeavesTheSurfaceAndLinkWorking)
     editor.advance(PumicelightEditor::kTickSeconds);
     EXPECT_EQ(editor.getHeader().getChip(EditorHeader::controllerChip).getValue(),
               "connected, playing this instance");
+}
+
+TEST_F(ShellTest, AnOpenBrowserCoversTheSectionMarkerAndThePageFlash)
+{
+    // The marker and a new page's flash are drawn over the window's parts;
+    // the browser lies over everything, so where the marker would be, the
+    // open browser looks the same whichever section is chosen.
+    int motion = 0;
+    while (juce::String(kSectionNames[(size_t)motion]) != "MOTION")
+        ++motion;
+    int page = 0;
+    while (pages()[(size_t)page].section != motion)
+        ++page;
+
+    const auto browserOver = [](int shownPage, juce::Rectangle<int>* strip)
+    {
+        SharedLink shared;
+        Instance instance(shared);
+        auto& editor = instance.openEditor();
+        auto& content = editor.getContent();
+        instance.processor.getSurface().selectPage(shownPage);
+        editor.openBrowser(false);
+        for (int i = 0; i < 60; ++i) // the marker slides over, the flash fades
+            editor.advance(1.0 / 31.0);
+        EXPECT_TRUE(content.getBrowser().isVisible());
+        // The marker's rows: the section buttons above show faintly through
+        // the browser's backdrop, lit differently for each section.
+        if (strip->isEmpty()) *strip = juce::Rectangle<int>((int)content.getMarkerX() - 2, 329, 110, 6);
+        return content.createComponentSnapshot(*strip, true, 1.0f);
+    };
+    juce::Rectangle<int> strip;
+    const auto atMotion = browserOver(page, &strip);
+    const auto atFirst = browserOver(0, &strip);
+    ASSERT_GT(strip.getX(), 200) << "the MOTION marker lies far from the first section's";
+    int differing = 0;
+    for (int y = 0; y < strip.getHeight(); ++y)
+        for (int x = 0; x < strip.getWidth(); ++x)
+            differing += atMotion.getPixelAt(x, y) != atFirst.getPixelAt(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the marker drawn over the browser";
 }
 
 } // namespace
