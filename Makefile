@@ -24,8 +24,14 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
 
+# The build loads the plug-in (the framework's LV2 helper writes the bundle's
+# metadata that way), and the framework opens display ":0" when DISPLAY is
+# unset: a virtual display that a test started there and then ended took the
+# helper, and the build, down with it. The build needs no display at all.
+HEADLESS = DISPLAY=:none
+
 build: configure
-	@cmake --build $(BUILD)
+	@$(HEADLESS) cmake --build $(BUILD)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
@@ -62,18 +68,18 @@ uninstall:
 		cmake -DMANIFEST=$(MANIFEST) -P cmake/Uninstall.cmake
 
 bench: build
-	@cmake --build $(BUILD) --target run_benchmarks
+	@$(HEADLESS) cmake --build $(BUILD) --target run_benchmarks
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DPL_SANITIZE=address > /dev/null
-	@cmake --build $(SANITIZE_BUILD) --target all_tests
+	@$(HEADLESS) cmake --build $(SANITIZE_BUILD) --target all_tests
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j2
 
 # The tests that run code on more than one thread, under ThreadSanitizer.
 test-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DPL_SANITIZE=thread > /dev/null
-	@cmake --build $(TSAN_BUILD) --target thread_tests
+	@$(HEADLESS) cmake --build $(TSAN_BUILD) --target thread_tests
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer needs clang).

@@ -589,12 +589,14 @@ PumicelightEditor::PumicelightEditor(PumicelightProcessor& p) : juce::AudioProce
         area = display->userArea;
     const float scale = initialEditorScale(saved, area);
 
-    // 2. A corner resizer and a fixed aspect ratio.
-    setResizable(true, true);
-    setResizeLimits(
+    // 2. A corner resizer, the editor's shape kept while it drags. The
+    // framework's own limits would replace the constrainer: they go on ours.
+    constrainer.setSizeLimits(
         juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(kEditorHeight * kMinEditorScale),
         juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(kEditorHeight * kMaxEditorScale));
-    if (auto* constrainer = getConstrainer()) constrainer->setFixedAspectRatio(kEditorAspect);
+    constrainer.setFixedAspectRatio(kEditorAspect);
+    setConstrainer(&constrainer);
+    setResizable(true, true);
     const auto size = editorSize(scale);
     setSize(size.x, size.y);
     if (resizableCorner != nullptr) resizableCorner->toFront(false);
@@ -662,6 +664,21 @@ void PumicelightEditor::parentHierarchyChanged()
         // The shortcuts work at once, without a click into the window first.
         content->grabKeyboardFocus();
     }
+}
+
+void PumicelightEditor::takeFocusOnceShown()
+{
+    // A host shows a plug-in's window some moments after it has been made
+    // part of the host's, and until the system shows it no window can take
+    // the keyboard: asking once, as the editor is shown, was too early in
+    // jalv. Ask again while the window opens, and no longer, so that a
+    // musician who has turned to the host's own window keeps it.
+    if (focusTries >= kFocusTries || !isShowing()) return;
+    ++focusTries;
+    if (auto* peer = getPeer(); peer != nullptr && peer->isFocused() && content->hasKeyboardFocus(true))
+        focusTries = kFocusTries;
+    else
+        content->grabKeyboardFocus();
 }
 
 bool PumicelightEditor::keyPressed(const juce::KeyPress& key)
@@ -733,6 +750,7 @@ void PumicelightEditor::claimController()
 
 void PumicelightEditor::timerCallback()
 {
+    takeFocusOnceShown();
     const double now = nowMs();
     const double dt = juce::jlimit(0.001, 0.1, (now - lastTimerMs) / 1000.0);
     lastTimerMs = now;

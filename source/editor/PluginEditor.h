@@ -11,6 +11,7 @@
 // shows changed). Message thread only.
 
 #include "editor/ContextView.h"
+#include "editor/EditorConstrainer.h"
 #include "editor/EditorHeader.h"
 #include "editor/KeysPanel.h"
 #include "editor/LookAndFeel.h"
@@ -87,6 +88,7 @@ private:
 
     PumicelightProcessor& processor;
     PumicelightLookAndFeel lookAndFeel;
+    EditorConstrainer constrainer;
     std::unique_ptr<Content> content;
     juce::TooltipWindow tooltip{this, 700};
     double lastTimerMs = 0.0;
@@ -95,6 +97,9 @@ private:
     double createdMs = 0.0;
     double firstPaintDelayMs = -1.0;
     int browserRequests = 0;
+    void takeFocusOnceShown();
+    static constexpr int kFocusTries = 60; // about a second of the timer
+    int focusTries = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PumicelightEditor)
 };

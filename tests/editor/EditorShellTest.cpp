@@ -363,5 +363,50 @@ TEST_F(ShellTest, AnOpenBrowserCoversTheSectionMarkerAndThePageFlash)
     EXPECT_EQ(differing, 0) << "pixels of the marker drawn over the browser";
 }
 
+TEST_F(ShellTest, TheEditorTakesTheSizeAHostGivesAndFitsItsContentInside)
+{
+    // An LV2 host resizing its window has the framework set that size on the
+    // editor; a corner drag keeps the editor's shape.
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    editor.setKeysVisible(true, false);
+    for (const auto& [w, h] : {std::pair{1700, 728}, {1100, 728}, {1400, 728}, {900, 1200}})
+    {
+        editor.setBoundsConstrained({0, 0, w, h});
+        EXPECT_EQ(editor.getWidth(), w);
+        EXPECT_EQ(editor.getHeight(), h);
+        // The whole content, the keyboard at its bottom included, is inside
+        // the window and centred in it.
+        const auto shown = editor.getLocalArea(&editor.getContent(), editor.getContent().getLocalBounds());
+        EXPECT_TRUE(editor.getLocalBounds().expanded(1).contains(shown))
+            << w << " x " << h << ": " << shown.toString();
+        EXPECT_TRUE(std::abs(shown.getWidth() - w) <= 1 || std::abs(shown.getHeight() - h) <= 1)
+            << "fills one side";
+        EXPECT_NEAR(shown.getCentreX(), w / 2, 1);
+        EXPECT_NEAR(shown.getCentreY(), h / 2, 1);
+    }
+
+    EXPECT_EQ(editor.getConstrainer()->getFixedAspectRatio(), kEditorAspect);
+}
+
+TEST(EditorConstrainer, KeepsTheShapeOnlyWhileTheMusicianDrags)
+{
+    bool dragging = false;
+    EditorConstrainer constrainer([&] { return dragging; });
+    constrainer.setSizeLimits(500, 300, 3000, 2000);
+    constrainer.setFixedAspectRatio(kEditorAspect);
+    for (bool drag : {false, true})
+    {
+        dragging = drag;
+        juce::Rectangle<int> bounds(0, 0, 1300, 700);
+        constrainer.checkBounds(bounds, {0, 0, 1440, 920}, {}, false, false, true, true);
+        if (drag)
+            EXPECT_NEAR((double)bounds.getWidth() / bounds.getHeight(), kEditorAspect, 0.01);
+        else
+            EXPECT_EQ(bounds, juce::Rectangle<int>(0, 0, 1300, 700));
+    }
+}
+
 } // namespace
 } // namespace pl::test

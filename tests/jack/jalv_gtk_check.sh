@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Does an LV2 host that asks learn every value the plug-in plays? jalv's GTK
-# front end with its generic controls (jalv.gtk3 -g) asks (patch:Get) as its
-# controls open, and with -d prints every message between plug-in and
-# controls. After instantiation, and after a preset, every parameter the
-# bundle declares must have been told (patch:Set), with the values that play,
-# not the declared defaults.
+# The plug-in in jalv's GTK front end, on a display:
 #
-#   jalv_values_check.sh LV2_FOLDER URI HOME
+#   1. Does an LV2 host that asks learn every value the plug-in plays? With
+#      its generic controls (jalv.gtk3 -g) jalv asks (patch:Get) as they
+#      open, and with -d prints every message between plug-in and controls.
+#      After instantiation, and after a preset, every parameter the bundle
+#      declares must have been told (patch:Set), with the values that play,
+#      not the declared defaults.
+#   2. Does the editor in jalv's window take the keys without a click into
+#      it first? K, typed once it is open, shows the keyboard, which the
+#      settings file then remembers.
+#
+#   jalv_gtk_check.sh LV2_FOLDER URI HOME
 #
 # Needs a display (run through support/with_display.sh), jackd and jalv;
 # skipped without them or for a sanitizer build.
@@ -21,9 +26,9 @@ if [ -n "${PL_SANITIZER:-}" ]; then
   echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; jalv would need the sanitizer runtime preloaded"
   exit 77
 fi
-for program in jackd jalv.gtk3; do
+for program in jackd jalv.gtk3 xdotool; do
   if ! command -v "$program" > /dev/null; then
-    echo "SKIPPED: $program is not installed (scripts/setup installs jackd2 and jalv)"
+    echo "SKIPPED: $program is not installed (scripts/setup installs jackd2, jalv and xdotool)"
     exit 77
   fi
 done
@@ -32,8 +37,14 @@ source "$(dirname "$0")/jack_server.sh"
 server="pl-values-$$-$RANDOM"
 work=$(mktemp -d)
 jackd_pid=""
-trap '[ -n "$jackd_pid" ] && kill -9 "$jackd_pid" 2> /dev/null; rm -rf "$work"' EXIT
-start_jack_server "$server" 256 "$work/jackd.log" || { echo "FAIL: the JACK server did not start"; exit 1; }
+# A server killed outright leaves its entry in JACK's shared registry, and
+# after a few of those no server starts on the machine: end it as asked.
+cleanup() {
+  [ -n "$jackd_pid" ] && stop_jack_server > /dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_jack_server "$server" 256 "$work/jackd.log" || { echo "FAIL: the JACK server did not start"; tail -n 20 "$work/jackd.log"; exit 1; }
 mkdir -p "$home"
 
 # run_jalv NAME [jalv options]: jalv for a few seconds, its dump in WORK/NAME.log.
@@ -104,3 +115,36 @@ else:
     print("ok   after the preset the host was told its values (%d differ from the first sound's)" % changed)
 sys.exit(1 if failed else 0)
 PY
+values_status=$?
+
+# 2. The keys. The settings file lies in the scratch home's own folder.
+settings="$home/.config/Application Support/Quillmere Studio/Pumicelight/settings.xml"
+rm -f "$settings"
+JACK_DEFAULT_SERVER="$server" LV2_PATH="$lv2_path" HOME="$home" \
+  jalv.gtk3 -n pumicelight "$uri" > "$work/editor.log" 2>&1 &
+jalv_pid=$!
+window=""
+for _ in $(seq 60); do
+  window=$(xdotool search --onlyvisible --name '^Pumicelight$' 2> /dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.25
+done
+keys_status=1
+if [ -z "$window" ]; then
+  echo "FAIL the editor's window never appeared in jalv"
+else
+  sleep 2 # as a musician would, once the window is there
+  xdotool key k
+  for _ in $(seq 20); do
+    grep -q 'keysVisible="1"' "$settings" 2> /dev/null && keys_status=0 && break
+    sleep 0.25
+  done
+  if [ $keys_status -eq 0 ]; then
+    echo "ok   K typed into jalv's window showed the keyboard, without a click"
+  else
+    echo "FAIL K typed into jalv's window did nothing (the editor did not have the keys)"
+  fi
+fi
+kill "$jalv_pid" 2> /dev/null
+wait "$jalv_pid" 2> /dev/null
+[ $values_status -eq 0 ] && [ $keys_status -eq 0 ]
