@@ -21,7 +21,8 @@ public:
     // by default (a host's window border is the system's, never ours).
     explicit EditorConstrainer(std::function<bool()> dragging = {})
         : musicianDrags(dragging ? std::move(dragging)
-                                 : [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); })
+                                 : []
+                            { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); })
     {
     }
 
@@ -30,8 +31,8 @@ public:
                      bool stretchingBottom, bool stretchingRight) override
     {
         if (musicianDrags())
-            juce::ComponentBoundsConstrainer::checkBounds(bounds, previous, limits, stretchingTop, stretchingLeft,
-                                                          stretchingBottom, stretchingRight);
+            juce::ComponentBoundsConstrainer::checkBounds(bounds, previous, limits, stretchingTop,
+                                                          stretchingLeft, stretchingBottom, stretchingRight);
     }
 
 private:
