@@ -59,7 +59,8 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         if (name == "-o" || name == "--out")
         {
             ok = value.isNotEmpty();
-            request.output = workingDirectory.getChildFile(value);
+            request.toStandardOutput = value == "-";
+            request.output = request.toStandardOutput ? juce::File() : workingDirectory.getChildFile(value);
             hasOutput = true;
         }
         else if (name == "--midi")
@@ -121,7 +122,9 @@ The sound:
                          after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR
 
 The file:
-  -o, --out FILE.wav     where to write (replaced only once the render succeeded)
+  -o, --out FILE.wav|-   where to write (replaced only once the render succeeded;
+                         never a folder, device or pipe); "-" writes the WAV to
+                         standard output once the render is complete
   --rate HZ              44100, 48000 (default) or 96000
   --bits 16|24|32f       sample format: 16-bit integer (with triangular dither), 24-bit
                          integer (default) or 32-bit float (both undithered)

@@ -3,6 +3,7 @@
 #include "Score.h"
 #include "SoundChoice.h"
 #include "WavFileOutput.h"
+#include "files/ToolFiles.h"
 #include "processor/PluginProcessor.h"
 #include "surface/OfflineLink.h"
 
@@ -56,6 +57,26 @@ private:
     bool saved;
 };
 
+// The output is renamed over whatever its name holds; when that is one of
+// the render's own inputs (by another name, a link or a hard link), the
+// input would be lost.
+bool outputIsNotAnInput(const RenderRequest& request, juce::String& error)
+{
+    const auto output = tools::identityOf(request.output);
+    if (!output.has_value()) return true;
+    juce::Array<juce::File> inputs;
+    if (request.midiFile != juce::File()) inputs.add(request.midiFile);
+    if (const auto patchFile = patchFileOf(request.patch)) inputs.add(*patchFile);
+    for (const auto& input : inputs)
+        if (tools::identityOf(input) == output)
+        {
+            error = "the output " + request.output.getFullPathName() + " is the input " +
+                    input.getFullPathName() + ": give another --out";
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 bool isSupportedSampleRate(double rate)
@@ -108,10 +129,13 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         settings.push_back(setting);
     }
 
+    if (!request.toStandardOutput && !outputIsNotAnInput(request, error)) return failure(error);
+
     // Opened before the render, so that an unwritable output fails at once
     // rather than after minutes of work.
-    WavFileOutput output(request.output, rate, kChannels, bitsPerSample(request.format));
-    if (!output.isOpen()) return failure("cannot write " + request.output.getFullPathName());
+    WavFileOutput output(request.toStandardOutput ? std::nullopt : std::optional<juce::File>(request.output),
+                         rate, kChannels, bitsPerSample(request.format));
+    if (!output.isOpen()) return failure(output.error());
 
     // Offline: no controller, no owner file, no MIDI ports asked for, and
     // nobody to look at the screens, so the surface thread does not run.
@@ -148,13 +172,12 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         processor.processBlock(buffer, midi);
 
         const int skip = (int)juce::jlimit<std::int64_t>(0, n, latency - pos);
-        if (skip < n && !output.write(buffer, skip, n - skip))
-            return failure("cannot write " + request.output.getFullPathName());
+        if (skip < n && !output.write(buffer, skip, n - skip)) return failure(output.error());
         pos += n;
         if (progress && !progress((double)pos / (double)total)) return failure("interrupted");
     }
 
-    if (!output.commit()) return failure("cannot write " + request.output.getFullPathName());
+    if (!output.commit()) return failure(output.error());
 
     RenderResult result;
     result.ok = true;

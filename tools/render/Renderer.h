@@ -20,12 +20,13 @@ enum class SampleFormat
 
 struct RenderRequest
 {
-    juce::File output;
-    juce::File midiFile;         // a standard MIDI file, or
-    juce::String noteList;       // "note:start:length[:velocity]", comma-separated (see Score.h)
-    juce::String patch;          // empty: the init sound; else as choosePatch() reads it
-    juce::StringArray settings;  // "id=value", plain values, set over the patch in order
-    double sampleRate = 48000.0; // 44100, 48000 or 96000
+    juce::File output;             // where the WAV goes, unless
+    bool toStandardOutput = false; // it goes to standard output ("--out -")
+    juce::File midiFile;           // a standard MIDI file, or
+    juce::String noteList;         // "note:start:length[:velocity]", comma-separated (see Score.h)
+    juce::String patch;            // empty: the init sound; else as choosePatch() reads it
+    juce::StringArray settings;    // "id=value", plain values, set over the patch in order
+    double sampleRate = 48000.0;   // 44100, 48000 or 96000
     SampleFormat format = SampleFormat::int24;
     bool highQuality = true;
     double tailSeconds = 2.0; // rendered after the music ends, for releases and echoes

@@ -31,12 +31,19 @@ juce::String rangeText(const ParamInfo& info)
 
 } // namespace
 
+std::optional<juce::File> patchFileOf(const juce::String& choice)
+{
+    const auto text = choice.trim();
+    if (!isPath(text)) return std::nullopt;
+    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
+}
+
 bool choosePatch(const juce::String& choice, Patch& out, juce::String& error)
 {
     const auto text = choice.trim();
-    if (isPath(text))
+    if (const auto path = patchFileOf(text))
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(text);
+        const auto& file = *path;
         if (readPatchFile(file, out)) return true;
         error = "cannot read patch file " + file.getFullPathName();
         return false;

@@ -4,6 +4,7 @@
 
 #include "patches/Patch.h"
 
+#include <optional>
 #include <vector>
 
 namespace pl
@@ -28,6 +29,9 @@ struct ParamSetting
 // - anything else: the first factory patch, then the first user patch, of
 //   that name, ignoring case.
 bool choosePatch(const juce::String& choice, Patch& out, juce::String& error);
+
+// The patch file `choice` names, when it names one.
+std::optional<juce::File> patchFileOf(const juce::String& choice);
 
 // Reads "id=value": a parameter id of the table and a plain value within its
 // range (seconds, hertz, indices, 0 or 1); a choice parameter also takes one
