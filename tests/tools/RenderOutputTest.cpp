@@ -45,7 +45,9 @@ TEST(RenderOutput, RefusesASpecialFileOrALinkToOne)
         const auto result = renderToFile(shortRender(output));
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains("pipe")) << result.error;
-        struct stat info{};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(pipe.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
         EXPECT_TRUE(link.isSymbolicLink());

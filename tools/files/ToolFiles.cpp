@@ -47,7 +47,9 @@ private:
 
 std::optional<FileIdentity> identityOf(const juce::File& file)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0) return std::nullopt;
     return FileIdentity{(std::uint64_t)info.st_dev, (std::uint64_t)info.st_ino};
 }
@@ -59,18 +61,21 @@ juce::String sizeText(std::size_t bytes)
     return juce::String(bytes) + " bytes";
 }
 
-bool readInputFile(const juce::File& file, std::size_t limit, const juce::String& what, juce::MemoryBlock& out,
-                   juce::String& error)
+bool readInputFile(const juce::File& file, std::size_t limit, const juce::String& what,
+                   juce::MemoryBlock& out, juce::String& error)
 {
     const auto path = file.getFullPathName();
     const auto named = what + " " + path;
 
     // Looked at before it is opened: opening a pipe with no writer waits for
     // ever, and opening a device may do something to it.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.toRawUTF8(), &info) != 0)
     {
-        error = errno == ENOENT ? named + " does not exist" : "cannot read " + named + ": " + systemReason(errno);
+        error =
+            errno == ENOENT ? named + " does not exist" : "cannot read " + named + ": " + systemReason(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode))
@@ -131,7 +136,9 @@ bool readInputText(const juce::File& file, std::size_t limit, const juce::String
 
 bool checkOutputFolder(const juce::File& folder, juce::String& error)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     const auto path = folder.getFullPathName();
     if (::stat(path.toRawUTF8(), &info) != 0)
     {
@@ -155,7 +162,9 @@ bool checkOutputFile(const juce::File& target, juce::String& error)
         error = "cannot write " + path + ": " + reason;
         return false;
     };
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.toRawUTF8(), &info) == 0)
     {
         if (!S_ISREG(info.st_mode)) return refuse("it " + kindOf(info.st_mode));

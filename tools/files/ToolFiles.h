@@ -31,8 +31,8 @@ std::optional<FileIdentity> identityOf(const juce::File& file);
 // one): a folder, a device such as /dev/zero, a pipe with no writer that
 // would wait for ever, a socket. Stops reading at the limit whatever size
 // the file reports. `what` names the input in the message ("MIDI file").
-bool readInputFile(const juce::File& file, std::size_t limit, const juce::String& what, juce::MemoryBlock& out,
-                   juce::String& error);
+bool readInputFile(const juce::File& file, std::size_t limit, const juce::String& what,
+                   juce::MemoryBlock& out, juce::String& error);
 
 // The same, as UTF-8 text.
 bool readInputText(const juce::File& file, std::size_t limit, const juce::String& what, juce::String& out,

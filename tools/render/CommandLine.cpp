@@ -40,7 +40,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     error.clear();
     OptionReader options(args, {"-h", "--help", "-q", "--quiet"},
                          {"-o", "--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
-                          "--quality", "--tail", "--block"});
+                          "--quality", "--tail", "--block", "--bpm"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -84,6 +84,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             ok = parseNumber(value, request.tailSeconds);
         else if (name == "--block")
             ok = parseWholeNumber(value, request.blockSize);
+        else if (name == "--bpm")
+        {
+            double bpm = 0.0;
+            ok = parseNumber(value, bpm);
+            request.bpm = bpm;
+        }
 
         if (!ok)
         {
@@ -109,10 +115,15 @@ juce::String usageText()
 Renders Pumicelight offline, faster than real time, into a WAV file.
 
 What to play (one of):
-  --midi FILE.mid        a standard MIDI file (all tracks, following its tempo map)
+  --midi FILE.mid        a standard MIDI file (all tracks): its notes, its tempo map
+                         and its time signatures, which tempo-synced sound follows
   --notes LIST           comma-separated notes note:start:length[:velocity],
                          start and length in seconds, velocity 1-127 (default 100),
                          e.g. "60:0:1,64:0.5:1,67:1:2:80"
+
+  --bpm BPM              the tempo, 20-999, of a note list or of a MIDI file that
+                         sets none at its start (default 120); the arpeggiator,
+                         synced LFOs, the geyser and the delay follow it
 
 The sound:
   --patch N|NAME|FILE    a factory patch by bank number (from 0) or by name, a user

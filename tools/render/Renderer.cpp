@@ -34,9 +34,37 @@ bool readScore(const RenderRequest& request, Score& score, juce::String& error)
                         : "nothing to play: give a MIDI file or a note list";
         return false;
     }
-    return hasMidi ? readMidiScore(request.midiFile, score, error)
-                   : parseNoteList(request.noteList, score, error);
+    return hasMidi ? readMidiScore(request.midiFile, request.bpm, score, error)
+                   : parseNoteList(request.noteList, request.bpm, score, error);
 }
+
+// The transport the processor sees: the music's tempo map, playing from the
+// first sample, at the block about to be rendered.
+class ScorePlayHead : public juce::AudioPlayHead
+{
+public:
+    ScorePlayHead(const TempoMap& map, double sampleRate) : tempo(map), rate(sampleRate) {}
+
+    void moveTo(std::int64_t sample) { position = sample; }
+
+    // The first sample after `sample` where the tempo or metre changes, if any.
+    std::optional<std::int64_t> nextChangeAfter(std::int64_t sample) const
+    {
+        if (const auto seconds = tempo.nextChangeAfter((double)sample / rate))
+            return std::max<std::int64_t>(sample + 1, (std::int64_t)std::llround(*seconds * rate));
+        return std::nullopt;
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        return tempo.positionAt((double)position / rate, position);
+    }
+
+private:
+    const TempoMap& tempo;
+    double rate;
+    std::int64_t position = 0;
+};
 
 // The user's quality setting lives in the settings file that every instance
 // shares; a render's choice must not outlast the render.
@@ -106,6 +134,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     if (!(request.tailSeconds >= 0.0 && request.tailSeconds <= kMaxTailSeconds))
         return failure("bad tail " + juce::String(request.tailSeconds) + " (0 to " +
                        juce::String(kMaxTailSeconds) + " seconds)");
+    if (request.bpm && !(*request.bpm >= kMinBpm && *request.bpm <= kMaxBpm))
+        return failure("bad tempo " + juce::String(*request.bpm) + " (" + juce::String(kMinBpm) + " to " +
+                       juce::String(kMaxBpm) + " BPM)");
     if (request.blockSize < kMinBlockSize || request.blockSize > kMaxBlockSize)
         return failure("bad block size " + juce::String(request.blockSize) + " (" +
                        juce::String(kMinBlockSize) + " to " + juce::String(kMaxBlockSize) + ")");
@@ -142,6 +173,8 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     PumicelightProcessor processor(PatchLibrary::get(), SurfaceSetup{makeOfflineLink(), {}, false});
     processor.setNonRealtime(true);
     const QualityChoice quality(processor, request.highQuality);
+    ScorePlayHead playHead(score.tempo, rate);
+    processor.setPlayHead(&playHead);
     const int block = request.blockSize;
     processor.prepareToPlay(rate, block);
     for (int i = 0; i < kNumParams; ++i)
@@ -158,7 +191,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     int next = 0; // the first event not yet played
     for (std::int64_t pos = 0; pos < total;)
     {
-        const int n = (int)std::min<std::int64_t>(block, total - pos);
+        auto end = std::min<std::int64_t>(pos + block, total);
+        if (const auto change = playHead.nextChangeAfter(pos)) end = std::min(end, *change);
+        const int n = (int)(end - pos);
         buffer.setSize(kChannels, n, false, false, true);
         midi.clear();
         for (; next < score.events.getNumEvents(); ++next)
@@ -169,6 +204,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
             midi.addEvent(message, (int)std::max<std::int64_t>(0, sample - pos));
         }
 
+        playHead.moveTo(pos);
         processor.processBlock(buffer, midi);
 
         const int skip = (int)juce::jlimit<std::int64_t>(0, n, latency - pos);

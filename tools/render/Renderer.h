@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace pl::render
 {
@@ -26,6 +27,7 @@ struct RenderRequest
     juce::String noteList;         // "note:start:length[:velocity]", comma-separated (see Score.h)
     juce::String patch;            // empty: the init sound; else as choosePatch() reads it
     juce::StringArray settings;    // "id=value", plain values, set over the patch in order
+    std::optional<double> bpm;     // the tempo of a note list or of a MIDI file that sets none
     double sampleRate = 48000.0;   // 44100, 48000 or 96000
     SampleFormat format = SampleFormat::int24;
     bool highQuality = true;
@@ -48,6 +50,8 @@ inline constexpr double kMaxRenderSeconds = 3600.0;
 inline constexpr double kMaxTailSeconds = 60.0;
 inline constexpr int kMinBlockSize = 16;
 inline constexpr int kMaxBlockSize = 8192;
+inline constexpr double kMinBpm = 20.0;
+inline constexpr double kMaxBpm = 999.0;
 
 bool isSupportedSampleRate(double rate);
 int bitsPerSample(SampleFormat format);
@@ -58,7 +62,10 @@ int bitsPerSample(SampleFormat format);
 //
 // The file starts where the music starts: the processor's latency is
 // rendered and dropped, so a note at 0.5 s sounds at 0.5 s in the file. Its
-// length is the music's end plus the tail. The quality setting the processor
+// length is the music's end plus the tail. The processor's play head
+// reports the music's tempo map as a playing host's transport would, and a
+// block ends wherever the tempo or metre changes, so that tempo-synced sound
+// follows each change from its own sample. The quality setting the processor
 // keeps for the user is put back when the render ends.
 RenderResult renderToFile(const RenderRequest& request, const RenderProgress& progress = {});
 

@@ -3,6 +3,7 @@
 #include "TextNumber.h"
 
 #include <array>
+#include <cmath>
 
 namespace pl::render
 {
@@ -45,7 +46,7 @@ void releaseAtEnd(Score& score)
 
 } // namespace
 
-bool readMidiScore(const juce::File& file, Score& out, juce::String& error)
+bool readMidiScore(const juce::File& file, std::optional<double> bpm, Score& out, juce::String& error)
 {
     error = "cannot read MIDI file " + file.getFullPathName();
 
@@ -58,6 +59,24 @@ bool readMidiScore(const juce::File& file, Score& out, juce::String& error)
     juce::MemoryInputStream memory(bytes, false);
     juce::MidiFile midiFile;
     if (!midiFile.readFrom(memory) || midiFile.getNumTracks() == 0) return false;
+
+    // Until its first tempo event a file plays at 120, or at --bpm; a file
+    // that sets its tempo at its start has no use for --bpm.
+    juce::MidiMessageSequence tempos;
+    midiFile.findAllTempoEvents(tempos);
+    const bool setsItsStart = tempos.getNumEvents() > 0 && tempos.getEventTime(0) <= 0.0;
+    if (bpm && setsItsStart)
+    {
+        error = "the MIDI file " + file.getFullPathName() +
+                " sets its own tempo; --bpm is for note lists and files without one";
+        return false;
+    }
+    if (bpm && midiFile.getTimeFormat() > 0)
+    {
+        juce::MidiMessageSequence start;
+        start.addEvent(juce::MidiMessage::tempoMetaEvent((int)std::lround(60.0e6 / *bpm)).withTimeStamp(0.0));
+        midiFile.addTrack(start);
+    }
     midiFile.convertTimestampTicksToSeconds();
 
     Score score;
@@ -69,13 +88,14 @@ bool readMidiScore(const juce::File& file, Score& out, juce::String& error)
                     holder->message.withTimeStamp(std::max(0.0, holder->message.getTimeStamp())));
     score.events.sort();
     releaseAtEnd(score);
+    score.tempo = TempoMap::fromMidiFile(midiFile, bpm.value_or(TempoMap::kDefaultBpm));
 
     out = std::move(score);
     error.clear();
     return true;
 }
 
-bool parseNoteList(const juce::String& text, Score& out, juce::String& error)
+bool parseNoteList(const juce::String& text, std::optional<double> bpm, Score& out, juce::String& error)
 {
     juce::StringArray items;
     items.addTokens(text, ",", {});
@@ -115,6 +135,7 @@ bool parseNoteList(const juce::String& text, Score& out, juce::String& error)
     score.events.addSequence(starts, 0.0);
     score.events.sort();
     releaseAtEnd(score);
+    score.tempo = TempoMap(bpm.value_or(TempoMap::kDefaultBpm));
 
     out = std::move(score);
     error.clear();
