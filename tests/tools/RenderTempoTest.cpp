@@ -25,8 +25,8 @@ constexpr int kPpq = 960;
 // at once, so that every step starts out of silence.
 void arpeggiateQuarters(RenderRequest& request)
 {
-    request.settings.addArray({"arp_on=1", "arp_rate=1/4", "arp_gate=0.5", "amp_r=0.005", "amp_a=0.001",
-                               "rv_on=0", "dl_on=0"});
+    request.settings.addArray(
+        {"arp_on=1", "arp_rate=1/4", "arp_gate=0.5", "amp_r=0.005", "amp_a=0.001", "rv_on=0", "dl_on=0"});
     request.tailSeconds = 0.0;
     request.blockSize = 512; // no change below falls on a block's edge
 }
@@ -59,7 +59,8 @@ juce::File writeMidi(const juce::File& file, const std::vector<std::pair<int, do
 {
     juce::MidiMessageSequence track;
     for (const auto& [beat, bpm] : tempoAtBeat)
-        track.addEvent(juce::MidiMessage::tempoMetaEvent((int)std::lround(60.0e6 / bpm)).withTimeStamp(beat * kPpq));
+        track.addEvent(
+            juce::MidiMessage::tempoMetaEvent((int)std::lround(60.0e6 / bpm)).withTimeStamp(beat * kPpq));
     track.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100).withTimeStamp(0));
     track.addEvent(juce::MidiMessage::noteOff(1, 60).withTimeStamp(std::round(heldBeats * kPpq)));
     juce::MidiFile midi;
@@ -166,8 +167,8 @@ TEST(RenderTempo, BpmSetsTheTempoOfANoteListAndOfAFileWithoutOne)
 TEST(RenderTempo, TheMapGivesThePositionAsAHostWould)
 {
     juce::MidiMessageSequence track;
-    track.addEvent(juce::MidiMessage::tempoMetaEvent(1000000).withTimeStamp(0));      // 60
-    track.addEvent(juce::MidiMessage::timeSignatureMetaEvent(3, 4).withTimeStamp(0)); // 3/4
+    track.addEvent(juce::MidiMessage::tempoMetaEvent(1000000).withTimeStamp(0));       // 60
+    track.addEvent(juce::MidiMessage::timeSignatureMetaEvent(3, 4).withTimeStamp(0));  // 3/4
     track.addEvent(juce::MidiMessage::tempoMetaEvent(500000).withTimeStamp(4 * kPpq)); // 120 at 4 s
     track.addEvent(juce::MidiMessage::timeSignatureMetaEvent(6, 8).withTimeStamp(6 * kPpq));
     juce::MidiFile midi;
@@ -181,9 +182,9 @@ TEST(RenderTempo, TheMapGivesThePositionAsAHostWould)
         double seconds, ppq, bpm, barStart;
         int numerator, denominator;
     };
-    for (const auto& c : {Case{0.5, 0.5, 60.0, 0.0, 3, 4}, Case{3.5, 3.5, 60.0, 3.0, 3, 4},
-                          Case{4.5, 5.0, 120.0, 3.0, 3, 4}, Case{5.0, 6.0, 120.0, 6.0, 6, 8},
-                          Case{6.75, 9.5, 120.0, 9.0, 6, 8}})
+    for (const auto& c :
+         {Case{0.5, 0.5, 60.0, 0.0, 3, 4}, Case{3.5, 3.5, 60.0, 3.0, 3, 4}, Case{4.5, 5.0, 120.0, 3.0, 3, 4},
+          Case{5.0, 6.0, 120.0, 6.0, 6, 8}, Case{6.75, 9.5, 120.0, 9.0, 6, 8}})
     {
         SCOPED_TRACE(c.seconds);
         const auto position = map.positionAt(c.seconds, 0);

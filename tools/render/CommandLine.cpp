@@ -146,7 +146,8 @@ The file:
   -h, --help             this text
 
 Progress is shown on a terminal only. Errors are reported in one line and exit
-with status 1 (2 for a bad command line, 130 when interrupted); the output file
+with status 1 (2 for a bad command line; 128 + the signal's number when
+stopped by Ctrl-C, a closed terminal or a kill: 130, 129, 143); the output file
 is then left as it was.
 )";
 }

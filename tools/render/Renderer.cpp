@@ -66,25 +66,6 @@ private:
     std::int64_t position = 0;
 };
 
-// The user's quality setting lives in the settings file that every instance
-// shares; a render's choice must not outlast the render.
-class QualityChoice
-{
-public:
-    QualityChoice(PumicelightProcessor& p, bool highQuality) : processor(p), saved(p.isHighQuality())
-    {
-        processor.setHighQuality(highQuality);
-    }
-    ~QualityChoice() { processor.setHighQuality(saved); }
-
-    QualityChoice(const QualityChoice&) = delete;
-    QualityChoice& operator=(const QualityChoice&) = delete;
-
-private:
-    PumicelightProcessor& processor;
-    bool saved;
-};
-
 // The output is renamed over whatever its name holds; when that is one of
 // the render's own inputs (by another name, a link or a hard link), the
 // input would be lost.
@@ -172,7 +153,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     // nobody to look at the screens, so the surface thread does not run.
     PumicelightProcessor processor(PatchLibrary::get(), SurfaceSetup{makeOfflineLink(), {}, false});
     processor.setNonRealtime(true);
-    const QualityChoice quality(processor, request.highQuality);
+    // The settings file is the musician's, shared by every instance: a
+    // render's quality is its own processor's alone.
+    processor.setHighQuality(request.highQuality, PumicelightProcessor::Keep::forThisInstance);
     ScorePlayHead playHead(score.tempo, rate);
     processor.setPlayHead(&playHead);
     const int block = request.blockSize;

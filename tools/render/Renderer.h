@@ -65,8 +65,8 @@ int bitsPerSample(SampleFormat format);
 // length is the music's end plus the tail. The processor's play head
 // reports the music's tempo map as a playing host's transport would, and a
 // block ends wherever the tempo or metre changes, so that tempo-synced sound
-// follows each change from its own sample. The quality setting the processor
-// keeps for the user is put back when the render ends.
+// follows each change from its own sample. A render never writes the settings
+// file: its quality is its own processor's alone.
 RenderResult renderToFile(const RenderRequest& request, const RenderProgress& progress = {});
 
 } // namespace pl::render

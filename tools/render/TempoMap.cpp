@@ -40,7 +40,8 @@ TempoMap TempoMap::fromMidiFile(const juce::MidiFile& file, double startBpm)
         {
             int numerator = 4, denominator = 4;
             m.getTimeSignatureInfo(numerator, denominator);
-            if (numerator > 0 && denominator > 0) map.add(at, std::nullopt, std::pair{numerator, denominator});
+            if (numerator > 0 && denominator > 0)
+                map.add(at, std::nullopt, std::pair{numerator, denominator});
         }
     }
     return map;
@@ -53,9 +54,10 @@ void TempoMap::add(double seconds, std::optional<double> bpm, std::optional<std:
     point.seconds = seconds;
     point.ppq = before.ppq + (seconds - before.seconds) * before.bpm / 60.0;
     point.barStartPpq =
-        before.barStartPpq + std::floor((point.ppq - before.barStartPpq) /
-                                        quartersPerBar(before.numerator, before.denominator) + 1.0e-9) *
-                                 quartersPerBar(before.numerator, before.denominator);
+        before.barStartPpq +
+        std::floor((point.ppq - before.barStartPpq) / quartersPerBar(before.numerator, before.denominator) +
+                   1.0e-9) *
+            quartersPerBar(before.numerator, before.denominator);
     if (bpm) point.bpm = std::clamp(*bpm, kMinBpm, kMaxBpm);
     if (metre)
     {

@@ -2,7 +2,10 @@
 
 // The main() of a tool that reads a request from its command line and then
 // does one job with the framework running: --help, the exit statuses (0 done,
-// 1 failed, 2 a bad command line) and the one-line errors, the same in each.
+// 1 failed, 2 a bad command line, 128 + a signal's number when stopped) and
+// the one-line errors, the same in each.
+
+#include "files/Interruption.h"
 
 #include <juce_events/juce_events.h>
 
@@ -40,7 +43,12 @@ int runTool(int argc, char* argv[], const char* programName, Parse parse, Usage 
 
     beforeStart();
     const juce::ScopedJuceInitialiser_GUI juceLifetime;
-    if (!run(request, error))
+    // A tool's job is short: asked to stop, it finishes it and then stops,
+    // so that what it keeps in the temporary folder goes with it.
+    tools::catchInterruptions();
+    const bool done = run(request, error);
+    if (const int signal = tools::interruption()) return tools::interruptedExitStatus(signal);
+    if (!done)
     {
         std::cerr << programName << ": " << error << "\n";
         return kFailed;

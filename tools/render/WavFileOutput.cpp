@@ -32,7 +32,7 @@ WavFileOutput::WavFileOutput(std::optional<juce::File> targetFile, double sample
         createSibling();
         return;
     }
-    buffering = std::make_unique<tools::PrivateTempFolder>(kBufferFolderPrefix);
+    buffering = std::make_unique<PrivateTempFolder>(kBufferFolderPrefix);
     if (!buffering->exists())
     {
         fail("cannot make a temporary folder: " + juce::String::fromUTF8(std::strerror(errno)));

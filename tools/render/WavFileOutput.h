@@ -12,7 +12,7 @@
 // out once complete.
 
 #include "dsp/core/Rng.h"
-#include "files/PrivateTempFolder.h"
+#include "patches/PrivateTempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -73,7 +73,7 @@ private:
     bool writeDithered16(const juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     std::optional<juce::File> target;
-    std::unique_ptr<tools::PrivateTempFolder> buffering; // standard output's buffer file lives here
+    std::unique_ptr<PrivateTempFolder> buffering; // standard output's buffer file lives here
     juce::File temp;
     double rate;
     int channels, bits;

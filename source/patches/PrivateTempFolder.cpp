@@ -1,9 +1,9 @@
-#include "files/PrivateTempFolder.h"
+#include "patches/PrivateTempFolder.h"
 
 #include <cstdlib>
 #include <vector>
 
-namespace pl::tools
+namespace pl
 {
 
 PrivateTempFolder::PrivateTempFolder(const juce::String& prefix)
@@ -22,4 +22,4 @@ PrivateTempFolder::~PrivateTempFolder()
     if (exists()) folder.deleteRecursively();
 }
 
-} // namespace pl::tools
+} // namespace pl

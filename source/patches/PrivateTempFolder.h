@@ -8,7 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace pl::tools
+namespace pl
 {
 
 class PrivateTempFolder
@@ -28,4 +28,4 @@ private:
     juce::File folder;
 };
 
-} // namespace pl::tools
+} // namespace pl
