@@ -69,10 +69,10 @@ TEST(RenderLeavesNoTrace, TheToolWritesNoSettingsFile)
     test::TempFolder folder;
     const auto home = folder.child("home"), temp = folder.child("tmp");
     ASSERT_TRUE(home.createDirectory() && temp.createDirectory());
-    const auto run = runCommand({"/usr/bin/env", "HOME=" + home.getFullPathName(),
-                                 "TMPDIR=" + temp.getFullPathName(), toolPath(), "--out",
-                                 folder.child("out.wav").getFullPathName(), "--notes", "60:0:0.2", "--quality",
-                                 "normal", "--quiet"});
+    const auto run =
+        runCommand({"/usr/bin/env", "HOME=" + home.getFullPathName(), "TMPDIR=" + temp.getFullPathName(),
+                    toolPath(), "--out", folder.child("out.wav").getFullPathName(), "--notes", "60:0:0.2",
+                    "--quality", "normal", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(everythingIn(home), juce::StringArray());
     EXPECT_EQ(everythingIn(temp), juce::StringArray());
@@ -91,28 +91,39 @@ TEST(RenderLeavesNoTrace, AStoppedRenderRemovesItsTemporaryFiles)
     };
     for (const auto [signal, toStandardOutput] :
          {Case{SIGINT, false}, Case{SIGHUP, false}, Case{SIGTERM, false}, Case{SIGHUP, true}})
-        {
-            SCOPED_TRACE(juce::String(signal) + (toStandardOutput ? " to standard output" : " to a file"));
-            test::TempFolder folder;
-            const auto temp = folder.child("tmp"), out = folder.child("out");
-            ASSERT_TRUE(temp.createDirectory() && out.createDirectory());
-            ASSERT_TRUE(out.getChildFile("song.wav").replaceWithText("an earlier render"));
+    {
+        SCOPED_TRACE(juce::String(signal) + (toStandardOutput ? " to standard output" : " to a file"));
+        test::TempFolder folder;
+        const auto temp = folder.child("tmp"), out = folder.child("out");
+        ASSERT_TRUE(temp.createDirectory() && out.createDirectory());
+        ASSERT_TRUE(out.getChildFile("song.wav").replaceWithText("an earlier render"));
 
-            // The shell sends the signal a second into the render, which
-            // takes the shell's place (and process number) in the foreground.
-            const auto script = juce::String("cd \"$1\"; shift; ( sleep 1; kill -") + juce::String(signal) +
-                                " $$ ) & exec \"$@\"" + (toStandardOutput ? " > /dev/null" : "");
-            const juce::StringArray command{"/usr/bin/env", "TMPDIR=" + temp.getFullPathName(), "/bin/sh", "-c",
-                                            script, "sh", out.getFullPathName(), toolPath(), "--out",
-                                            toStandardOutput ? "-" : "song.wav", "--notes", "60:0:3000", "--tail",
-                                            "0", "--quiet"};
-            const auto run = runCommand(command);
+        // The shell sends the signal a second into the render, which
+        // takes the shell's place (and process number) in the foreground.
+        const auto script = juce::String("cd \"$1\"; shift; ( sleep 1; kill -") + juce::String(signal) +
+                            " $$ ) & exec \"$@\"" + (toStandardOutput ? " > /dev/null" : "");
+        const juce::StringArray command{"/usr/bin/env",
+                                        "TMPDIR=" + temp.getFullPathName(),
+                                        "/bin/sh",
+                                        "-c",
+                                        script,
+                                        "sh",
+                                        out.getFullPathName(),
+                                        toolPath(),
+                                        "--out",
+                                        toStandardOutput ? "-" : "song.wav",
+                                        "--notes",
+                                        "60:0:3000",
+                                        "--tail",
+                                        "0",
+                                        "--quiet"};
+        const auto run = runCommand(command);
 
-            EXPECT_EQ(run.exitCode, 128 + signal) << run.output;
-            EXPECT_EQ(everythingIn(temp), juce::StringArray());
-            EXPECT_EQ(everythingIn(out), juce::StringArray("song.wav"));
-            EXPECT_EQ(out.getChildFile("song.wav").loadFileAsString(), "an earlier render");
-        }
+        EXPECT_EQ(run.exitCode, 128 + signal) << run.output;
+        EXPECT_EQ(everythingIn(temp), juce::StringArray());
+        EXPECT_EQ(everythingIn(out), juce::StringArray("song.wav"));
+        EXPECT_EQ(out.getChildFile("song.wav").loadFileAsString(), "an earlier render");
+    }
 }
 
 } // namespace

@@ -20,14 +20,18 @@ extern "C" void onInterruption(int signal)
 
 void catchInterruptions()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onInterruption;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
     {
         // One that was ignored when the tool started stays so: under nohup a
         // closed terminal must not stop it, nor Ctrl-C a job in the background.
-        struct sigaction before{};
+        struct sigaction before
+        {
+        };
         if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }

@@ -1,5 +1,7 @@
 #include "files/ToolFiles.h"
 
+#include "files/DescriptorStream.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -176,6 +178,54 @@ bool checkOutputFile(const juce::File& target, juce::String& error)
 
     juce::String folderError;
     return checkOutputFolder(target.getParentDirectory(), folderError) || refuse(folderError);
+}
+
+int createTemporarySibling(const juce::File& target, juce::File& temporary, juce::String& error)
+{
+    constexpr int kAttempts = 64;
+    auto& random = juce::Random::getSystemRandom();
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        const auto candidate = target.getSiblingFile(target.getFileName() + "." +
+                                                     juce::String::toHexString(random.nextInt()) + ".tmp");
+        const int fd =
+            ::open(candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            temporary = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+        {
+            error = "cannot write " + target.getFullPathName() + ": " + systemReason(errno);
+            return -1;
+        }
+    }
+    error = "cannot write " + target.getFullPathName() + ": no free name for a temporary file beside it";
+    return -1;
+}
+
+bool replaceOutputFile(const juce::File& target, const void* bytes, std::size_t size, juce::String& error)
+{
+    if (!checkOutputFile(target, error)) return false;
+    juce::File temporary;
+    const int fd = createTemporarySibling(target, temporary, error);
+    if (fd < 0) return false;
+    juce::String reason;
+    {
+        DescriptorStream out(fd);
+        if (!out.write(bytes, size))
+            reason = out.failure();
+        else if (::fsync(fd) != 0)
+            reason = systemReason(errno);
+    }
+    if (reason.isEmpty() &&
+        ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        reason = systemReason(errno);
+    if (reason.isEmpty()) return true;
+    temporary.deleteFile();
+    error = "cannot write " + target.getFullPathName() + ": " + reason;
+    return false;
 }
 
 } // namespace pl::tools

@@ -44,6 +44,17 @@ bool readInputText(const juce::File& file, std::size_t limit, const juce::String
 // a folder, a device or a pipe, which a rename would replace.
 bool checkOutputFile(const juce::File& target, juce::String& error);
 
+// Creates a new, empty file beside `target` under a name nobody else has
+// ("<name>.<random>.tmp", made with O_EXCL, so never a file or link that was
+// there before) and returns its descriptor, open for writing; -1 with
+// `error` set when it cannot.
+int createTemporarySibling(const juce::File& target, juce::File& temporary, juce::String& error);
+
+// Writes `bytes` to a new file at `target` the one way every tool does:
+// checked by checkOutputFile, written to a temporary sibling and renamed
+// over the target, so that the name holds the old file or the new one.
+bool replaceOutputFile(const juce::File& target, const void* bytes, std::size_t size, juce::String& error);
+
 // Whether a tool may fill the folder `folder` with files: it must exist.
 bool checkOutputFolder(const juce::File& folder, juce::String& error);
 

@@ -1,9 +1,11 @@
 #include "Score.h"
 
 #include "TextNumber.h"
+#include "files/ToolFiles.h"
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace pl::render
 {
@@ -12,7 +14,9 @@ namespace
 
 // Far beyond any real song file; it stops a device or a huge file of
 // something else from being read into memory without end.
-constexpr int kMaxMidiFileBytes = 16 << 20;
+constexpr std::size_t kMaxMidiFileBytes = 16 << 20;
+constexpr std::size_t kHeaderBytes = 14; // "MThd", its length, format, tracks, division
+constexpr std::size_t kDivisionAt = 12;
 
 constexpr int kDefaultVelocity = 100;
 
@@ -48,17 +52,37 @@ void releaseAtEnd(Score& score)
 
 bool readMidiScore(const juce::File& file, std::optional<double> bpm, Score& out, juce::String& error)
 {
-    error = "cannot read MIDI file " + file.getFullPathName();
-
-    juce::FileInputStream stream(file);
-    if (file.isDirectory() || !stream.openedOk()) return false;
+    const auto named = "MIDI file " + file.getFullPathName();
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock(bytes, kMaxMidiFileBytes + 1);
-    if (bytes.getSize() > (size_t)kMaxMidiFileBytes) return false;
+    if (!tools::readInputFile(file, kMaxMidiFileBytes, "MIDI file", bytes, error)) return false;
+
+    // The header, looked at before the framework's reader: it takes a time
+    // division of 0 ticks a quarter note, which stretches one note into
+    // minutes of audio.
+    const auto* header = static_cast<const juce::uint8*>(bytes.getData());
+    if (bytes.getSize() < kHeaderBytes || std::memcmp(header, "MThd", 4) != 0)
+    {
+        error = named + " is not a standard MIDI file";
+        return false;
+    }
+    if (header[kDivisionAt] == 0 && header[kDivisionAt + 1] == 0)
+    {
+        error = named + " has a time division of 0 ticks a quarter note";
+        return false;
+    }
 
     juce::MemoryInputStream memory(bytes, false);
     juce::MidiFile midiFile;
-    if (!midiFile.readFrom(memory) || midiFile.getNumTracks() == 0) return false;
+    if (!midiFile.readFrom(memory))
+    {
+        error = named + " is damaged or cut short";
+        return false;
+    }
+    if (midiFile.getNumTracks() == 0)
+    {
+        error = named + " holds no tracks";
+        return false;
+    }
 
     // Until its first tempo event a file plays at 120, or at --bpm; a file
     // that sets its tempo at its start has no use for --bpm.

@@ -18,7 +18,6 @@ namespace pl::render
 {
 namespace
 {
-constexpr int kSiblingAttempts = 64;
 constexpr const char* kBufferFolderPrefix = "pumicelight-render";
 } // namespace
 
@@ -28,8 +27,11 @@ WavFileOutput::WavFileOutput(std::optional<juce::File> targetFile, double sample
 {
     if (target.has_value())
     {
+        // A name nobody else has, made afresh: an unrelated file that happens
+        // to be called "<name>.tmp" is never written through or removed.
         if (!tools::checkOutputFile(*target, errorText)) return;
-        createSibling();
+        const int fd = tools::createTemporarySibling(*target, temp, errorText);
+        if (fd >= 0) open(fd);
         return;
     }
     buffering = std::make_unique<PrivateTempFolder>(kBufferFolderPrefix);
@@ -52,27 +54,6 @@ bool WavFileOutput::fail(const juce::String& reason)
     failed = true;
     errorText = "cannot write " + targetName() + ": " + reason;
     return false;
-}
-
-bool WavFileOutput::createSibling()
-{
-    // A name nobody else has, made here with O_EXCL: an unrelated file that
-    // happens to be called "<name>.tmp" is never written through or removed.
-    auto& random = juce::Random::getSystemRandom();
-    for (int attempt = 0; attempt < kSiblingAttempts; ++attempt)
-    {
-        const auto candidate = target->getSiblingFile(target->getFileName() + "." +
-                                                      juce::String::toHexString(random.nextInt()) + ".tmp");
-        const int fd =
-            ::open(candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            temp = candidate;
-            return open(fd);
-        }
-        if (errno != EEXIST) return fail(juce::String::fromUTF8(std::strerror(errno)).toLowerCase());
-    }
-    return fail("no free name for a temporary file beside it");
 }
 
 bool WavFileOutput::open(int fd)

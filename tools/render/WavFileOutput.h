@@ -66,7 +66,6 @@ public:
 
 private:
     bool open(int fd);
-    bool createSibling();
     bool fail(const juce::String& reason);
     bool finishedFileIsComplete() const;
     bool copyToStandardOutput();

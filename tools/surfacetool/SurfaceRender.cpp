@@ -1,5 +1,7 @@
 #include "surfacetool/SurfaceRender.h"
 
+#include "files/ToolFiles.h"
+
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
@@ -113,14 +115,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         }
         else if (name == "--script")
         {
-            const auto file = workingDirectory.getChildFile(value);
-            constexpr juce::int64 kMaxScriptBytes = 1024 * 1024;
-            if (!file.existsAsFile() || file.getSize() > kMaxScriptBytes)
-            {
-                error = "cannot read the script " + file.getFullPathName();
+            constexpr std::size_t kMaxScriptBytes = 1 << 20;
+            juce::String text;
+            if (!tools::readInputText(workingDirectory.getChildFile(value), kMaxScriptBytes, "script", text,
+                                      error))
                 return false;
-            }
-            if (!parseScript(file.loadFileAsString(), result.controls, error)) return false;
+            if (!parseScript(text, result.controls, error)) return false;
         }
         else if (name == "--out")
         {
