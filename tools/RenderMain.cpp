@@ -3,6 +3,7 @@
 
 #include "files/Interruption.h"
 #include "render/CommandLine.h"
+#include "render/PatchChoice.h"
 #include "render/Renderer.h"
 
 #include <juce_events/juce_events.h>
@@ -73,6 +74,11 @@ int main(int argc, char* argv[])
     if (commandLine.showHelp)
     {
         std::cout << pl::render::usageText();
+        return 0;
+    }
+    if (commandLine.listPatches)
+    {
+        std::cout << pl::render::patchListText();
         return 0;
     }
 

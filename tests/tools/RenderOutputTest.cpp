@@ -122,7 +122,7 @@ TEST(RenderOutput, RefusesToWriteOverItsOwnInput)
         RenderRequest request = shortRender(output);
         request.noteList.clear();
         request.midiFile = midi;
-        request.patch = patch.getFullPathName();
+        request.patchFile = patch;
         const auto result = renderToFile(request);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains("is the input")) << result.error;

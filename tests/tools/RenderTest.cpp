@@ -153,15 +153,6 @@ TEST(RenderMidiFile, FollowsTheTempoMapAndReleasesHeldNotesForTheTail)
 // ---------------------------------------------------------------------------
 // The sound: patch files, user patches by name, settings over them.
 
-Patch transposed(const juce::String& name, int semitones)
-{
-    auto patch = Patch::init();
-    patch.name = name;
-    patch.category = kUserCategory;
-    patch.values[(size_t)indexOfParam("a_semi")] = (float)semitones;
-    return patch;
-}
-
 struct SoundCase
 {
     const char* label;
@@ -215,7 +206,7 @@ TEST_P(RenderSound, PatchAndSettingsReachTheSound)
         {
             const auto file = folder.child("transposed.plpatch");
             ASSERT_TRUE(writePatchFile(patch, file));
-            request.patch = file.getFullPathName();
+            request.patchFile = file;
         }
     }
 
@@ -417,11 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& r, const auto&)
                  { r.patch = juce::String(PatchLibrary::get().factoryPatches().size()); },
                  "patch"},
-        BadInput{"missingPatchFile",
-                 [](auto& r, const auto& f) { r.patch = f.child("missing.plpatch").getFullPathName(); },
+        BadInput{"missingPatchFile", [](auto& r, const auto& f) { r.patchFile = f.child("missing.plpatch"); },
                  "patch"},
-        BadInput{"patchFileOfText",
-                 [](auto& r, const auto& f) { r.patch = f.child("text.plpatch").getFullPathName(); },
+        BadInput{"patchFileOfText", [](auto& r, const auto& f) { r.patchFile = f.child("text.plpatch"); },
                  "patch"},
         BadInput{"unknownParameter",
                  [](auto& r, const auto&) {

@@ -3,6 +3,9 @@
 // What the renderer's tests share: a finished WAV file as they see it, and
 // the program itself run as a script runs it.
 
+#include "params/Params.h"
+#include "patches/Categories.h"
+#include "patches/Patch.h"
 #include "support/Measure.h"
 #include "support/TestSupport.h"
 
@@ -77,6 +80,16 @@ inline Wav readWav(const juce::File& file)
 inline std::int64_t expectedLength(double endSeconds, double tailSeconds, double sampleRate)
 {
     return (std::int64_t)std::ceil((endSeconds + tailSeconds) * sampleRate);
+}
+
+// A user patch of the init sound, oscillator A transposed, told apart by its pitch.
+inline Patch transposed(const juce::String& name, int semitones)
+{
+    auto patch = Patch::init();
+    patch.name = name;
+    patch.category = kUserCategory;
+    patch.values[(size_t)indexOfParam("a_semi")] = (float)semitones;
+    return patch;
 }
 
 struct ToolRun

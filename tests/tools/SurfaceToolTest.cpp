@@ -100,7 +100,7 @@ TEST(SurfaceTool, ARunWritesSixteenDisplaysAndTheSheet)
     bad.patch = "no such patch";
     bad.outputFolder = folder.get().getChildFile("bad");
     EXPECT_FALSE(run(bad, error));
-    EXPECT_EQ(error, "unknown patch \"no such patch\"");
+    EXPECT_TRUE(error.startsWith("unknown patch \"no such patch\"")) << error;
     EXPECT_FALSE(bad.outputFolder.exists());
 }
 

@@ -87,10 +87,10 @@ TEST_F(ToolInput, TheReaderNamesEachCause)
         std::size_t limit;
         const char* says; // nullptr: read
     };
-    for (const auto& c : {Case{"song.mid", 1024, nullptr}, Case{"missing.mid", 1024, "does not exist"},
-                          Case{"sub", 1024, "is a folder"}, Case{"fifo", 1024, "is a pipe"},
-                          Case{"song.mid", 16, "is larger than 16 bytes"},
-                          Case{"big.mid", 1 << 20, "is larger than 1 MB"}})
+    for (const auto& c :
+         {Case{"song.mid", 1024, nullptr}, Case{"missing.mid", 1024, "does not exist"},
+          Case{"sub", 1024, "is a folder"}, Case{"fifo", 1024, "is a pipe"},
+          Case{"song.mid", 16, "is larger than 16 bytes"}, Case{"big.mid", 1 << 20, "is larger than 1 MB"}})
     {
         SCOPED_TRACE(c.name);
         juce::MemoryBlock bytes;
@@ -149,11 +149,14 @@ TEST_F(ToolInput, NoToolWaitsOnAPipeOrReadsPastItsLimit)
     const auto out = folder.child("out").getFullPathName();
     const Case cases[] = {
         {"pumicelight-render", {"--out", out + ".wav", "--midi", fifo.getFullPathName()}, "is a pipe"},
-        {"pumicelight-surface", {"--out", folder.get().getFullPathName(), "--script", fifo.getFullPathName()},
-         "is a pipe", 2},
+        {"pumicelight-surface",
+         {"--out", folder.get().getFullPathName(), "--script", fifo.getFullPathName()},
+         "is a pipe",
+         2},
         {"pumicelight-oled", {"--out", out + ".png", "--file", fifo.getFullPathName()}, "is a pipe"},
         {"pumicelight-oled", {"--out", out + ".png", "--file", big.getFullPathName()}, "is larger than 1 MB"},
-        {"pumicelight-oled", {"--out", out + ".png", "--file", folder.child("sub").getFullPathName()},
+        {"pumicelight-oled",
+         {"--out", out + ".png", "--file", folder.child("sub").getFullPathName()},
          "is a folder"},
     };
     for (const auto& c : cases)

@@ -38,9 +38,9 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     bool hasOutput = false;
 
     error.clear();
-    OptionReader options(args, {"-h", "--help", "-q", "--quiet"},
-                         {"-o", "--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
-                          "--quality", "--tail", "--block", "--bpm"});
+    OptionReader options(args, {"-h", "--help", "-q", "--quiet", "--list-patches"},
+                         {"-o", "--out", "--midi", "--notes", "--patch", "--patch-file", "--set", "--rate",
+                          "--bits", "--quality", "--tail", "--block", "--bpm"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -52,6 +52,11 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         if (name == "-q" || name == "--quiet")
         {
             result.quiet = true;
+            continue;
+        }
+        if (name == "--list-patches")
+        {
+            result.listPatches = true;
             continue;
         }
 
@@ -71,7 +76,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         else if (name == "--notes")
             request.noteList = value;
         else if (name == "--patch")
-            request.patch = value;
+            ok = (request.patch = value.trim()).isNotEmpty();
+        else if (name == "--patch-file")
+        {
+            ok = value.isNotEmpty();
+            request.patchFile = workingDirectory.getChildFile(value);
+        }
         else if (name == "--set")
             request.settings.add(value);
         else if (name == "--rate")
@@ -99,10 +109,18 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     }
     if (error.isNotEmpty()) return false;
 
-    if (!hasOutput && !result.showHelp)
+    if (!result.showHelp && !result.listPatches)
     {
-        error = "no output file: give --out FILE.wav (see --help)";
-        return false;
+        if (!hasOutput)
+        {
+            error = "no output file: give --out FILE.wav (see --help)";
+            return false;
+        }
+        if (!checkRequest(request, error))
+        {
+            error << " (see --help)";
+            return false;
+        }
     }
     out = std::move(result);
     return true;
@@ -126,8 +144,12 @@ What to play (one of):
                          synced LFOs, the geyser and the delay follow it
 
 The sound:
-  --patch N|NAME|FILE    a factory patch by bank number (from 0) or by name, a user
-                         patch by name, or a .plpatch file; default: the init sound
+  --patch N|NAME         a patch: a factory bank number (from 0), or a name, user
+                         patches before factory ones ("factory:NAME", "user:NAME"
+                         and the hosts' "PADS - NAME" narrow it); default: the
+                         init sound
+  --patch-file FILE      a .plpatch file instead
+  --list-patches         print every patch with its number, as the editor counts it
   --set ID=VALUE         set one parameter to a plain value (seconds, Hz, index,
                          0/1) or, for a choice, a choice name; repeatable, applied
                          after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR

@@ -26,16 +26,8 @@ RenderResult failure(const juce::String& message)
 
 bool readScore(const RenderRequest& request, Score& score, juce::String& error)
 {
-    const bool hasMidi = request.midiFile != juce::File();
-    const bool hasNotes = request.noteList.isNotEmpty();
-    if (hasMidi == hasNotes)
-    {
-        error = hasMidi ? "give a MIDI file or a note list, not both"
-                        : "nothing to play: give a MIDI file or a note list";
-        return false;
-    }
-    return hasMidi ? readMidiScore(request.midiFile, request.bpm, score, error)
-                   : parseNoteList(request.noteList, request.bpm, score, error);
+    return request.midiFile != juce::File() ? readMidiScore(request.midiFile, request.bpm, score, error)
+                                            : parseNoteList(request.noteList, request.bpm, score, error);
 }
 
 // The transport the processor sees: the music's tempo map, playing from the
@@ -75,7 +67,7 @@ bool outputIsNotAnInput(const RenderRequest& request, juce::String& error)
     if (!output.has_value()) return true;
     juce::Array<juce::File> inputs;
     if (request.midiFile != juce::File()) inputs.add(request.midiFile);
-    if (const auto patchFile = patchFileOf(request.patch)) inputs.add(*patchFile);
+    if (request.patchFile != juce::File()) inputs.add(request.patchFile);
     for (const auto& input : inputs)
         if (tools::identityOf(input) == output)
         {
@@ -107,22 +99,40 @@ int bitsPerSample(SampleFormat format)
     return 24;
 }
 
+bool checkRequest(const RenderRequest& request, juce::String& error)
+{
+    const auto refuse = [&error](const juce::String& message)
+    {
+        error = message;
+        return false;
+    };
+    const bool hasMidi = request.midiFile != juce::File();
+    if (hasMidi == request.noteList.isNotEmpty())
+        return refuse(hasMidi ? "give a MIDI file or a note list, not both"
+                              : "nothing to play: give a MIDI file or a note list");
+    if (request.patch.isNotEmpty() && request.patchFile != juce::File())
+        return refuse("give --patch or --patch-file, not both");
+    if (!isSupportedSampleRate(request.sampleRate))
+        return refuse("unsupported sample rate " + juce::String(request.sampleRate) +
+                      " (44100, 48000 or 96000)");
+    if (!(request.tailSeconds >= 0.0 && request.tailSeconds <= kMaxTailSeconds))
+        return refuse("bad tail " + juce::String(request.tailSeconds) + " (0 to " +
+                      juce::String(kMaxTailSeconds) + " seconds)");
+    if (request.bpm && !(*request.bpm >= kMinBpm && *request.bpm <= kMaxBpm))
+        return refuse("bad tempo " + juce::String(*request.bpm) + " (" + juce::String(kMinBpm) + " to " +
+                      juce::String(kMaxBpm) + " BPM)");
+    if (request.blockSize < kMinBlockSize || request.blockSize > kMaxBlockSize)
+        return refuse("bad block size " + juce::String(request.blockSize) + " (" +
+                      juce::String(kMinBlockSize) + " to " + juce::String(kMaxBlockSize) + ")");
+    return true;
+}
+
 RenderResult renderToFile(const RenderRequest& request, const RenderProgress& progress)
 {
     const double rate = request.sampleRate;
-    if (!isSupportedSampleRate(rate))
-        return failure("unsupported sample rate " + juce::String(rate) + " (44100, 48000 or 96000)");
-    if (!(request.tailSeconds >= 0.0 && request.tailSeconds <= kMaxTailSeconds))
-        return failure("bad tail " + juce::String(request.tailSeconds) + " (0 to " +
-                       juce::String(kMaxTailSeconds) + " seconds)");
-    if (request.bpm && !(*request.bpm >= kMinBpm && *request.bpm <= kMaxBpm))
-        return failure("bad tempo " + juce::String(*request.bpm) + " (" + juce::String(kMinBpm) + " to " +
-                       juce::String(kMaxBpm) + " BPM)");
-    if (request.blockSize < kMinBlockSize || request.blockSize > kMaxBlockSize)
-        return failure("bad block size " + juce::String(request.blockSize) + " (" +
-                       juce::String(kMinBlockSize) + " to " + juce::String(kMaxBlockSize) + ")");
-
     juce::String error;
+    if (!checkRequest(request, error)) return failure(error);
+
     Score score;
     if (!readScore(request, score, error)) return failure(error);
     const double seconds = score.endSeconds + request.tailSeconds;
@@ -130,16 +140,8 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         return failure("the render would last " + juce::String(seconds, 1) +
                        " seconds, more than the limit of " + juce::String(kMaxRenderSeconds, 0));
 
-    Patch patch = Patch::init();
-    if (request.patch.isNotEmpty() && !choosePatch(request.patch, patch, error)) return failure(error);
-
-    std::vector<ParamSetting> settings;
-    for (const auto& text : request.settings)
-    {
-        ParamSetting setting;
-        if (!parseSetting(text, setting, error)) return failure(error);
-        settings.push_back(setting);
-    }
+    Sound sound;
+    if (!chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return failure(error);
 
     if (!request.toStandardOutput && !outputIsNotAnInput(request, error)) return failure(error);
 
@@ -161,8 +163,8 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     const int block = request.blockSize;
     processor.prepareToPlay(rate, block);
     for (int i = 0; i < kNumParams; ++i)
-        processor.setValue(i, patch.values[(size_t)i]);
-    for (const auto& setting : settings)
+        processor.setValue(i, sound.chosen.patch.values[(size_t)i]);
+    for (const auto& setting : sound.settings)
         processor.setValue(setting.index, setting.value);
 
     const std::int64_t frames = (std::int64_t)std::ceil(seconds * rate);

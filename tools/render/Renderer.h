@@ -26,6 +26,7 @@ struct RenderRequest
     juce::File midiFile;           // a standard MIDI file, or
     juce::String noteList;         // "note:start:length[:velocity]", comma-separated (see Score.h)
     juce::String patch;            // empty: the init sound; else as choosePatch() reads it
+    juce::File patchFile;          // or a patch file
     juce::StringArray settings;    // "id=value", plain values, set over the patch in order
     std::optional<double> bpm;     // the tempo of a note list or of a MIDI file that sets none
     double sampleRate = 48000.0;   // 44100, 48000 or 96000
@@ -55,6 +56,11 @@ inline constexpr double kMaxBpm = 999.0;
 
 bool isSupportedSampleRate(double rate);
 int bitsPerSample(SampleFormat format);
+
+// Checks what the request asks for without reading anything: one source
+// of notes, at most one patch choice, and a supported rate, tail, tempo and
+// block size. False with a one-line error; renderToFile checks this first.
+bool checkRequest(const RenderRequest& request, juce::String& error);
 
 // Checks every input before it makes a sound, renders, and moves the finished
 // file into place. On failure nothing exists under the output's name that

@@ -1,10 +1,11 @@
 #pragma once
 
 // The main() of a tool that reads a request from its command line and then
-// does one job with the framework running: --help, the exit statuses (0 done,
+// does one job with the framework running: --help, --list-patches, the exit statuses (0 done,
 // 1 failed, 2 a bad command line, 128 + a signal's number when stopped) and
 // the one-line errors, the same in each.
 
+#include "PatchChoice.h"
 #include "files/Interruption.h"
 
 #include <juce_events/juce_events.h>
@@ -38,6 +39,12 @@ int runTool(int argc, char* argv[], const char* programName, Parse parse, Usage 
     if (request.showHelp)
     {
         std::cout << usage();
+        return 0;
+    }
+    if (request.listPatches)
+    {
+        beforeStart();
+        std::cout << patchListText();
         return 0;
     }
 

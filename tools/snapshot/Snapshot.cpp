@@ -51,7 +51,10 @@ juce::String usageText()
 {
     return "usage: pumicelight-snapshot [options]\n"
            "Paints the editor window of a processor in the state given into a PNG.\n"
-           "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
+           "  --patch P        a factory bank number (0-511) or a patch name, user patches first\n"
+           "                   (factory:NAME, user:NAME and \"PADS - NAME\" narrow it)\n"
+           "  --patch-file F   a .plpatch file instead\n"
+           "  --list-patches   print every patch with its number, as the editor counts it\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
            "  --scale S        window scale 0.55-1.6 (default 1: 1440 x 920)\n"
            "  --browser        with the patch browser open\n"
@@ -67,8 +70,8 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     Request result;
     result.output = workingDirectory.getChildFile("pumicelight.png");
     error.clear();
-    render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes"},
-                                 {"--patch", "--set", "--scale", "--out"});
+    render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes", "--list-patches"},
+                                 {"--patch", "--patch-file", "--set", "--scale", "--out"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -80,8 +83,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.notes = true;
         else if (name == "-h" || name == "--help")
             result.showHelp = true;
+        else if (name == "--list-patches")
+            result.listPatches = true;
         else if (name == "--patch")
-            result.patch = value;
+            result.patch = value.trim();
+        else if (name == "--patch-file")
+            result.patchFile = workingDirectory.getChildFile(value);
         else if (name == "--set")
             result.settings.add(value);
         else if (name == "--scale")
@@ -113,7 +120,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
 bool run(const Request& request, juce::String& error)
 {
     render::Sound sound;
-    if (!render::chooseSound(request.patch, request.settings, sound, error)) return false;
+    if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
     if (!request.output.getParentDirectory().createDirectory())
     {
         error = "cannot make the folder " + request.output.getParentDirectory().getFullPathName();

@@ -12,7 +12,8 @@ namespace pl::snapshot
 
 struct Request
 {
-    juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
+    juce::String patch;         // as render::choosePatch reads it; empty: the first
+    juce::File patchFile;       // or a patch file
     juce::StringArray settings; // "id=value", applied after the patch
     float scale = 1.0f;         // 0.55-1.6, the window's size relative to the 1440 x 920 design
     bool browser = false;       // the patch browser open
@@ -20,6 +21,7 @@ struct Request
     bool notes = false;         // a chord held while the frame is taken
     juce::File output;          // the PNG
     bool showHelp = false;
+    bool listPatches = false;
 };
 
 // False with a one-line error for anything it cannot take.

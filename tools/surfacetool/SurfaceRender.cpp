@@ -67,7 +67,10 @@ juce::String usageText()
     return "usage: pumicelight-surface [options]\n"
            "Draws the controller's sixteen displays for a processor in the state given and writes\n"
            "display-00.pbm ... display-15.pbm (one bit a pixel, lit = 1) and surface.png.\n"
-           "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
+           "  --patch P        a factory bank number (0-511) or a patch name, user patches first\n"
+           "                   (factory:NAME, user:NAME and \"PADS - NAME\" narrow it)\n"
+           "  --patch-file F   a .plpatch file instead\n"
+           "  --list-patches   print every patch with its number, as the editor counts it\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
            "  --page N         controller page 0-27\n"
            "  --bank N         four-pot bank 0-3 (filter, filter env, amp env, mod env)\n"
@@ -76,8 +79,8 @@ juce::String usageText()
            "  --do \"C; C\"     the same, given inline, separated by ';'\n"
            "                   controls: pot P V | button N | release N [after MS] | encoder +S|-S |\n"
            "                   click | wait MS (on the surface's clock); they act as on the\n"
-           "                   controller: a save writes a user patch, the menu's QUALITY and\n"
-           "                   TAKEOVER change the settings file\n"
+           "                   controller: a save writes a user patch; the menu's QUALITY and\n"
+           "                   TAKEOVER last for this run only (the settings file is never written)\n"
            "  --out DIR        where the files go (default: the current folder)\n"
            "  -h, --help       this text\n";
 }
@@ -88,8 +91,9 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     Request result;
     result.outputFolder = workingDirectory;
     error.clear();
-    render::OptionReader options(args, {"-h", "--help", "--notes"},
-                                 {"--patch", "--set", "--page", "--bank", "--out", "--script", "--do"});
+    render::OptionReader options(
+        args, {"-h", "--help", "--notes", "--list-patches"},
+        {"--patch", "--patch-file", "--set", "--page", "--bank", "--out", "--script", "--do"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -97,8 +101,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.showHelp = true;
         else if (name == "--notes")
             result.notes = true;
+        else if (name == "--list-patches")
+            result.listPatches = true;
         else if (name == "--patch")
-            result.patch = value;
+            result.patch = value.trim();
+        else if (name == "--patch-file")
+            result.patchFile = workingDirectory.getChildFile(value);
         else if (name == "--set")
             result.settings.add(value);
         else if (name == "--page")
@@ -188,7 +196,7 @@ juce::Image makeSheet(const Surface::Frames& frames)
 bool run(const Request& request, juce::String& error)
 {
     render::Sound sound;
-    if (!render::chooseSound(request.patch, request.settings, sound, error)) return false;
+    if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
     if (!request.outputFolder.createDirectory())
     {
         error = "cannot make the folder " + request.outputFolder.getFullPathName();
