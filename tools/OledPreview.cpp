@@ -99,9 +99,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(out);
-    if (!pl::tools::writePng(pl::tools::toImage(canvas, scale), file))
+    juce::String error;
+    if (!pl::tools::writePng(pl::tools::toImage(canvas, scale), file, error))
     {
-        std::cerr << "pumicelight-oled: cannot write " << file.getFullPathName() << "\n";
+        std::cerr << "pumicelight-oled: " << error << "\n";
         return 1;
     }
     return 0;

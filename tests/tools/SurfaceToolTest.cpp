@@ -81,6 +81,11 @@ TEST(SurfaceTool, ARunWritesSixteenDisplaysAndTheSheet)
     request.page = 21;
     request.outputFolder = folder.get().getChildFile("out");
     juce::String error;
+    // No tool makes folders: a missing one is refused, an existing one filled.
+    EXPECT_FALSE(run(request, error));
+    EXPECT_TRUE(error.contains("does not exist")) << error;
+    EXPECT_FALSE(request.outputFolder.exists());
+    ASSERT_TRUE(request.outputFolder.createDirectory());
     ASSERT_TRUE(run(request, error)) << error;
     for (int d = 0; d < 16; ++d)
     {

@@ -1,6 +1,8 @@
 #include "snapshot/Snapshot.h"
 
 #include "editor/EditorSettings.h"
+#include "files/ToolFiles.h"
+#include "oled/OledImage.h"
 #include "editor/PluginEditor.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
@@ -25,25 +27,6 @@ constexpr int kBlock = 512;
 constexpr int kNoteBlocks = 40; // about 0.4 s: envelopes open, meters up
 constexpr int kChord[] = {48, 55, 60, 64, 67};
 constexpr int kSettleTicks = 40; // the knobs glide to their values
-
-bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
-{
-    const auto temporary = file.getSiblingFile(file.getFileName() + ".tmp");
-    bool written = false;
-    {
-        juce::FileOutputStream out(temporary);
-        juce::PNGImageFormat png;
-        written = out.openedOk() && out.setPosition(0) && out.truncate().wasOk() &&
-                  png.writeImageToStream(image, out);
-    }
-    if (!written || !temporary.moveFileTo(file))
-    {
-        temporary.deleteFile();
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -121,11 +104,9 @@ bool run(const Request& request, juce::String& error)
 {
     render::Sound sound;
     if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
-    if (!request.output.getParentDirectory().createDirectory())
-    {
-        error = "cannot make the folder " + request.output.getParentDirectory().getFullPathName();
-        return false;
-    }
+    // Checked before the work, by the rule every tool's output follows: no
+    // tool makes folders.
+    if (!tools::checkOutputFile(request.output, error)) return false;
 
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     // No controller behind its link: drawing here never takes the real
@@ -166,7 +147,7 @@ bool run(const Request& request, juce::String& error)
         editor.advance(PumicelightEditor::kTickSeconds);
 
     const auto image = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
-    return writePng(image, request.output, error);
+    return tools::writePng(image, request.output, error);
 }
 
 } // namespace pl::snapshot

@@ -1,6 +1,7 @@
 #include "surfacetool/SurfaceRender.h"
 
 #include "files/ToolFiles.h"
+#include "oled/OledImage.h"
 
 #include "params/Pages.h"
 #include "patches/Categories.h"
@@ -197,11 +198,8 @@ bool run(const Request& request, juce::String& error)
 {
     render::Sound sound;
     if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
-    if (!request.outputFolder.createDirectory())
-    {
-        error = "cannot make the folder " + request.outputFolder.getFullPathName();
-        return false;
-    }
+    // No tool makes folders: a mistyped one is an error, not a new folder.
+    if (!tools::checkOutputFolder(request.outputFolder, error)) return false;
 
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     // No controller behind its link: drawing here never takes the real
@@ -241,31 +239,9 @@ bool run(const Request& request, juce::String& error)
         const auto file =
             request.outputFolder.getChildFile("display-" + juce::String(d).paddedLeft('0', 2) + ".pbm");
         const auto pbm = toPbm(frames[(size_t)d].data(), d == kMainDisplay ? 64 : 32);
-        if (!file.replaceWithData(pbm.getData(), pbm.getSize()))
-        {
-            error = "cannot write " + file.getFullPathName();
-            return false;
-        }
+        if (!tools::replaceOutputFile(file, pbm.getData(), pbm.getSize(), error)) return false;
     }
-    const auto sheetFile = request.outputFolder.getChildFile("surface.png");
-    const auto temporary = sheetFile.getSiblingFile("surface.png.tmp");
-    {
-        juce::FileOutputStream out(temporary);
-        juce::PNGImageFormat png;
-        if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk() ||
-            !png.writeImageToStream(makeSheet(frames), out))
-        {
-            error = "cannot write " + sheetFile.getFullPathName();
-            return false;
-        }
-    }
-    if (!temporary.moveFileTo(sheetFile))
-    {
-        temporary.deleteFile();
-        error = "cannot write " + sheetFile.getFullPathName();
-        return false;
-    }
-    return true;
+    return tools::writePng(makeSheet(frames), request.outputFolder.getChildFile("surface.png"), error);
 }
 
 } // namespace pl::surfacetool
