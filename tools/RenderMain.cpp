@@ -105,5 +105,9 @@ int main(int argc, char* argv[])
         const int signal = pl::tools::interruption();
         return signal != 0 ? pl::tools::interruptedExitStatus(signal) : kFailed;
     }
+    for (const auto& warning : result.warnings)
+        std::cerr << kProgramName << ": warning: " << warning << "\n";
+    if (!commandLine.quiet)
+        std::cerr << kProgramName << ": " << pl::render::summaryLine(commandLine.request, result) << "\n";
     return 0;
 }

@@ -457,10 +457,16 @@ TEST(RenderTool, ExitsCleanlyOrWithOneLine)
     };
     const Case cases[] = {
         {"success", {"--notes", "60:0:0.2", "--tail", "0.1"}, 0},
+        {"quietSuccess", {"--notes", "60:0:0.2", "--tail", "0.1", "--quiet"}, 0},
         {"unknownPatch", {"--notes", "60:0:0.2", "--patch", "No Such Patch Anywhere"}, 1},
         {"unknownParameter", {"--notes", "60:0:0.2", "--set", "no_such_id=1"}, 1},
         {"badValue", {"--notes", "60:0:0.2", "--set", "f1_cutoff=bright"}, 1},
         {"unknownOption", {"--notes", "60:0:0.2", "--loud"}, 2},
+        // What the command line asks for is wrong before anything is read:
+        {"unsupportedRate", {"--notes", "60:0:0.2", "--rate", "22050"}, 2},
+        {"badTail", {"--notes", "60:0:0.2", "--tail", "-1"}, 2},
+        {"badBlock", {"--notes", "60:0:0.2", "--block", "9000"}, 2},
+        {"noNotes", {"--tail", "1"}, 2},
     };
 
     for (const auto& c : cases)
@@ -475,7 +481,15 @@ TEST(RenderTool, ExitsCleanlyOrWithOneLine)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         if (c.exitCode == 0)
         {
-            EXPECT_TRUE(run.output.isEmpty()) << run.output; // nothing to say, and no progress off a terminal
+            // No progress off a terminal; one summary line unless --quiet.
+            if (c.args.contains("--quiet"))
+                EXPECT_TRUE(run.output.isEmpty()) << run.output;
+            else
+            {
+                EXPECT_TRUE(isOneErrorLine(run.output)) << run.output; // one line, the program's name first
+                for (const auto* part : {"0.30 s of \"INIT\"", "tool.wav", " dBFS", " LUFS"})
+                    EXPECT_TRUE(run.output.contains(part)) << part << " in " << run.output;
+            }
             EXPECT_EQ(readWav(output).length, expectedLength(0.2, 0.1, 48000.0));
         }
         else
@@ -486,12 +500,50 @@ TEST(RenderTool, ExitsCleanlyOrWithOneLine)
     }
 }
 
+// The summary's figures are the file's, and a MIDI file without a note is
+// rendered (its length may be wanted) with a warning.
+TEST(RenderTool, SaysWhatItRenderedAndWarnsOfAFileWithoutNotes)
+{
+    test::TempFolder folder;
+    RenderRequest request;
+    request.output = folder.child("summary.wav");
+    request.noteList = "60:0:0.5";
+    const auto result = renderToFile(request);
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto wav = readWav(request.output);
+    EXPECT_NEAR(result.peak, test::peak(wav.mid), 0.1f); // the channels' mean peaks a little below either
+    EXPECT_GT(result.peak, 0.0f);
+    EXPECT_LT(result.loudness, 0.0);
+    EXPECT_GT(result.loudness, -60.0);
+    EXPECT_TRUE(result.warnings.isEmpty());
+    EXPECT_TRUE(summaryLine(request, result).startsWith("2.50 s of \"INIT\" to "))
+        << summaryLine(request, result);
+
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100).withTimeStamp(0));
+    track.addEvent(juce::MidiMessage::endOfTrack().withTimeStamp(96));
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(96);
+    midi.addTrack(track);
+    const auto silent = folder.child("silent.mid");
+    {
+        juce::FileOutputStream stream(silent);
+        ASSERT_TRUE(stream.openedOk() && midi.writeTo(stream));
+    }
+    const auto run = runTool({"--out", folder.child("silent.wav").getFullPathName(), "--midi",
+                              silent.getFullPathName(), "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "pumicelight-render: warning: the MIDI file " + silent.getFullPathName() + " holds no notes\n");
+}
+
 TEST(RenderTool, HelpDescribesEveryOption)
 {
     const auto run = runTool({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const auto* option : {"--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
-                               "--quality", "--tail", "--block", "--quiet"})
+    for (const auto* option :
+         {"--out", "--midi", "--notes", "--bpm", "--patch", "--patch-file", "--list-patches", "--set",
+          "--rate", "--bits", "--quality", "--tail", "--block", "--quiet"})
         EXPECT_TRUE(run.output.contains(option)) << option;
 }
 

@@ -40,12 +40,13 @@ TEST(ToolOutput, NoToolMakesAMissingFolder)
         juce::StringArray command;
     };
     const Case cases[] = {
-        {"render", {tool("pumicelight-render"), "--out", missing.getChildFile("a.wav").getFullPathName(), "--notes",
-                    "60:0:0.1"}},
+        {"render",
+         {tool("pumicelight-render"), "--out", missing.getChildFile("a.wav").getFullPathName(), "--notes",
+          "60:0:0.1"}},
         {"oled", {tool("pumicelight-oled"), "--out", missing.getChildFile("a.png").getFullPathName()}},
         {"surface", {tool("pumicelight-surface"), "--out", missing.getFullPathName()}},
-        {"snapshot",
-         withDisplay({tool("pumicelight-snapshot"), "--out", missing.getChildFile("a.png").getFullPathName()})},
+        {"snapshot", withDisplay({tool("pumicelight-snapshot"), "--out",
+                                  missing.getChildFile("a.png").getFullPathName()})},
     };
     for (const auto& c : cases)
     {
@@ -65,7 +66,9 @@ TEST(ToolOutput, APngIsNeverWrittenOverAPipeNorThroughAnotherTemporaryFile)
     auto run = runCommand({tool("pumicelight-oled"), "--out", pipe.getFullPathName()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(run.output.contains("is a pipe")) << run.output;
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(pipe.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 

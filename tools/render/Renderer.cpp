@@ -4,6 +4,7 @@
 #include "SoundChoice.h"
 #include "WavFileOutput.h"
 #include "files/ToolFiles.h"
+#include "support/Loudness.h"
 #include "processor/PluginProcessor.h"
 #include "surface/OfflineLink.h"
 
@@ -99,6 +100,18 @@ int bitsPerSample(SampleFormat format)
     return 24;
 }
 
+juce::String summaryLine(const RenderRequest& request, const RenderResult& result)
+{
+    const auto decibels = [](double level)
+    { return level > 0.0 ? juce::String(20.0 * std::log10(level), 1) : juce::String("-inf"); };
+    const auto loudness =
+        std::isfinite(result.loudness) ? juce::String(result.loudness, 1) : juce::String("-inf");
+    const auto where =
+        request.toStandardOutput ? juce::String("standard output") : request.output.getFullPathName();
+    return juce::String(result.seconds, 2) + " s of \"" + result.patchName + "\" to " + where + ", peak " +
+           decibels(result.peak) + " dBFS, loudness " + loudness + " LUFS";
+}
+
 bool checkRequest(const RenderRequest& request, juce::String& error)
 {
     const auto refuse = [&error](const juce::String& message)
@@ -171,6 +184,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     const std::int64_t latency = processor.getLatencySamples();
     const std::int64_t total = frames + latency;
 
+    tools::LoudnessMeter meter(rate);
     juce::AudioBuffer<float> buffer(kChannels, block);
     juce::MidiBuffer midi;
     int next = 0; // the first event not yet played
@@ -194,6 +208,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
 
         const int skip = (int)juce::jlimit<std::int64_t>(0, n, latency - pos);
         if (skip < n && !output.write(buffer, skip, n - skip)) return failure(output.error());
+        if (skip < n) meter.add(buffer, skip, n - skip);
         pos += n;
         if (progress && !progress((double)pos / (double)total)) return failure("interrupted");
     }
@@ -203,6 +218,12 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     RenderResult result;
     result.ok = true;
     result.samples = output.samplesWritten();
+    result.seconds = (double)result.samples / rate;
+    result.peak = meter.peak();
+    result.loudness = meter.integrated();
+    result.patchName = sound.chosen.patch.name;
+    if (request.midiFile != juce::File() && score.notes == 0)
+        result.warnings.add("the MIDI file " + request.midiFile.getFullPathName() + " holds no notes");
     return result;
 }
 

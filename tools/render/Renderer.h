@@ -39,9 +39,17 @@ struct RenderRequest
 struct RenderResult
 {
     bool ok = false;
-    juce::String error;       // one line, when not ok
-    std::int64_t samples = 0; // frames in the file, when ok
+    juce::String error;         // one line, when not ok
+    std::int64_t samples = 0;   // frames in the file, when ok
+    double seconds = 0.0;       // their length
+    float peak = 0.0f;          // the largest sample's magnitude, 1 at full scale
+    double loudness = 0.0;      // integrated, in LUFS (minus infinity for silence)
+    juce::String patchName;     // the patch the render played
+    juce::StringArray warnings; // what succeeded but may not be what was meant, one line each
 };
+
+// The line a tool prints when a render succeeded: its length, output, patch, peak and loudness.
+juce::String summaryLine(const RenderRequest& request, const RenderResult& result);
 
 // Called after every block with the fraction done (0 to 1); returning false
 // stops the render, which then fails and leaves nothing behind.

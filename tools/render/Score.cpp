@@ -108,8 +108,11 @@ bool readMidiScore(const juce::File& file, std::optional<double> bpm, Score& out
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
         for (const auto* holder : *midiFile.getTrack(t))
             if (!holder->message.isMetaEvent())
+            {
+                score.notes += holder->message.isNoteOn() ? 1 : 0;
                 score.events.addEvent(
                     holder->message.withTimeStamp(std::max(0.0, holder->message.getTimeStamp())));
+            }
     score.events.sort();
     releaseAtEnd(score);
     score.tempo = TempoMap::fromMidiFile(midiFile, bpm.value_or(TempoMap::kDefaultBpm));
@@ -153,6 +156,7 @@ bool parseNoteList(const juce::String& text, std::optional<double> bpm, Score& o
             return false;
         }
         starts.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)velocity).withTimeStamp(start));
+        ++score.notes;
         score.events.addEvent(juce::MidiMessage::noteOff(1, note).withTimeStamp(start + length));
         score.endSeconds = std::max(score.endSeconds, start + length);
     }

@@ -17,6 +17,7 @@ struct Score
     juce::MidiMessageSequence events; // time stamps in seconds, in time order, no meta events
     double endSeconds = 0.0;          // where the music ends and the release tail begins
     TempoMap tempo;                   // the transport the processor is told about
+    int notes = 0;                    // how many notes start
 };
 
 // Reads every track of a standard MIDI file, following its tempo map for the
