@@ -139,6 +139,7 @@ What to play (one of):
                          start and length in seconds, velocity 1-127 (default 100),
                          e.g. "60:0:1,64:0.5:1,67:1:2:80"
 
+The tempo:
   --bpm BPM              the tempo, 20-999, of a note list or of a MIDI file that
                          sets none at its start (default 120); the arpeggiator,
                          synced LFOs, the geyser and the delay follow it
@@ -164,13 +165,14 @@ The file:
   --quality normal|high  voices at the sample rate, or at twice it (default high)
   --tail SECONDS         rendered after the last event, for releases (default 2)
   --block SAMPLES        samples per processing block, 16-8192 (default 512)
-  -q, --quiet            no progress display
+  -q, --quiet            no progress display and no summary line
   -h, --help             this text
 
-Progress is shown on a terminal only. Errors are reported in one line and exit
-with status 1 (2 for a bad command line; 128 + the signal's number when
-stopped by Ctrl-C, a closed terminal or a kill: 130, 129, 143); the output file
-is then left as it was.
+Progress is shown on a terminal only. A finished render says in one line on
+standard error what it wrote (length, patch, output, peak, loudness). Errors
+are one line and exit with status 1 (2 for a bad command line; 128 + the
+signal's number when stopped by Ctrl-C, a closed terminal or a kill: 130,
+129, 143); the output file is then left as it was.
 )";
 }
 
