@@ -560,6 +560,8 @@ TEST(RenderTool, AFullDiskLeavesTheOldFileInPlace)
 
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(isOneErrorLine(run.output)) << run.output;
+    EXPECT_TRUE(run.output.contains("file too large"))
+        << run.output; // the system's reason, not "cannot write"
     EXPECT_EQ(folder.output().loadFileAsString(), kOldContents);
     EXPECT_EQ(folder.contents(), before);
 }
