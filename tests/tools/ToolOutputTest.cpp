@@ -4,6 +4,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "patches/PatchFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,20 @@ TEST(ToolOutput, NoToolMakesAMissingFolder)
         EXPECT_TRUE(run.output.contains("does not exist")) << run.output;
         EXPECT_FALSE(missing.exists());
     }
+}
+
+// The snapshot's PNG, like the render's WAV, never replaces its own patch file.
+TEST(ToolOutput, ASnapshotIsNotWrittenOverItsPatchFile)
+{
+    test::TempFolder folder;
+    const auto patch = folder.child("sound.plpatch");
+    ASSERT_TRUE(writePatchFile(Patch::init(), patch));
+    const auto before = patch.loadFileAsString();
+    const auto run = runCommand(withDisplay({tool("pumicelight-snapshot"), "--patch-file",
+                                             patch.getFullPathName(), "--out", patch.getFullPathName()}));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(run.output.contains("is the input")) << run.output;
+    EXPECT_EQ(patch.loadFileAsString(), before);
 }
 
 TEST(ToolOutput, APngIsNeverWrittenOverAPipeNorThroughAnotherTemporaryFile)

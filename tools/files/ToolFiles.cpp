@@ -180,6 +180,20 @@ bool checkOutputFile(const juce::File& target, juce::String& error)
     return checkOutputFolder(target.getParentDirectory(), folderError) || refuse(folderError);
 }
 
+bool checkNotAnInput(const juce::File& output, const juce::Array<juce::File>& inputs, juce::String& error)
+{
+    const auto written = identityOf(output);
+    if (!written.has_value()) return true;
+    for (const auto& input : inputs)
+        if (input != juce::File() && identityOf(input) == written)
+        {
+            error = "the output " + output.getFullPathName() + " is the input " + input.getFullPathName() +
+                    ": give another --out";
+            return false;
+        }
+    return true;
+}
+
 int createTemporarySibling(const juce::File& target, juce::File& temporary, juce::String& error)
 {
     constexpr int kAttempts = 64;

@@ -55,6 +55,12 @@ int createTemporarySibling(const juce::File& target, juce::File& temporary, juce
 // over the target, so that the name holds the old file or the new one.
 bool replaceOutputFile(const juce::File& target, const void* bytes, std::size_t size, juce::String& error);
 
+// Whether `output` is none of `inputs` (empty files are skipped), by identity:
+// an output is renamed over whatever its name holds, and when that is one of
+// the tool's own inputs, by another name, a link or a hard link, the input
+// would be lost.
+bool checkNotAnInput(const juce::File& output, const juce::Array<juce::File>& inputs, juce::String& error);
+
 // Whether a tool may fill the folder `folder` with files: it must exist.
 bool checkOutputFolder(const juce::File& folder, juce::String& error);
 

@@ -59,26 +59,6 @@ private:
     std::int64_t position = 0;
 };
 
-// The output is renamed over whatever its name holds; when that is one of
-// the render's own inputs (by another name, a link or a hard link), the
-// input would be lost.
-bool outputIsNotAnInput(const RenderRequest& request, juce::String& error)
-{
-    const auto output = tools::identityOf(request.output);
-    if (!output.has_value()) return true;
-    juce::Array<juce::File> inputs;
-    if (request.midiFile != juce::File()) inputs.add(request.midiFile);
-    if (request.patchFile != juce::File()) inputs.add(request.patchFile);
-    for (const auto& input : inputs)
-        if (tools::identityOf(input) == output)
-        {
-            error = "the output " + request.output.getFullPathName() + " is the input " +
-                    input.getFullPathName() + ": give another --out";
-            return false;
-        }
-    return true;
-}
-
 } // namespace
 
 bool isSupportedSampleRate(double rate)
@@ -156,7 +136,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     Sound sound;
     if (!chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return failure(error);
 
-    if (!request.toStandardOutput && !outputIsNotAnInput(request, error)) return failure(error);
+    if (!request.toStandardOutput &&
+        !tools::checkNotAnInput(request.output, {request.midiFile, request.patchFile}, error))
+        return failure(error);
 
     // Opened before the render, so that an unwritable output fails at once
     // rather than after minutes of work.

@@ -106,7 +106,9 @@ bool run(const Request& request, juce::String& error)
     if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
     // Checked before the work, by the rule every tool's output follows: no
     // tool makes folders.
-    if (!tools::checkOutputFile(request.output, error)) return false;
+    if (!tools::checkOutputFile(request.output, error) ||
+        !tools::checkNotAnInput(request.output, {request.patchFile}, error))
+        return false;
 
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     // No controller behind its link: drawing here never takes the real
