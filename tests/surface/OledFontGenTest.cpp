@@ -51,6 +51,7 @@ TEST(OledFontGen, HelpIsNotAFileName)
             generator.start(juce::StringArray{"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" \"$2\"",
                                               scratch.getFile().getFullPathName(), PL_FONTGEN, option}));
         const juce::String messages = generator.readAllProcessOutput();
+        ASSERT_TRUE(generator.waitForProcessToFinish(10000)); // its status is known once it is reaped
         EXPECT_EQ((int)generator.getExitCode(), status) << messages;
         EXPECT_TRUE(messages.startsWith("usage: pumicelight-fontgen")) << messages;
         EXPECT_EQ(scratch.getFile().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
