@@ -1,5 +1,7 @@
 # The project's commands. Every target first makes sure the system packages
-# are there (scripts/setup is quick when they are).
+# it needs are there (scripts/setup is quick when they are): building and
+# running the program need fewer than the tests, benchmarks and checks,
+# whose own packages only their targets install (scripts/setup --tests).
 BUILD ?= build
 CMAKE_FLAGS ?=
 # The sanitizer and fuzzing builds, each in a folder of its own.
@@ -13,13 +15,16 @@ SOAK_SECONDS ?= 600
 # the plug-ins in ~/.vst3 and ~/.lv2; PREFIX=/usr/local installs for everyone.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak \
+.PHONY: all setup setup-tests configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak \
 	install uninstall format format-check
 
 all: build
 
 setup:
 	@scripts/setup
+
+setup-tests:
+	@scripts/setup --tests
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
@@ -33,12 +38,14 @@ HEADLESS = DISPLAY=:none
 build: configure
 	@$(HEADLESS) cmake --build $(BUILD)
 
-test: build
+test: setup-tests
+	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && ctest --output-on-failure -j2
 
 # Only the plug-ins in Ardour, headless (needs `apt-get install ardour`; each
 # run is a few seconds, ARDOUR_CHECK_REPEAT runs per format and settling time).
-test-ardour: build
+test-ardour: setup-tests
+	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && ctest --output-on-failure -L ardour
 
 STANDALONE = $(BUILD)/source/processor/Pumicelight_artefacts/$(CONFIG)/Standalone/Pumicelight
@@ -67,23 +74,24 @@ uninstall:
 	@$(call sudo_for,$$(dirname "$$(head -n 1 $(MANIFEST) 2>/dev/null || echo .)")) \
 		cmake -DMANIFEST=$(MANIFEST) -P cmake/Uninstall.cmake
 
-bench: build
+bench: setup-tests
+	@$(MAKE) --no-print-directory build
 	@$(HEADLESS) cmake --build $(BUILD) --target run_benchmarks
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: setup
+test-sanitize: setup-tests
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DPL_SANITIZE=address > /dev/null
 	@$(HEADLESS) cmake --build $(SANITIZE_BUILD) --target all_tests
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j2
 
 # The tests that run code on more than one thread, under ThreadSanitizer.
-test-tsan: setup
+test-tsan: setup-tests
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DPL_SANITIZE=thread > /dev/null
 	@$(HEADLESS) cmake --build $(TSAN_BUILD) --target thread_tests
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer needs clang).
-fuzz: setup
+fuzz: setup-tests
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPL_SANITIZE=fuzzer \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_BUILD) --target fuzzers
@@ -91,14 +99,15 @@ fuzz: setup
 
 # The code's layout: format applies .clang-format to our sources, format-check
 # only reports (CI runs it).
-format: setup
+format: setup-tests
 	@scripts/format
 
-format-check: setup
+format-check: setup-tests
 	@scripts/format --check
 
 # A long session of the processor with everything happening at once.
-soak: build
+soak: setup-tests
+	@$(MAKE) --no-print-directory build
 	@$(BUILD)/tools/pumicelight-soak --seconds $(SOAK_SECONDS)
 
 clean:

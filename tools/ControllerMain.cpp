@@ -82,8 +82,9 @@ void showDisplays(Receiver& receiver, const juce::File& folder, int scale, bool 
                 std::vector<std::uint8_t> frame(device.frame(d), device.frame(d) + device.frameBytes(d));
                 if (frame == written[(std::size_t)d]) continue;
                 const auto name = juce::String::formatted("display-%02d.png", d);
+                juce::String ignored; // tried again with the next frame
                 if (pl::tools::writePng(pl::tools::toImage(pl::tools::displayCanvas(device, d), scale),
-                                        folder.getChildFile(name)))
+                                        folder.getChildFile(name), ignored))
                     written[(std::size_t)d] = std::move(frame);
             }
             if (view) std::cout << "\x1b[H\x1b[J" << pl::tools::coarseView(device) << std::flush;

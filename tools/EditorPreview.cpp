@@ -331,9 +331,10 @@ int main(int argc, char** argv)
     }
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     parts.clear();
-    if (!tools::writePng(image, juce::File::getCurrentWorkingDirectory().getChildFile(out)))
+    juce::String error;
+    if (!tools::writePng(image, juce::File::getCurrentWorkingDirectory().getChildFile(out), error))
     {
-        std::cerr << "pumicelight-editor-preview: cannot write " << out << "\n";
+        std::cerr << "pumicelight-editor-preview: " << error << "\n";
         return 1;
     }
     return 0;

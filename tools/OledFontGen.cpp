@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -183,9 +184,20 @@ bool writeFont(FT_Library library, const std::filesystem::path& folder, const Fo
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    constexpr const char* kUsage =
+        "usage: pumicelight-fontgen <output.cpp> [font folder, default /usr/share/fonts/X11]\n";
+    if (argc >= 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help"))
     {
-        std::cerr << "usage: pumicelight-fontgen <output.cpp> [font folder, default /usr/share/fonts/X11]\n";
+        std::cout << kUsage;
+        return 0;
+    }
+    // An option is never a file name: "--help" used to become one.
+    bool optionGiven = false;
+    for (int i = 1; i < argc; ++i)
+        optionGiven = optionGiven || argv[i][0] == '-';
+    if (argc < 2 || argc > 3 || optionGiven)
+    {
+        std::cerr << kUsage;
         return 2;
     }
     const std::filesystem::path output = argv[1];

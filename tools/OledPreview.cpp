@@ -5,13 +5,12 @@
 //     pumicelight-oled --out card.png [--height 64|32] [--scale 6]
 //                      [--draw "font 6x10; text 0 10 HELLO"] [--file commands.txt]
 
+#include "files/ToolFiles.h"
 #include "oled/OledImage.h"
 #include "oled/OledScript.h"
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -19,11 +18,14 @@ namespace
 
 const char* const kUsage =
     "usage: pumicelight-oled --out file.png [--height 64|32] [--scale N (1-32, default 6)]\n"
-    "                        [--draw COMMANDS | --file COMMANDS-FILE]\n"
+    "                        [--draw COMMANDS | --file COMMANDS-FILE (at most 1 MB)]\n"
     "Without --draw or --file, draws the test card. Commands (';' or new lines between them):\n"
     "  font NAME | colour 0-2 | clear | pixel X Y | hline X Y W | vline X Y H | line X1 Y1 X2 Y2\n"
     "  box X Y W H | frame X Y W H | rbox X Y W H R | rframe X Y W H R | disc X Y R | circle X Y R\n"
     "  text X Y TEXT | centre CX Y TEXT | fit W X Y TEXT\n";
+
+// Far more than any drawing's commands.
+constexpr std::size_t kMaxCommandFileBytes = 1 << 20;
 
 bool readWhole(const std::string& text, int& value)
 {
@@ -63,11 +65,16 @@ int main(int argc, char** argv)
             script = value, haveScript = true;
         else if (option == "--file")
         {
-            std::ifstream file(value);
-            std::stringstream text;
-            text << file.rdbuf();
-            ok = file.good() || file.eof();
-            script = text.str(), haveScript = true;
+            // Through the one bounded reader: a folder, a device or a pipe is
+            // refused, and nothing past the limit is read.
+            juce::String text, error;
+            if (!pl::tools::readInputText(juce::File::getCurrentWorkingDirectory().getChildFile(value),
+                                          kMaxCommandFileBytes, "command file", text, error))
+            {
+                std::cerr << "pumicelight-oled: " << error << "\n";
+                return 1;
+            }
+            script = text.toStdString(), haveScript = true;
         }
         else
             ok = false;
@@ -92,9 +99,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(out);
-    if (!pl::tools::writePng(pl::tools::toImage(canvas, scale), file))
+    juce::String error;
+    if (!pl::tools::writePng(pl::tools::toImage(canvas, scale), file, error))
     {
-        std::cerr << "pumicelight-oled: cannot write " << file.getFullPathName() << "\n";
+        std::cerr << "pumicelight-oled: " << error << "\n";
         return 1;
     }
     return 0;

@@ -1,14 +1,14 @@
 // pumicelight-render: renders the synthesizer offline from a MIDI file or a
 // note list into a WAV file, for musicians and build scripts. See --help.
 
+#include "files/Interruption.h"
 #include "render/CommandLine.h"
+#include "render/PatchChoice.h"
 #include "render/Renderer.h"
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 
 #include <unistd.h>
@@ -21,15 +21,6 @@ constexpr const char* kProgramName = "pumicelight-render";
 // Exit statuses, as the help text promises.
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
-constexpr int kInterrupted = 130;
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = true;
-}
 
 // A percentage on one terminal line, redrawn a few times a second, and only
 // once a render has run long enough for anyone to wonder.
@@ -85,28 +76,38 @@ int main(int argc, char* argv[])
         std::cout << pl::render::usageText();
         return 0;
     }
+    if (commandLine.listPatches)
+    {
+        std::cout << pl::render::patchListText();
+        return 0;
+    }
 
     // The processor's timers need a message manager to exist, and tearing it
     // down afterwards stops their thread cleanly.
     const juce::ScopedJuceInitialiser_GUI juceLifetime;
 
-    // Ctrl-C stops the render between blocks, so its temporary file is removed.
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    // Ctrl-C, a closed terminal or a kill stops the render between blocks,
+    // and its temporary files are removed as it unwinds.
+    pl::tools::catchInterruptions();
 
     ProgressLine progress(!commandLine.quiet && isatty(STDERR_FILENO) != 0);
     const auto result = pl::render::renderToFile(commandLine.request,
                                                  [&progress](double fraction)
                                                  {
                                                      progress.show(fraction);
-                                                     return !interrupted.load();
+                                                     return pl::tools::interruption() == 0;
                                                  });
     progress.finish();
 
     if (!result.ok)
     {
         std::cerr << kProgramName << ": " << result.error << "\n";
-        return interrupted ? kInterrupted : kFailed;
+        const int signal = pl::tools::interruption();
+        return signal != 0 ? pl::tools::interruptedExitStatus(signal) : kFailed;
     }
+    for (const auto& warning : result.warnings)
+        std::cerr << kProgramName << ": warning: " << warning << "\n";
+    if (!commandLine.quiet)
+        std::cerr << kProgramName << ": " << pl::render::summaryLine(commandLine.request, result) << "\n";
     return 0;
 }

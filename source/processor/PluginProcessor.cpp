@@ -106,7 +106,7 @@ void PumicelightProcessor::updateLatency()
     setLatencySamples(engine.latencySamples());
 }
 
-void PumicelightProcessor::setHighQuality(bool on)
+void PumicelightProcessor::setHighQuality(bool on, Keep keep)
 {
     const std::lock_guard<std::mutex> preparing(prepareMutex);
     if (highQuality.exchange(on) == on) return;
@@ -114,7 +114,7 @@ void PumicelightProcessor::setHighQuality(bool on)
     engine.prepare(sampleRate, blockSize, on);
     updateLatency();
     suspendProcessing(false);
-    Settings::get().set("highQuality", on ? "1" : "0");
+    if (keep == Keep::forEveryInstance) Settings::get().set("highQuality", on ? "1" : "0");
 }
 
 void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

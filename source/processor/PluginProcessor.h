@@ -68,8 +68,18 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    // Re-prepares the engine at the other quality and remembers the choice.
-    void setHighQuality(bool on);
+    // Whether a quality switch is the musician's choice, kept in the settings
+    // that every later instance starts from, or a command-line tool's, for
+    // this processor alone.
+    enum class Keep
+    {
+        forEveryInstance,
+        forThisInstance
+    };
+
+    // Re-prepares the engine at the other quality and, unless told
+    // otherwise, remembers the choice.
+    void setHighQuality(bool on, Keep keep = Keep::forEveryInstance);
     bool isHighQuality() const noexcept { return highQuality.load(); }
 
     // Parameter setters for the controller and the editor. Values are

@@ -1,5 +1,7 @@
 #include "surface/OfflineLink.h"
 
+#include "patches/PrivateTempFolder.h"
+
 namespace pl
 {
 namespace
@@ -21,16 +23,17 @@ public:
 
 std::shared_ptr<ControllerLink> makeOfflineLink()
 {
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("pumicelight-offline-link", "", false);
-    auto* link = new ControllerLink(
-        ControllerLink::Environment{std::make_shared<NoMidiPorts>(),
-                                    [] { return (double)juce::Time::currentTimeMillis(); }, folder, false});
+    // A folder of this process's own: under one fixed name every tool
+    // running at once shared it, and it outlived them for the next.
+    auto folder = std::make_shared<PrivateTempFolder>("pumicelight-offline-link");
+    auto* link = new ControllerLink(ControllerLink::Environment{
+        std::make_shared<NoMidiPorts>(), [] { return (double)juce::Time::currentTimeMillis(); },
+        folder->exists() ? folder->get() : juce::File(), false});
     return std::shared_ptr<ControllerLink>(link,
-                                           [folder](ControllerLink* gone)
+                                           [folder](ControllerLink* gone) mutable
                                            {
                                                delete gone;
-                                               folder.deleteRecursively();
+                                               folder.reset(); // removes it
                                            });
 }
 

@@ -37,5 +37,27 @@ TEST(OledFontGen, RegeneratedTablesMatchTheCommittedSource)
                                         "regenerate it with pumicelight-fontgen";
 }
 
+// Asked for help, it prints its usage and writes nothing (it used to write
+// its tables into a file named "--help"); any other option is refused.
+TEST(OledFontGen, HelpIsNotAFileName)
+{
+    const juce::TemporaryFile scratch;
+    ASSERT_TRUE(scratch.getFile().createDirectory());
+    for (const auto& [option, status] : {std::pair{"--help", 0}, std::pair{"-h", 0}, std::pair{"--out", 2}})
+    {
+        SCOPED_TRACE(option);
+        juce::ChildProcess generator;
+        ASSERT_TRUE(
+            generator.start(juce::StringArray{"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" \"$2\"",
+                                              scratch.getFile().getFullPathName(), PL_FONTGEN, option}));
+        const juce::String messages = generator.readAllProcessOutput();
+        ASSERT_TRUE(generator.waitForProcessToFinish(10000)); // its status is known once it is reaped
+        EXPECT_EQ((int)generator.getExitCode(), status) << messages;
+        EXPECT_TRUE(messages.startsWith("usage: pumicelight-fontgen")) << messages;
+        EXPECT_EQ(scratch.getFile().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    }
+    scratch.getFile().deleteRecursively();
+}
+
 } // namespace
 } // namespace pl::test

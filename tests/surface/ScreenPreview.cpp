@@ -202,9 +202,10 @@ int main(int argc, char** argv)
         sources.frames = [&bank](int table, int frame) { return bank.frame(table, 4, frame); };
         state.set(view, sources);
         const juce::File file = out.getChildFile(juce::String(state.name) + ".png");
-        if (!pl::tools::writePng(sheet(view, sources), file))
+        juce::String error;
+        if (!pl::tools::writePng(sheet(view, sources), file, error))
         {
-            std::cerr << "surface_screen_preview: cannot write " << file.getFullPathName() << "\n";
+            std::cerr << "surface_screen_preview: " << error << "\n";
             return 1;
         }
         std::cout << file.getFullPathName() << "\n";
@@ -215,9 +216,9 @@ int main(int argc, char** argv)
             pl::screens::render(d, canvas, view, sources);
             const juce::File one = out.getChildFile(juce::String(state.name) + "-d" +
                                                     juce::String(d).paddedLeft('0', 2) + ".png");
-            if (!pl::tools::writePng(pl::tools::toImage(canvas, 6), one))
+            if (!pl::tools::writePng(pl::tools::toImage(canvas, 6), one, error))
             {
-                std::cerr << "surface_screen_preview: cannot write " << one.getFullPathName() << "\n";
+                std::cerr << "surface_screen_preview: " << error << "\n";
                 return 1;
             }
         }

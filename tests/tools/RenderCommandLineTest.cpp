@@ -86,12 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(c.request.highQuality);
                  }},
         GoodLine{"bits24",
-                 {"--out", "x.wav", "--bits", "24"},
+                 {"--out", "x.wav", "--notes", "60:0:1", "--bits", "24"},
                  [](const CommandLine& c) { EXPECT_EQ(c.request.format, SampleFormat::int24); }},
         GoodLine{"bitsFloat",
-                 {"--out", "x.wav", "--bits", "float"},
+                 {"--out", "x.wav", "--notes", "60:0:1", "--bits", "float"},
                  [](const CommandLine& c) { EXPECT_EQ(c.request.format, SampleFormat::float32); }},
-        GoodLine{"helpNeedsNothingElse", {"--help"}, [](const CommandLine& c) { EXPECT_TRUE(c.showHelp); }}),
+        GoodLine{"standardOutputAndTempo",
+                 {"--out", "-", "--notes", "60:0:1", "--bpm", "96", "--patch-file", "a.plpatch"},
+                 [](const CommandLine& c)
+                 {
+                     EXPECT_TRUE(c.request.toStandardOutput);
+                     EXPECT_EQ(c.request.bpm, 96.0);
+                     EXPECT_EQ(c.request.patchFile, kWorkingDirectory.getChildFile("a.plpatch"));
+                 }},
+        GoodLine{"helpNeedsNothingElse", {"--help"}, [](const CommandLine& c) { EXPECT_TRUE(c.showHelp); }},
+        GoodLine{"listNeedsNothingElse",
+                 {"--list-patches"},
+                 [](const CommandLine& c) { EXPECT_TRUE(c.listPatches); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct BadLine
@@ -118,18 +129,28 @@ TEST_P(CommandLineRefuses, WithOneLine)
     EXPECT_FALSE(error.containsAnyOf("\r\n")) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CommandLineRefuses,
-                         ::testing::Values(BadLine{"noOutput", {"--notes", "60:0:1"}},
-                                           BadLine{"emptyOutput", {"--out", ""}},
-                                           BadLine{"unknownOption", {"--out", "x.wav", "--volume", "3"}},
-                                           BadLine{"strayArgument", {"--out", "x.wav", "song.mid"}},
-                                           BadLine{"valueMissing", {"--out", "x.wav", "--patch"}},
-                                           BadLine{"bits8", {"--out", "x.wav", "--bits", "8"}},
-                                           BadLine{"qualityBest", {"--out", "x.wav", "--quality", "best"}},
-                                           BadLine{"rateNotANumber", {"--out", "x.wav", "--rate", "48k"}},
-                                           BadLine{"tailNotANumber", {"--out", "x.wav", "--tail", "long"}},
-                                           BadLine{"blockFraction", {"--out", "x.wav", "--block", "1.5"}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineRefuses,
+    ::testing::Values(BadLine{"noOutput", {"--notes", "60:0:1"}}, BadLine{"emptyOutput", {"--out", ""}},
+                      BadLine{"unknownOption", {"--out", "x.wav", "--volume", "3"}},
+                      BadLine{"strayArgument", {"--out", "x.wav", "song.mid"}},
+                      BadLine{"valueMissing", {"--out", "x.wav", "--patch"}},
+                      BadLine{"bits8", {"--out", "x.wav", "--bits", "8"}},
+                      BadLine{"qualityBest", {"--out", "x.wav", "--quality", "best"}},
+                      BadLine{"rateNotANumber", {"--out", "x.wav", "--rate", "48k"}},
+                      BadLine{"tailNotANumber", {"--out", "x.wav", "--tail", "long"}},
+                      BadLine{"blockFraction", {"--out", "x.wav", "--block", "1.5"}},
+                      // What the request asks for, before anything is read:
+                      BadLine{"nothingToPlay", {"--out", "x.wav"}},
+                      BadLine{"notesAndMidi", {"--out", "x.wav", "--notes", "60:0:1", "--midi", "a.mid"}},
+                      BadLine{"unsupportedRate", {"--out", "x.wav", "--notes", "60:0:1", "--rate", "22050"}},
+                      BadLine{"negativeTail", {"--out", "x.wav", "--notes", "60:0:1", "--tail", "-1"}},
+                      BadLine{"tinyBlocks", {"--out", "x.wav", "--notes", "60:0:1", "--block", "8"}},
+                      BadLine{"slowTempo", {"--out", "x.wav", "--notes", "60:0:1", "--bpm", "5"}},
+                      BadLine{"patchTwice",
+                              {"--out", "x.wav", "--notes", "60:0:1", "--patch", "1", "--patch-file",
+                               "a.plpatch"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace pl::render

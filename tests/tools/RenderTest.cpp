@@ -2,6 +2,7 @@
 // a patch and settings reach the sound, and that every bad input fails with
 // one line and leaves the output's name as it was.
 
+#include "RenderTestSupport.h"
 #include "render/Renderer.h"
 #include "render/SoundChoice.h"
 
@@ -26,67 +27,7 @@ namespace pl::render
 namespace
 {
 
-double noteHz(int note)
-{
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
-}
-
-// A finished WAV file as the tests see it: its header and its samples, the
-// two channels averaged.
-struct Wav
-{
-    int channels = 0;
-    double sampleRate = 0.0;
-    int bits = 0;
-    bool isFloat = false;
-    std::int64_t length = 0;
-    std::vector<float> mid;
-
-    int at(double seconds) const { return (int)std::llround(seconds * sampleRate); }
-
-    double rmsBetween(double from, double to) const
-    {
-        return test::rms(mid.data() + at(from), at(to) - at(from));
-    }
-
-    double pitchBetween(double from, double to) const
-    {
-        return test::zeroCrossingFrequency(mid.data() + at(from), at(to) - at(from), sampleRate);
-    }
-
-    // The first sample above 1% of the file's peak, in seconds.
-    double onset() const
-    {
-        const float threshold = 0.01f * test::peak(mid);
-        for (size_t i = 0; i < mid.size(); ++i)
-            if (std::abs(mid[i]) > threshold) return (double)i / sampleRate;
-        return -1.0;
-    }
-};
-
-Wav readWav(const juce::File& file)
-{
-    Wav wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        juce::WavAudioFormat().createReaderFor(new juce::FileInputStream(file), true));
-    if (reader == nullptr) return wav;
-    wav.channels = (int)reader->numChannels;
-    wav.sampleRate = reader->sampleRate;
-    wav.bits = (int)reader->bitsPerSample;
-    wav.isFloat = reader->usesFloatingPointData;
-    wav.length = reader->lengthInSamples;
-    juce::AudioBuffer<float> buffer(wav.channels, (int)wav.length);
-    reader->read(&buffer, 0, (int)wav.length, 0, true, true);
-    wav.mid.resize((size_t)wav.length);
-    for (int i = 0; i < (int)wav.length; ++i)
-        wav.mid[(size_t)i] = 0.5f * (buffer.getSample(0, i) + buffer.getSample(wav.channels - 1, i));
-    return wav;
-}
-
-std::int64_t expectedLength(double endSeconds, double tailSeconds, double sampleRate)
-{
-    return (std::int64_t)std::ceil((endSeconds + tailSeconds) * sampleRate);
-}
+using namespace test_support;
 
 // ---------------------------------------------------------------------------
 // A note list, across the file formats.
@@ -212,15 +153,6 @@ TEST(RenderMidiFile, FollowsTheTempoMapAndReleasesHeldNotesForTheTail)
 // ---------------------------------------------------------------------------
 // The sound: patch files, user patches by name, settings over them.
 
-Patch transposed(const juce::String& name, int semitones)
-{
-    auto patch = Patch::init();
-    patch.name = name;
-    patch.category = kUserCategory;
-    patch.values[(size_t)indexOfParam("a_semi")] = (float)semitones;
-    return patch;
-}
-
 struct SoundCase
 {
     const char* label;
@@ -274,7 +206,7 @@ TEST_P(RenderSound, PatchAndSettingsReachTheSound)
         {
             const auto file = folder.child("transposed.plpatch");
             ASSERT_TRUE(writePatchFile(patch, file));
-            request.patch = file.getFullPathName();
+            request.patchFile = file;
         }
     }
 
@@ -476,11 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& r, const auto&)
                  { r.patch = juce::String(PatchLibrary::get().factoryPatches().size()); },
                  "patch"},
-        BadInput{"missingPatchFile",
-                 [](auto& r, const auto& f) { r.patch = f.child("missing.plpatch").getFullPathName(); },
+        BadInput{"missingPatchFile", [](auto& r, const auto& f) { r.patchFile = f.child("missing.plpatch"); },
                  "patch"},
-        BadInput{"patchFileOfText",
-                 [](auto& r, const auto& f) { r.patch = f.child("text.plpatch").getFullPathName(); },
+        BadInput{"patchFileOfText", [](auto& r, const auto& f) { r.patchFile = f.child("text.plpatch"); },
                  "patch"},
         BadInput{"unknownParameter",
                  [](auto& r, const auto&) {
@@ -517,40 +447,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The program itself, as a script runs it.
 
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-juce::String toolPath()
-{
-    return test::binaryDir().getChildFile("tools/pumicelight-render").getFullPathName();
-}
-
-ToolRun runCommand(const juce::StringArray& command)
-{
-    ToolRun run;
-    juce::ChildProcess child;
-    if (!child.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)) return run;
-    run.output = child.readAllProcessOutput();
-    if (child.waitForProcessToFinish(60000)) run.exitCode = (int)child.getExitCode();
-    return run;
-}
-
-ToolRun runTool(const juce::StringArray& args)
-{
-    juce::StringArray command{toolPath()};
-    command.addArray(args);
-    return runCommand(command);
-}
-
-bool isOneErrorLine(const juce::String& text)
-{
-    return text.startsWith("pumicelight-render: ") && text.endsWithChar('\n') &&
-           !text.dropLastCharacters(1).containsAnyOf("\r\n");
-}
-
 TEST(RenderTool, ExitsCleanlyOrWithOneLine)
 {
     struct Case
@@ -561,10 +457,16 @@ TEST(RenderTool, ExitsCleanlyOrWithOneLine)
     };
     const Case cases[] = {
         {"success", {"--notes", "60:0:0.2", "--tail", "0.1"}, 0},
+        {"quietSuccess", {"--notes", "60:0:0.2", "--tail", "0.1", "--quiet"}, 0},
         {"unknownPatch", {"--notes", "60:0:0.2", "--patch", "No Such Patch Anywhere"}, 1},
         {"unknownParameter", {"--notes", "60:0:0.2", "--set", "no_such_id=1"}, 1},
         {"badValue", {"--notes", "60:0:0.2", "--set", "f1_cutoff=bright"}, 1},
         {"unknownOption", {"--notes", "60:0:0.2", "--loud"}, 2},
+        // What the command line asks for is wrong before anything is read:
+        {"unsupportedRate", {"--notes", "60:0:0.2", "--rate", "22050"}, 2},
+        {"badTail", {"--notes", "60:0:0.2", "--tail", "-1"}, 2},
+        {"badBlock", {"--notes", "60:0:0.2", "--block", "9000"}, 2},
+        {"noNotes", {"--tail", "1"}, 2},
     };
 
     for (const auto& c : cases)
@@ -579,7 +481,15 @@ TEST(RenderTool, ExitsCleanlyOrWithOneLine)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         if (c.exitCode == 0)
         {
-            EXPECT_TRUE(run.output.isEmpty()) << run.output; // nothing to say, and no progress off a terminal
+            // No progress off a terminal; one summary line unless --quiet.
+            if (c.args.contains("--quiet"))
+                EXPECT_TRUE(run.output.isEmpty()) << run.output;
+            else
+            {
+                EXPECT_TRUE(isOneErrorLine(run.output)) << run.output; // one line, the program's name first
+                for (const auto* part : {"0.30 s of \"INIT\"", "tool.wav", " dBFS", " LUFS"})
+                    EXPECT_TRUE(run.output.contains(part)) << part << " in " << run.output;
+            }
             EXPECT_EQ(readWav(output).length, expectedLength(0.2, 0.1, 48000.0));
         }
         else
@@ -590,12 +500,50 @@ TEST(RenderTool, ExitsCleanlyOrWithOneLine)
     }
 }
 
+// The summary's figures are the file's, and a MIDI file without a note is
+// rendered (its length may be wanted) with a warning.
+TEST(RenderTool, SaysWhatItRenderedAndWarnsOfAFileWithoutNotes)
+{
+    test::TempFolder folder;
+    RenderRequest request;
+    request.output = folder.child("summary.wav");
+    request.noteList = "60:0:0.5";
+    const auto result = renderToFile(request);
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto wav = readWav(request.output);
+    EXPECT_NEAR(result.peak, test::peak(wav.mid), 0.1f); // the channels' mean peaks a little below either
+    EXPECT_GT(result.peak, 0.0f);
+    EXPECT_LT(result.loudness, 0.0);
+    EXPECT_GT(result.loudness, -60.0);
+    EXPECT_TRUE(result.warnings.isEmpty());
+    EXPECT_TRUE(summaryLine(request, result).startsWith("2.50 s of \"INIT\" to "))
+        << summaryLine(request, result);
+
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100).withTimeStamp(0));
+    track.addEvent(juce::MidiMessage::endOfTrack().withTimeStamp(96));
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(96);
+    midi.addTrack(track);
+    const auto silent = folder.child("silent.mid");
+    {
+        juce::FileOutputStream stream(silent);
+        ASSERT_TRUE(stream.openedOk() && midi.writeTo(stream));
+    }
+    const auto run = runTool({"--out", folder.child("silent.wav").getFullPathName(), "--midi",
+                              silent.getFullPathName(), "--quiet"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "pumicelight-render: warning: the MIDI file " + silent.getFullPathName() + " holds no notes\n");
+}
+
 TEST(RenderTool, HelpDescribesEveryOption)
 {
     const auto run = runTool({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const auto* option : {"--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
-                               "--quality", "--tail", "--block", "--quiet"})
+    for (const auto* option :
+         {"--out", "--midi", "--notes", "--bpm", "--patch", "--patch-file", "--list-patches", "--set",
+          "--rate", "--bits", "--quality", "--tail", "--block", "--quiet"})
         EXPECT_TRUE(run.output.contains(option)) << option;
 }
 
@@ -612,6 +560,8 @@ TEST(RenderTool, AFullDiskLeavesTheOldFileInPlace)
 
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(isOneErrorLine(run.output)) << run.output;
+    EXPECT_TRUE(run.output.contains("file too large"))
+        << run.output; // the system's reason, not "cannot write"
     EXPECT_EQ(folder.output().loadFileAsString(), kOldContents);
     EXPECT_EQ(folder.contents(), before);
 }

@@ -81,6 +81,11 @@ TEST(SurfaceTool, ARunWritesSixteenDisplaysAndTheSheet)
     request.page = 21;
     request.outputFolder = folder.get().getChildFile("out");
     juce::String error;
+    // No tool makes folders: a missing one is refused, an existing one filled.
+    EXPECT_FALSE(run(request, error));
+    EXPECT_TRUE(error.contains("does not exist")) << error;
+    EXPECT_FALSE(request.outputFolder.exists());
+    ASSERT_TRUE(request.outputFolder.createDirectory());
     ASSERT_TRUE(run(request, error)) << error;
     for (int d = 0; d < 16; ++d)
     {
@@ -100,7 +105,7 @@ TEST(SurfaceTool, ARunWritesSixteenDisplaysAndTheSheet)
     bad.patch = "no such patch";
     bad.outputFolder = folder.get().getChildFile("bad");
     EXPECT_FALSE(run(bad, error));
-    EXPECT_EQ(error, "unknown patch \"no such patch\"");
+    EXPECT_TRUE(error.startsWith("unknown patch \"no such patch\"")) << error;
     EXPECT_FALSE(bad.outputFolder.exists());
 }
 

@@ -1,5 +1,7 @@
 #include "oled/OledImage.h"
 
+#include "files/ToolFiles.h"
+
 namespace pl::tools
 {
 
@@ -17,18 +19,15 @@ juce::Image toImage(const OledCanvas& canvas, int scale)
     return image;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file)
+bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    const juce::File temporary = file.getSiblingFile(file.getFileName() + ".tmp");
+    juce::MemoryOutputStream bytes;
+    if (!juce::PNGImageFormat().writeImageToStream(image, bytes))
     {
-        juce::FileOutputStream out(temporary);
-        if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk()) return false;
-        juce::PNGImageFormat png;
-        if (!png.writeImageToStream(image, out)) return false;
-        out.flush();
-        if (out.getStatus().failed()) return false;
+        error = "cannot write " + file.getFullPathName() + ": the image could not be encoded";
+        return false;
     }
-    return temporary.moveFileTo(file);
+    return replaceOutputFile(file, bytes.getData(), bytes.getDataSize(), error);
 }
 
 } // namespace pl::tools

@@ -15,6 +15,9 @@ namespace pl::tools
 // single pixels can be counted.
 juce::Image toImage(const OledCanvas& canvas, int scale);
 
-bool writePng(const juce::Image& image, const juce::File& file);
+// Writes the image as a PNG the one way every tool writes a file
+// (files/ToolFiles.h, replaceOutputFile): never over a folder, device or
+// pipe, through a temporary sibling of its own. False with a one-line error.
+bool writePng(const juce::Image& image, const juce::File& file, juce::String& error);
 
 } // namespace pl::tools

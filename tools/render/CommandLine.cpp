@@ -38,9 +38,9 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     bool hasOutput = false;
 
     error.clear();
-    OptionReader options(args, {"-h", "--help", "-q", "--quiet"},
-                         {"-o", "--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
-                          "--quality", "--tail", "--block"});
+    OptionReader options(args, {"-h", "--help", "-q", "--quiet", "--list-patches"},
+                         {"-o", "--out", "--midi", "--notes", "--patch", "--patch-file", "--set", "--rate",
+                          "--bits", "--quality", "--tail", "--block", "--bpm"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -54,12 +54,18 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.quiet = true;
             continue;
         }
+        if (name == "--list-patches")
+        {
+            result.listPatches = true;
+            continue;
+        }
 
         bool ok = true;
         if (name == "-o" || name == "--out")
         {
             ok = value.isNotEmpty();
-            request.output = workingDirectory.getChildFile(value);
+            request.toStandardOutput = value == "-";
+            request.output = request.toStandardOutput ? juce::File() : workingDirectory.getChildFile(value);
             hasOutput = true;
         }
         else if (name == "--midi")
@@ -70,7 +76,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         else if (name == "--notes")
             request.noteList = value;
         else if (name == "--patch")
-            request.patch = value;
+            ok = (request.patch = value.trim()).isNotEmpty();
+        else if (name == "--patch-file")
+        {
+            ok = value.isNotEmpty();
+            request.patchFile = workingDirectory.getChildFile(value);
+        }
         else if (name == "--set")
             request.settings.add(value);
         else if (name == "--rate")
@@ -83,6 +94,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             ok = parseNumber(value, request.tailSeconds);
         else if (name == "--block")
             ok = parseWholeNumber(value, request.blockSize);
+        else if (name == "--bpm")
+        {
+            double bpm = 0.0;
+            ok = parseNumber(value, bpm);
+            request.bpm = bpm;
+        }
 
         if (!ok)
         {
@@ -92,10 +109,18 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     }
     if (error.isNotEmpty()) return false;
 
-    if (!hasOutput && !result.showHelp)
+    if (!result.showHelp && !result.listPatches)
     {
-        error = "no output file: give --out FILE.wav (see --help)";
-        return false;
+        if (!hasOutput)
+        {
+            error = "no output file: give --out FILE.wav (see --help)";
+            return false;
+        }
+        if (!checkRequest(request, error))
+        {
+            error << " (see --help)";
+            return false;
+        }
     }
     out = std::move(result);
     return true;
@@ -108,32 +133,46 @@ juce::String usageText()
 Renders Pumicelight offline, faster than real time, into a WAV file.
 
 What to play (one of):
-  --midi FILE.mid        a standard MIDI file (all tracks, following its tempo map)
+  --midi FILE.mid        a standard MIDI file (all tracks): its notes, its tempo map
+                         and its time signatures, which tempo-synced sound follows
   --notes LIST           comma-separated notes note:start:length[:velocity],
                          start and length in seconds, velocity 1-127 (default 100),
                          e.g. "60:0:1,64:0.5:1,67:1:2:80"
 
+The tempo:
+  --bpm BPM              the tempo, 20-999, of a note list or of a MIDI file that
+                         sets none at its start (default 120); the arpeggiator,
+                         synced LFOs, the geyser and the delay follow it
+
 The sound:
-  --patch N|NAME|FILE    a factory patch by bank number (from 0) or by name, a user
-                         patch by name, or a .plpatch file; default: the init sound
+  --patch N|NAME         a patch: a factory bank number (from 0), or a name, user
+                         patches before factory ones ("factory:NAME", "user:NAME"
+                         and the hosts' "PADS - NAME" narrow it); default: the
+                         init sound
+  --patch-file FILE      a .plpatch file instead
+  --list-patches         print every patch with its number, as the editor counts it
   --set ID=VALUE         set one parameter to a plain value (seconds, Hz, index,
                          0/1) or, for a choice, a choice name; repeatable, applied
                          after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR
 
 The file:
-  -o, --out FILE.wav     where to write (replaced only once the render succeeded)
+  -o, --out FILE.wav|-   where to write (replaced only once the render succeeded;
+                         never a folder, device or pipe); "-" writes the WAV to
+                         standard output once the render is complete
   --rate HZ              44100, 48000 (default) or 96000
   --bits 16|24|32f       sample format: 16-bit integer (with triangular dither), 24-bit
                          integer (default) or 32-bit float (both undithered)
   --quality normal|high  voices at the sample rate, or at twice it (default high)
   --tail SECONDS         rendered after the last event, for releases (default 2)
   --block SAMPLES        samples per processing block, 16-8192 (default 512)
-  -q, --quiet            no progress display
+  -q, --quiet            no progress display and no summary line
   -h, --help             this text
 
-Progress is shown on a terminal only. Errors are reported in one line and exit
-with status 1 (2 for a bad command line, 130 when interrupted); the output file
-is then left as it was.
+Progress is shown on a terminal only. A finished render says in one line on
+standard error what it wrote (length, patch, output, peak, loudness). Errors
+are one line and exit with status 1 (2 for a bad command line; 128 + the
+signal's number when stopped by Ctrl-C, a closed terminal or a kill: 130,
+129, 143); the output file is then left as it was.
 )";
 }
 

@@ -12,6 +12,7 @@ struct CommandLine
     RenderRequest request;
     bool showHelp = false;
     bool quiet = false;
+    bool listPatches = false;
 };
 
 // Reads the arguments that follow the program's name. Relative paths are

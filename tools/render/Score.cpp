@@ -1,8 +1,11 @@
 #include "Score.h"
 
 #include "TextNumber.h"
+#include "files/ToolFiles.h"
 
 #include <array>
+#include <cmath>
+#include <cstring>
 
 namespace pl::render
 {
@@ -11,7 +14,9 @@ namespace
 
 // Far beyond any real song file; it stops a device or a huge file of
 // something else from being read into memory without end.
-constexpr int kMaxMidiFileBytes = 16 << 20;
+constexpr std::size_t kMaxMidiFileBytes = 16 << 20;
+constexpr std::size_t kHeaderBytes = 14; // "MThd", its length, format, tracks, division
+constexpr std::size_t kDivisionAt = 12;
 
 constexpr int kDefaultVelocity = 100;
 
@@ -45,19 +50,57 @@ void releaseAtEnd(Score& score)
 
 } // namespace
 
-bool readMidiScore(const juce::File& file, Score& out, juce::String& error)
+bool readMidiScore(const juce::File& file, std::optional<double> bpm, Score& out, juce::String& error)
 {
-    error = "cannot read MIDI file " + file.getFullPathName();
-
-    juce::FileInputStream stream(file);
-    if (file.isDirectory() || !stream.openedOk()) return false;
+    const auto named = "MIDI file " + file.getFullPathName();
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock(bytes, kMaxMidiFileBytes + 1);
-    if (bytes.getSize() > (size_t)kMaxMidiFileBytes) return false;
+    if (!tools::readInputFile(file, kMaxMidiFileBytes, "MIDI file", bytes, error)) return false;
+
+    // The header, looked at before the framework's reader: it takes a time
+    // division of 0 ticks a quarter note, which stretches one note into
+    // minutes of audio.
+    const auto* header = static_cast<const juce::uint8*>(bytes.getData());
+    if (bytes.getSize() < kHeaderBytes || std::memcmp(header, "MThd", 4) != 0)
+    {
+        error = named + " is not a standard MIDI file";
+        return false;
+    }
+    if (header[kDivisionAt] == 0 && header[kDivisionAt + 1] == 0)
+    {
+        error = named + " has a time division of 0 ticks a quarter note";
+        return false;
+    }
 
     juce::MemoryInputStream memory(bytes, false);
     juce::MidiFile midiFile;
-    if (!midiFile.readFrom(memory) || midiFile.getNumTracks() == 0) return false;
+    if (!midiFile.readFrom(memory))
+    {
+        error = named + " is damaged or cut short";
+        return false;
+    }
+    if (midiFile.getNumTracks() == 0)
+    {
+        error = named + " holds no tracks";
+        return false;
+    }
+
+    // Until its first tempo event a file plays at 120, or at --bpm; a file
+    // that sets its tempo at its start has no use for --bpm.
+    juce::MidiMessageSequence tempos;
+    midiFile.findAllTempoEvents(tempos);
+    const bool setsItsStart = tempos.getNumEvents() > 0 && tempos.getEventTime(0) <= 0.0;
+    if (bpm && setsItsStart)
+    {
+        error = "the MIDI file " + file.getFullPathName() +
+                " sets its own tempo; --bpm is for note lists and files without one";
+        return false;
+    }
+    if (bpm && midiFile.getTimeFormat() > 0)
+    {
+        juce::MidiMessageSequence start;
+        start.addEvent(juce::MidiMessage::tempoMetaEvent((int)std::lround(60.0e6 / *bpm)).withTimeStamp(0.0));
+        midiFile.addTrack(start);
+    }
     midiFile.convertTimestampTicksToSeconds();
 
     Score score;
@@ -65,17 +108,21 @@ bool readMidiScore(const juce::File& file, Score& out, juce::String& error)
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
         for (const auto* holder : *midiFile.getTrack(t))
             if (!holder->message.isMetaEvent())
+            {
+                score.notes += holder->message.isNoteOn() ? 1 : 0;
                 score.events.addEvent(
                     holder->message.withTimeStamp(std::max(0.0, holder->message.getTimeStamp())));
+            }
     score.events.sort();
     releaseAtEnd(score);
+    score.tempo = TempoMap::fromMidiFile(midiFile, bpm.value_or(TempoMap::kDefaultBpm));
 
     out = std::move(score);
     error.clear();
     return true;
 }
 
-bool parseNoteList(const juce::String& text, Score& out, juce::String& error)
+bool parseNoteList(const juce::String& text, std::optional<double> bpm, Score& out, juce::String& error)
 {
     juce::StringArray items;
     items.addTokens(text, ",", {});
@@ -109,12 +156,14 @@ bool parseNoteList(const juce::String& text, Score& out, juce::String& error)
             return false;
         }
         starts.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)velocity).withTimeStamp(start));
+        ++score.notes;
         score.events.addEvent(juce::MidiMessage::noteOff(1, note).withTimeStamp(start + length));
         score.endSeconds = std::max(score.endSeconds, start + length);
     }
     score.events.addSequence(starts, 0.0);
     score.events.sort();
     releaseAtEnd(score);
+    score.tempo = TempoMap(bpm.value_or(TempoMap::kDefaultBpm));
 
     out = std::move(score);
     error.clear();

@@ -2,7 +2,6 @@
 
 #include "TextNumber.h"
 #include "params/Params.h"
-#include "patches/PatchFile.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
@@ -14,69 +13,12 @@ namespace pl::render
 namespace
 {
 
-bool isPath(const juce::String& choice)
-{
-    return choice.containsChar('/') || choice.endsWithIgnoreCase(kPatchFileExtension);
-}
-
-bool isWholeNumberText(const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly("0123456789");
-}
-
 juce::String rangeText(const ParamInfo& info)
 {
     return juce::String(info.minValue) + " to " + juce::String(info.maxValue);
 }
 
 } // namespace
-
-bool choosePatch(const juce::String& choice, Patch& out, juce::String& error)
-{
-    const auto text = choice.trim();
-    if (isPath(text))
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(text);
-        if (readPatchFile(file, out)) return true;
-        error = "cannot read patch file " + file.getFullPathName();
-        return false;
-    }
-
-    auto& library = PatchLibrary::get();
-    const auto& factory = library.factoryPatches();
-    if (isWholeNumberText(text))
-    {
-        // A number too long for an int is out of range like any other.
-        int number = -1;
-        if (parseWholeNumber(text, number) && number >= 0 && number < (int)factory.size())
-        {
-            out = factory[(size_t)number];
-            return true;
-        }
-        error =
-            "unknown patch " + text + " (the factory bank has " + juce::String(factory.size()) + " patches)";
-        return false;
-    }
-
-    for (const auto& patch : factory)
-        if (patch.name.equalsIgnoreCase(text))
-        {
-            out = patch;
-            return true;
-        }
-
-    // Held across the count and the copies so a rescan cannot shift the list between them.
-    const juce::ScopedLock lock(library.getLock());
-    for (int i = 0; i < library.count(kUserCategory); ++i)
-        if (library.name(kUserCategory, i).equalsIgnoreCase(text))
-        {
-            out = library.copy(kUserCategory, i);
-            return true;
-        }
-
-    error = "unknown patch \"" + text + "\"";
-    return false;
-}
 
 bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& error)
 {
@@ -119,12 +61,21 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
     return true;
 }
 
-bool chooseSound(const juce::String& choice, const juce::StringArray& settings, Sound& out,
-                 juce::String& error)
+bool chooseSound(const juce::String& choice, const juce::File& patchFile, const juce::StringArray& settings,
+                 Sound& out, juce::String& error)
 {
     Sound sound;
-    sound.choice = choice;
-    if (choice.isNotEmpty() && !choosePatch(choice, sound.patch, error)) return false;
+    if (choice.isNotEmpty() && patchFile != juce::File())
+    {
+        error = "give --patch or --patch-file, not both";
+        return false;
+    }
+    if (choice.isNotEmpty() && !choosePatch(choice, sound.chosen, error)) return false;
+    if (patchFile != juce::File())
+    {
+        if (!readPatchFileChoice(patchFile, sound.chosen.patch, error)) return false;
+        sound.fromFile = true;
+    }
     for (const auto& text : settings)
     {
         ParamSetting setting;
@@ -137,25 +88,13 @@ bool chooseSound(const juce::String& choice, const juce::StringArray& settings, 
 
 void loadSound(PumicelightProcessor& processor, const Sound& sound)
 {
-    const auto text = sound.choice.trim();
-    if (isWholeNumberText(text))
-        processor.setCurrentProgram(text.getIntValue());
-    else if (text.isNotEmpty())
-    {
-        auto& library = processor.getLibrary();
-        bool found = false;
-        if (!isPath(text))
-            for (int c = 0; c < kNumCategories && !found; ++c)
-                for (int i = 0; i < library.count(c) && !found; ++i)
-                    if (library.name(c, i).equalsIgnoreCase(sound.patch.name))
-                    {
-                        processor.loadPatch(c, i);
-                        found = true;
-                    }
-        if (!found)
-            processor.loadPatchData(sound.patch, juce::jlimit(0, kNumCategories - 1, sound.patch.category),
-                                    -1);
-    }
+    const auto& chosen = sound.chosen;
+    if (chosen.bankNumber >= 0)
+        processor.setCurrentProgram(chosen.bankNumber);
+    else if (chosen.userIndex >= 0)
+        processor.loadPatch(kUserCategory, chosen.userIndex);
+    else if (sound.fromFile)
+        processor.loadPatchData(chosen.patch, juce::jlimit(0, kNumCategories - 1, chosen.patch.category), -1);
     for (const auto& setting : sound.settings)
         processor.setValue(setting.index, setting.value);
     processor.timerCallback();

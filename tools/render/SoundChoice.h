@@ -2,6 +2,7 @@
 
 // The sound a render plays: a patch, then single parameters set over it.
 
+#include "PatchChoice.h"
 #include "patches/Patch.h"
 
 #include <vector>
@@ -21,14 +22,6 @@ struct ParamSetting
     float value = 0.0f;
 };
 
-// Finds the patch that `choice` names:
-// - a path (it contains a '/' or ends in ".plpatch"): that patch file;
-// - a whole number: that position in the factory bank (0 is the first patch,
-//   as the host's program numbers count);
-// - anything else: the first factory patch, then the first user patch, of
-//   that name, ignoring case.
-bool choosePatch(const juce::String& choice, Patch& out, juce::String& error);
-
 // Reads "id=value": a parameter id of the table and a plain value within its
 // range (seconds, hertz, indices, 0 or 1); a choice parameter also takes one
 // of its choices by name, ignoring case.
@@ -36,18 +29,20 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
 
 // What a tool's --patch and --set options ask for, read and checked before
 // any work starts.
+// --patch and --patch-file are each other's alternative; with neither, the
+// init sound. See PatchChoice.h for how a patch is chosen.
 struct Sound
 {
-    juce::String choice; // as given to --patch; empty: the init sound
-    Patch patch = Patch::init();
+    ChosenPatch chosen; // the init sound when neither was given
+    bool fromFile = false;
     std::vector<ParamSetting> settings;
 };
-bool chooseSound(const juce::String& choice, const juce::StringArray& settings, Sound& out,
-                 juce::String& error);
+bool chooseSound(const juce::String& choice, const juce::File& patchFile, const juce::StringArray& settings,
+                 Sound& out, juce::String& error);
 
 // Puts a processor in that sound the way a musician would reach it: a factory
-// program or a library patch by its address, so the screens name it, a patch
-// file of its own without one; then the settings over it, and one pass of
+// program or a user patch by its place in the library, so the screens name
+// it, a patch file's patch as it is; then the settings over it, and one pass of
 // the processor's timer, which notes that the sound now differs from the patch.
 void loadSound(PumicelightProcessor& processor, const Sound& sound);
 

@@ -1,8 +1,12 @@
 #pragma once
 
 // The main() of a tool that reads a request from its command line and then
-// does one job with the framework running: --help, the exit statuses (0 done,
-// 1 failed, 2 a bad command line) and the one-line errors, the same in each.
+// does one job with the framework running: --help, --list-patches, the exit statuses (0 done,
+// 1 failed, 2 a bad command line, 128 + a signal's number when stopped) and
+// the one-line errors, the same in each.
+
+#include "PatchChoice.h"
+#include "files/Interruption.h"
 
 #include <juce_events/juce_events.h>
 
@@ -37,10 +41,21 @@ int runTool(int argc, char* argv[], const char* programName, Parse parse, Usage 
         std::cout << usage();
         return 0;
     }
+    if (request.listPatches)
+    {
+        beforeStart();
+        std::cout << patchListText();
+        return 0;
+    }
 
     beforeStart();
     const juce::ScopedJuceInitialiser_GUI juceLifetime;
-    if (!run(request, error))
+    // A tool's job is short: asked to stop, it finishes it and then stops,
+    // so that what it keeps in the temporary folder goes with it.
+    tools::catchInterruptions();
+    const bool done = run(request, error);
+    if (const int signal = tools::interruption()) return tools::interruptedExitStatus(signal);
+    if (!done)
     {
         std::cerr << programName << ": " << error << "\n";
         return kFailed;

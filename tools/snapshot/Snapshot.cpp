@@ -1,6 +1,8 @@
 #include "snapshot/Snapshot.h"
 
 #include "editor/EditorSettings.h"
+#include "files/ToolFiles.h"
+#include "oled/OledImage.h"
 #include "editor/PluginEditor.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
@@ -28,25 +30,6 @@ constexpr int kNoteBlocks = 40; // about 0.4 s: envelopes open, meters up
 constexpr int kChord[] = {48, 55, 60, 64, 67};
 constexpr int kSettleTicks = 40; // the knobs glide to their values
 
-bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
-{
-    const auto temporary = file.getSiblingFile(file.getFileName() + ".tmp");
-    bool written = false;
-    {
-        juce::FileOutputStream out(temporary);
-        juce::PNGImageFormat png;
-        written = out.openedOk() && out.setPosition(0) && out.truncate().wasOk() &&
-                  png.writeImageToStream(image, out);
-    }
-    if (!written || !temporary.moveFileTo(file))
-    {
-        temporary.deleteFile();
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 const juce::StringArray& partNames()
@@ -72,7 +55,10 @@ juce::String usageText()
 {
     return "usage: pumicelight-snapshot [options]\n"
            "Paints the editor window of a processor in the state given into a PNG.\n"
-           "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
+           "  --patch P        a factory bank number (0-511) or a patch name, user patches first\n"
+           "                   (factory:NAME, user:NAME and \"PADS - NAME\" narrow it)\n"
+           "  --patch-file F   a .plpatch file instead\n"
+           "  --list-patches   print every patch with its number, as the editor counts it\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
            "  --scale S        window scale 0.55-1.6 (default 1: 1440 x 920)\n"
            "  --browser        with the patch browser open\n"
@@ -90,8 +76,8 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     Request result;
     result.output = workingDirectory.getChildFile("pumicelight.png");
     error.clear();
-    render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes"},
-                                 {"--patch", "--set", "--scale", "--out", "--page", "--part"});
+    render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes", "--list-patches"},
+                                 {"--patch", "--patch-file", "--set", "--scale", "--out", "--page", "--part"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -103,8 +89,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.notes = true;
         else if (name == "-h" || name == "--help")
             result.showHelp = true;
+        else if (name == "--list-patches")
+            result.listPatches = true;
         else if (name == "--patch")
-            result.patch = value;
+            result.patch = value.trim();
+        else if (name == "--patch-file")
+            result.patchFile = workingDirectory.getChildFile(value);
         else if (name == "--set")
             result.settings.add(value);
         else if (name == "--scale")
@@ -155,12 +145,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
 bool run(const Request& request, juce::String& error)
 {
     render::Sound sound;
-    if (!render::chooseSound(request.patch, request.settings, sound, error)) return false;
-    if (!request.output.getParentDirectory().createDirectory())
-    {
-        error = "cannot make the folder " + request.output.getParentDirectory().getFullPathName();
+    if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
+    // Checked before the work, by the rule every tool's output follows: no
+    // tool makes folders.
+    if (!tools::checkOutputFile(request.output, error) ||
+        !tools::checkNotAnInput(request.output, {request.patchFile}, error))
         return false;
-    }
 
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     // No controller behind its link: drawing here never takes the real
@@ -205,7 +195,7 @@ bool run(const Request& request, juce::String& error)
     if (request.part.isNotEmpty())
         area = (partBounds(request.part).toFloat() * request.scale).getSmallestIntegerContainer();
     const auto image = editor.createComponentSnapshot(area, true, 1.0f);
-    return writePng(image, request.output, error);
+    return tools::writePng(image, request.output, error);
 }
 
 } // namespace pl::snapshot

@@ -12,7 +12,8 @@ namespace pl::snapshot
 
 struct Request
 {
-    juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
+    juce::String patch;         // as render::choosePatch reads it; empty: the first
+    juce::File patchFile;       // or a patch file
     juce::StringArray settings; // "id=value", applied after the patch
     float scale = 1.0f;         // 0.55-1.6, the window's size relative to the 1440 x 920 design
     bool browser = false;       // the patch browser open
@@ -22,6 +23,7 @@ struct Request
     juce::String part;          // one part of the window alone (partNames()), empty for all of it
     juce::File output;          // the PNG
     bool showHelp = false;
+    bool listPatches = false;
 };
 
 // The parts --part can cut out: "header", "spring", "panel", "replica", "keys".

@@ -1,5 +1,7 @@
 #include "support/ScratchHome.h"
 
+#include "patches/PatchLibrary.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +42,13 @@ void useScratchHome()
     scratchFolder() = pattern;
     std::atexit(removeScratchFolder);
     setenv("HOME", pattern.c_str(), 1);
+}
+
+void keepUserPatchFolder()
+{
+    if (std::getenv(PatchLibrary::kUserFolderVariable) != nullptr) return;
+    setenv(PatchLibrary::kUserFolderVariable, PatchLibrary::defaultUserFolder().getFullPathName().toRawUTF8(),
+           1);
 }
 
 } // namespace pl::tools

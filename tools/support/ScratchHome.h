@@ -9,4 +9,9 @@
 namespace pl::tools
 {
 void useScratchHome();
-}
+
+// Fixes the user patch folder where it is now (unless the environment
+// already names one), so that a later useScratchHome leaves the user's
+// patches in the library. Call before useScratchHome.
+void keepUserPatchFolder();
+} // namespace pl::tools

@@ -1,5 +1,8 @@
 #include "surfacetool/SurfaceRender.h"
 
+#include "files/ToolFiles.h"
+#include "oled/OledImage.h"
+
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
@@ -65,7 +68,10 @@ juce::String usageText()
     return "usage: pumicelight-surface [options]\n"
            "Draws the controller's sixteen displays for a processor in the state given and writes\n"
            "display-00.pbm ... display-15.pbm (one bit a pixel, lit = 1) and surface.png.\n"
-           "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
+           "  --patch P        a factory bank number (0-511) or a patch name, user patches first\n"
+           "                   (factory:NAME, user:NAME and \"PADS - NAME\" narrow it)\n"
+           "  --patch-file F   a .plpatch file instead\n"
+           "  --list-patches   print every patch with its number, as the editor counts it\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
            "  --page N         controller page 0-27\n"
            "  --bank N         four-pot bank 0-3 (filter, filter env, amp env, mod env)\n"
@@ -74,8 +80,8 @@ juce::String usageText()
            "  --do \"C; C\"     the same, given inline, separated by ';'\n"
            "                   controls: pot P V | button N | release N [after MS] | encoder +S|-S |\n"
            "                   click | wait MS (on the surface's clock); they act as on the\n"
-           "                   controller: a save writes a user patch, the menu's QUALITY and\n"
-           "                   TAKEOVER change the settings file\n"
+           "                   controller: a save writes a user patch; the menu's QUALITY and\n"
+           "                   TAKEOVER last for this run only (the settings file is never written)\n"
            "  --out DIR        where the files go (default: the current folder)\n"
            "  -h, --help       this text\n";
 }
@@ -86,8 +92,9 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     Request result;
     result.outputFolder = workingDirectory;
     error.clear();
-    render::OptionReader options(args, {"-h", "--help", "--notes"},
-                                 {"--patch", "--set", "--page", "--bank", "--out", "--script", "--do"});
+    render::OptionReader options(
+        args, {"-h", "--help", "--notes", "--list-patches"},
+        {"--patch", "--patch-file", "--set", "--page", "--bank", "--out", "--script", "--do"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -95,8 +102,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.showHelp = true;
         else if (name == "--notes")
             result.notes = true;
+        else if (name == "--list-patches")
+            result.listPatches = true;
         else if (name == "--patch")
-            result.patch = value;
+            result.patch = value.trim();
+        else if (name == "--patch-file")
+            result.patchFile = workingDirectory.getChildFile(value);
         else if (name == "--set")
             result.settings.add(value);
         else if (name == "--page")
@@ -113,14 +124,12 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         }
         else if (name == "--script")
         {
-            const auto file = workingDirectory.getChildFile(value);
-            constexpr juce::int64 kMaxScriptBytes = 1024 * 1024;
-            if (!file.existsAsFile() || file.getSize() > kMaxScriptBytes)
-            {
-                error = "cannot read the script " + file.getFullPathName();
+            constexpr std::size_t kMaxScriptBytes = 1 << 20;
+            juce::String text;
+            if (!tools::readInputText(workingDirectory.getChildFile(value), kMaxScriptBytes, "script", text,
+                                      error))
                 return false;
-            }
-            if (!parseScript(file.loadFileAsString(), result.controls, error)) return false;
+            if (!parseScript(text, result.controls, error)) return false;
         }
         else if (name == "--out")
         {
@@ -188,12 +197,9 @@ juce::Image makeSheet(const Surface::Frames& frames)
 bool run(const Request& request, juce::String& error)
 {
     render::Sound sound;
-    if (!render::chooseSound(request.patch, request.settings, sound, error)) return false;
-    if (!request.outputFolder.createDirectory())
-    {
-        error = "cannot make the folder " + request.outputFolder.getFullPathName();
-        return false;
-    }
+    if (!render::chooseSound(request.patch, request.patchFile, request.settings, sound, error)) return false;
+    // No tool makes folders: a mistyped one is an error, not a new folder.
+    if (!tools::checkOutputFolder(request.outputFolder, error)) return false;
 
     auto clock = std::make_shared<std::atomic<double>>(1000.0);
     // No controller behind its link: drawing here never takes the real
@@ -233,31 +239,9 @@ bool run(const Request& request, juce::String& error)
         const auto file =
             request.outputFolder.getChildFile("display-" + juce::String(d).paddedLeft('0', 2) + ".pbm");
         const auto pbm = toPbm(frames[(size_t)d].data(), d == kMainDisplay ? 64 : 32);
-        if (!file.replaceWithData(pbm.getData(), pbm.getSize()))
-        {
-            error = "cannot write " + file.getFullPathName();
-            return false;
-        }
+        if (!tools::replaceOutputFile(file, pbm.getData(), pbm.getSize(), error)) return false;
     }
-    const auto sheetFile = request.outputFolder.getChildFile("surface.png");
-    const auto temporary = sheetFile.getSiblingFile("surface.png.tmp");
-    {
-        juce::FileOutputStream out(temporary);
-        juce::PNGImageFormat png;
-        if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk() ||
-            !png.writeImageToStream(makeSheet(frames), out))
-        {
-            error = "cannot write " + sheetFile.getFullPathName();
-            return false;
-        }
-    }
-    if (!temporary.moveFileTo(sheetFile))
-    {
-        temporary.deleteFile();
-        error = "cannot write " + sheetFile.getFullPathName();
-        return false;
-    }
-    return true;
+    return tools::writePng(makeSheet(frames), request.outputFolder.getChildFile("surface.png"), error);
 }
 
 } // namespace pl::surfacetool

@@ -16,7 +16,8 @@ namespace pl::surfacetool
 
 struct Request
 {
-    juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
+    juce::String patch;         // as render::choosePatch reads it; empty: the first
+    juce::File patchFile;       // or a patch file
     juce::StringArray settings; // "id=value", applied after the patch
     int page = -1;              // -1: the surface's own
     int bank = -1;
@@ -24,6 +25,7 @@ struct Request
     std::vector<Control> controls; // --script / --do, worked in order before drawing
     juce::File outputFolder;
     bool showHelp = false;
+    bool listPatches = false;
 };
 
 // False with a one-line error for anything it cannot take.
