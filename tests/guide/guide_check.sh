@@ -23,7 +23,11 @@ mkdir -p "$work/home" "$work/usr/local" "$work/patches" "$work/run" "$work/block
 export HOME="$work/home"
 export PUMICELIGHT_USER_FOLDER="$work/patches"
 export LSAN_OPTIONS="suppressions=$source/cmake/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-unset DISPLAY WAYLAND_DISPLAY
+# As a reader without a desktop runs them: no display. Unset, the framework
+# would open ":0", where another test's virtual display comes and goes; a
+# name no display has keeps the tools headless.
+unset WAYLAND_DISPLAY
+export DISPLAY=:none
 
 failures=0
 fail() {
