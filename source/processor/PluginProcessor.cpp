@@ -261,16 +261,21 @@ void PumicelightProcessor::timerCallback()
         lastSeenEditMs = lastEdit;
     }
 
-    const auto& table = params();
-    bool differs = false;
-    for (size_t i = 0; i < table.size() && !differs; ++i)
-    {
-        const float tolerance = std::max(std::abs(table[i].maxValue - table[i].minValue), 1.0f) * 0.0001f;
-        differs = std::abs(rawValues[i]->load() - storedValues[i]) > tolerance;
-    }
+    const bool differs = differsFromStored();
     if (differs && comparing)
         comparing = false; // an edit made while comparing ends compare and keeps the edit
     modified = differs;
+}
+
+bool PumicelightProcessor::differsFromStored() const
+{
+    const auto& table = params();
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const float tolerance = std::max(std::abs(table[i].maxValue - table[i].minValue), 1.0f) * 0.0001f;
+        if (std::abs(rawValues[i]->load() - storedValues[i]) > tolerance) return true;
+    }
+    return false;
 }
 
 PumicelightProcessor::Current PumicelightProcessor::current() const

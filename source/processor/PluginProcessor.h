@@ -134,7 +134,24 @@ public:
     juce::MidiKeyboardState keyboardState;
 
 private:
+    // Everything a patch load replaces besides the parameter values, which
+    // the parameter tree records itself: undoing a load puts this back, so
+    // the sound that returns carries its own name, stored values and edits.
+    struct PatchIdentity
+    {
+        Current current;
+        std::array<float, kNumParams> storedValues{};
+        int program = 0;
+        bool modified = false;
+    };
+    class PatchIdentityChange;
+
     juce::ValueTree restoredParameters(const juce::XmlElement& list);
+    PatchIdentity patchIdentity() const;
+    void restorePatchIdentity(const PatchIdentity& identity);
+    void recordPendingEdits();
+    bool differsFromStored() const;
+    int programOf(int category, int index) const;
     void updateLatency();
     void apply(int index, float plainValue);
     int patchCount(int category) const;
