@@ -214,7 +214,12 @@ void EditorHeader::refresh()
     const int category = juce::jlimit(0, kNumCategories - 1, current.category);
     juce::String where = kCategoryNames[(size_t)category];
     if (current.index >= 0) where << "  " << (current.index + 1);
-    chips[patchChip]->set("BROWSE PATCH", where, theme::textFaint, false);
+    // Just after a load left unsaved edits behind, the chip says where they went.
+    if (const auto left = processor.getLeftEditsName(); left.isNotEmpty())
+        chips[patchChip]->set("EDITS TO " + left.toUpperCase() + " KEPT", "Ctrl+Z brings them back",
+                              theme::sulfur, true);
+    else
+        chips[patchChip]->set("BROWSE PATCH", where, theme::textFaint, false);
     chips[saveChip]->set("SAVE", {}, theme::textFaint, processor.isModified());
     chips[keysChip]->set("KEYS", {}, theme::textFaint, actions.keysVisible && actions.keysVisible());
 

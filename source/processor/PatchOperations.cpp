@@ -5,6 +5,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "patches/Categories.h"
+#include "surface/ScreenModel.h"
+#include "surface/Surface.h"
 
 #include <cmath>
 
@@ -16,6 +18,7 @@ namespace
 constexpr int kMaxNameLength = 40;
 constexpr int kMaxStepAttempts = 600;
 constexpr float kUnchanged = 0.0000001f;
+constexpr juce::int64 kLeftEditsNoticeMs = 4000;
 
 // A uniform draw in [0, 1) that never reaches 1.
 float draw(juce::Random& random)
@@ -89,6 +92,7 @@ void PumicelightProcessor::restorePatchIdentity(const PatchIdentity& identity)
     {
         const std::lock_guard<std::recursive_mutex> lock(currentLock);
         currentPatch = identity.current;
+        leftEditsName = {};
     }
     storedValues = identity.storedValues;
     currentProgram = identity.program;
@@ -140,9 +144,27 @@ void PumicelightProcessor::loadPatchData(const Patch& patch, int category, int i
         if (std::abs(param->getValue() - t) > kUnchanged) param->setValueNotifyingHost(t);
     }
     loading = false;
+    const auto leftEdits = previous.modified ? previous.current.name : juce::String();
     undoManager.perform(new PatchIdentityChange(*this, std::move(previous), std::move(loaded)));
+    if (leftEdits.isNotEmpty()) noteLeftEdits(leftEdits);
     recordPendingEdits();
     undoManager.beginNewTransaction();
+}
+
+void PumicelightProcessor::noteLeftEdits(const juce::String& name)
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock(currentLock);
+        leftEditsName = name;
+        leftEditsMs = clock();
+    }
+    surface->showOverlay("EDITS KEPT", name + ": UNDO brings them back", kOverlayText, -1);
+}
+
+juce::String PumicelightProcessor::getLeftEditsName() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(currentLock);
+    return clock() - leftEditsMs < kLeftEditsNoticeMs ? leftEditsName : juce::String();
 }
 
 void PumicelightProcessor::loadPatch(int category, int index)

@@ -97,6 +97,11 @@ public:
     juce::int64 getPatchCounter() const noexcept { return patchCounter.load(); }
 
     bool isModified() const noexcept { return modified.load(); }
+
+    // The name of the patch whose unsaved edits a load has just left behind
+    // (undo brings them back), for a few seconds after that load; empty
+    // otherwise. The screens say so while it lasts.
+    juce::String getLeftEditsName() const;
     float getCpuLoad() const noexcept { return cpuLoad.load(); }
     int getPreparedBlockSize() const noexcept { return scratch.getNumSamples(); }
 
@@ -119,7 +124,8 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // The wall clock used to time edits for undo grouping; tests replace it.
+    // The wall clock that times edits for undo grouping and the notice of
+    // edits left behind; tests replace it.
     void setClock(std::function<juce::int64()> millisecondsNow) { clock = std::move(millisecondsNow); }
 
     // The controller's surface: its screens, their transfer to the device,
@@ -150,6 +156,7 @@ private:
     PatchIdentity patchIdentity() const;
     void restorePatchIdentity(const PatchIdentity& identity);
     void recordPendingEdits();
+    void noteLeftEdits(const juce::String& name);
     bool differsFromStored() const;
     int programOf(int category, int index) const;
     void updateLatency();
@@ -169,6 +176,8 @@ private:
     mutable std::recursive_mutex currentLock;
     std::mutex prepareMutex; // taken before the callback lock, never on the audio path
     Current currentPatch;
+    juce::String leftEditsName; // under currentLock
+    juce::int64 leftEditsMs = 0;
     std::atomic<int> currentProgram{0};
 
     Snapshot snapshot;

@@ -249,6 +249,23 @@ TEST_F(ShortcutTest, ArrowsStepPatchesAndBOpensTheBrowser)
     EXPECT_FALSE(press(juce::KeyPress('x')));
 }
 
+TEST_F(ShortcutTest, SteppingAwayFromEditsSaysInTheHeaderThatCtrlZBringsThemBack)
+{
+    auto& processor = instance->processor;
+    auto& chip = editor->getHeader().getChip(EditorHeader::patchChip);
+    const auto edited = processor.current().name;
+    processor.setValue(pid::a_morph, 0.9f);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::rightKey)));
+    editor->getHeader().refresh();
+    EXPECT_EQ(chip.getTitle(), "EDITS TO " + edited.toUpperCase() + " KEPT");
+    EXPECT_EQ(chip.getValue(), "Ctrl+Z brings them back");
+
+    EXPECT_TRUE(press(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)));
+    editor->getHeader().refresh();
+    EXPECT_EQ(processor.current().name, edited);
+    EXPECT_EQ(chip.getTitle(), "BROWSE PATCH");
+}
+
 TEST_F(ShortcutTest, UndoAndRedo)
 {
     auto& processor = instance->processor;

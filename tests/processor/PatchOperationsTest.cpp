@@ -5,6 +5,7 @@
 #include "patches/PatchFile.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempFolder.h"
+#include "surface/Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,37 @@ TEST_F(PatchOperations, UndoBackToAUserPatchFollowsItsFile)
     EXPECT_EQ(processor.current().name, "Alpha") << "kept as an unsaved sound";
     EXPECT_EQ(processor.current().index, -1);
     EXPECT_TRUE(processor.current().userFile.isEmpty()) << "SAVE must not write to a file that is gone";
+}
+
+TEST_F(PatchOperations, LeavingUnsavedEditsSaysThatUndoBringsThemBack)
+{
+    juce::int64 now = 100000;
+    processor.setClock([&now] { return now; });
+    auto& surface = processor.getSurface();
+    auto overlay = [&] { return surface.makeView(surface.now()).overlay; };
+
+    at(3, 0);
+    processor.stepPatch(1);
+    EXPECT_TRUE(processor.getLeftEditsName().isEmpty()) << "nothing was left behind";
+    EXPECT_NE(overlay().title, "EDITS KEPT");
+
+    const auto edited = processor.current().name;
+    processor.setValue(pid::f1_cutoff, 4321.0f);
+    processor.stepPatch(1);
+    EXPECT_EQ(processor.getLeftEditsName(), edited);
+    ASSERT_TRUE(overlay().showing);
+    EXPECT_EQ(overlay().title, "EDITS KEPT");
+    EXPECT_EQ(overlay().text, edited + ": UNDO brings them back");
+    now += 3999;
+    EXPECT_EQ(processor.getLeftEditsName(), edited);
+    now += 1;
+    EXPECT_TRUE(processor.getLeftEditsName().isEmpty()) << "a short notice";
+
+    processor.setValue(pid::f1_cutoff, 1234.0f);
+    processor.stepPatch(1);
+    ASSERT_TRUE(processor.getLeftEditsName().isNotEmpty());
+    processor.undoManager.undo();
+    EXPECT_TRUE(processor.getLeftEditsName().isEmpty()) << "once they are back, the notice goes";
 }
 
 TEST_F(PatchOperations, UserPatchesThatMoveOrVanishAreFollowed)

@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace pl::snapshot
 {
@@ -53,6 +54,7 @@ juce::String usageText()
            "Paints the editor window of a processor in the state given into a PNG.\n"
            "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
+           "  --step N         then step through the patches by N, as the header's arrows do\n"
            "  --scale S        window scale 0.55-1.6 (default 1: 1440 x 920)\n"
            "  --browser        with the patch browser open\n"
            "  --keys           with the on-screen keyboard shown\n"
@@ -68,7 +70,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     result.output = workingDirectory.getChildFile("pumicelight.png");
     error.clear();
     render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes"},
-                                 {"--patch", "--set", "--scale", "--out"});
+                                 {"--patch", "--set", "--step", "--scale", "--out"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -84,6 +86,16 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.patch = value;
         else if (name == "--set")
             result.settings.add(value);
+        else if (name == "--step")
+        {
+            double step = 0.0;
+            if (!render::parseNumber(value, step) || step != std::floor(step) || std::abs(step) > 1000.0)
+            {
+                error = "--step takes a whole number, not \"" + value + "\"";
+                return false;
+            }
+            result.step = (int)step;
+        }
         else if (name == "--scale")
         {
             double scale = 0.0;
@@ -128,6 +140,7 @@ bool run(const Request& request, juce::String& error)
     processor.setNonRealtime(true);
 
     render::loadSound(processor, sound);
+    if (request.step != 0) processor.stepPatch(request.step);
 
     if (request.notes)
     {
