@@ -203,7 +203,8 @@ class EncoderView : public juce::Component
 {
 public:
     static constexpr int kStepPixels = 14;
-    static constexpr float kStepAngle = 0.25f; // radians the drawing turns per step
+    static constexpr float kStepAngle = 0.25f;         // radians the drawing turns per step
+    static constexpr float kSmoothStepsPerUnit = 8.0f; // a trackpad's scrolling, by distance
 
     explicit EncoderView(ReplicaControls& controls);
 
