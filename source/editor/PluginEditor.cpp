@@ -603,10 +603,14 @@ PumicelightEditor::PumicelightEditor(PumicelightProcessor& p) : juce::AudioProce
     // 4. The animation.
     lastTimerMs = nowMs();
     startTimer(kTimerMs);
+
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PumicelightEditor::~PumicelightEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    content->getKeysPanel().releaseComputerKeys();
     stopTimer();
     saveEditorSetting("editorScale", editorScaleText(getWidth()));
     setLookAndFeel(nullptr);
@@ -695,12 +699,48 @@ bool PumicelightEditor::keyPressed(const juce::KeyPress& key)
         setKeysVisible(!areKeysVisible(), true);
         return true;
     }
+    if (areKeysVisible() && KeysPanel::isComputerKey(key))
+    {
+        content->getKeysPanel().updateComputerKeys();
+        return true;
+    }
     return false;
+}
+
+bool PumicelightEditor::keyStateChanged(bool)
+{
+    if (!areKeysVisible() || typingInAField()) return false;
+    return content->getKeysPanel().updateComputerKeys();
+}
+
+bool PumicelightEditor::typingInAField() const
+{
+    return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+}
+
+void PumicelightEditor::globalFocusChanged(juce::Component* focused)
+{
+    // Held computer keys stop when the keys go elsewhere: a text field,
+    // another window.
+    if (focused == nullptr || typingInAField() || !isParentOf(focused))
+        content->getKeysPanel().releaseComputerKeys();
+
+    // While this window has the focus, the editor keeps it: the shortcuts and
+    // the computer keys work with no click first. Without this, the focus
+    // lands on nothing after a panel that had it hides, and on the
+    // stand-alone wrapper's own Options button when the window comes up or
+    // comes back from the audio settings.
+    const auto* peer = getPeer();
+    if (peer == nullptr || !peer->isFocused() || !isShowing()) return;
+    if (focused != nullptr && (focused == this || isParentOf(focused))) return;
+    if (focused != nullptr && focused->getTopLevelComponent() != getTopLevelComponent()) return;
+    content->grabKeyboardFocus();
 }
 
 void PumicelightEditor::setKeysVisible(bool visible, bool remember)
 {
     auto& keys = content->getKeysPanel();
+    if (!visible) keys.releaseComputerKeys();
     keys.setVisible(visible);
     if (visible) keys.toFront(false);
     content->getHeader().refresh();

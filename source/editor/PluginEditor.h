@@ -31,7 +31,9 @@ namespace pl
 
 class PumicelightProcessor;
 
-class PumicelightEditor : public juce::AudioProcessorEditor, private juce::Timer
+class PumicelightEditor : public juce::AudioProcessorEditor,
+                          private juce::Timer,
+                          private juce::FocusChangeListener
 {
 public:
     static constexpr int kTimerMs = 16;
@@ -59,6 +61,7 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
     bool keyPressed(const juce::KeyPress&) override;
+    bool keyStateChanged(bool isKeyDown) override;
 
     void setKeysVisible(bool visible, bool remember);
     bool areKeysVisible() const;
@@ -84,6 +87,8 @@ public:
 
 private:
     void timerCallback() override;
+    void globalFocusChanged(juce::Component* focused) override;
+    bool typingInAField() const;
 
     PumicelightProcessor& processor;
     PumicelightLookAndFeel lookAndFeel;

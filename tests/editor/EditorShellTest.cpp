@@ -313,6 +313,68 @@ TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
     EXPECT_EQ(savedSetting("keysVisible"), "1");
 }
 
+TEST_F(ShortcutTest, AClickOnTheKeysLeavesTheShortcutsAndTheComputerKeysToTheEditor)
+{
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    auto& keyboard = editor->getKeysPanel().getKeyboard();
+    const auto at = editor->getLocalPoint(&keyboard, keyboard.getLocalBounds().getCentre()).toFloat();
+    auto mouse = [&](bool down, juce::int64 ms)
+    {
+        editor->getPeer()->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, at,
+            down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ms);
+    };
+    const auto t = juce::Time::currentTimeMillis();
+    mouse(false, t);
+    mouse(true, t + 20);
+    mouse(false, t + 60);
+    dispatchPendingMessages();
+    EXPECT_FALSE(keyboard.hasKeyboardFocus(false));
+
+    EXPECT_TRUE(press(juce::KeyPress('a'))) << "a computer key is the editor's while the keys show";
+    EXPECT_TRUE(press(juce::KeyPress('k'))) << "K is the shortcut, never a note";
+    EXPECT_FALSE(editor->areKeysVisible());
+    EXPECT_FALSE(press(juce::KeyPress('a'))) << "with the keys hidden, a is left to others";
+}
+
+TEST_F(ShellTest, TheEditorTakesTheFocusBackFromTheWindowAroundIt)
+{
+    // As the stand-alone wrapper's window: an Options button above the
+    // editor, which takes the focus when the window comes up or comes back
+    // from the audio settings.
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    juce::Component window;
+    juce::TextButton options("Options");
+    window.setSize(editor.getWidth(), editor.getHeight() + 30);
+    options.setBounds(0, 0, 80, 30);
+    editor.setTopLeftPosition(0, 30);
+    window.addAndMakeVisible(options);
+    window.addAndMakeVisible(editor);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    dispatchPendingMessages();
+    ASSERT_NE(window.getPeer(), nullptr);
+
+    options.grabKeyboardFocus();
+    dispatchPendingMessages();
+    EXPECT_TRUE(editor.getContent().hasKeyboardFocus(false));
+    EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress('b')));
+    EXPECT_EQ(editor.getBrowserRequests(), 1);
+
+    // Closed with Escape, the browser leaves the focus with the editor.
+    EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)));
+    dispatchPendingMessages();
+    EXPECT_FALSE(editor.getContent().getBrowser().isVisible());
+    EXPECT_TRUE(editor.getContent().hasKeyboardFocus(true));
+    const int before = instance.processor.current().index;
+    EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(instance.processor.current().index, before + 1);
+    window.removeFromDesktop();
+}
+
 TEST_F(ShellTest, OpeningAndClosingFiftyTimesLeavesTheSurfaceAndLinkWorking)
 {
     SharedLink shared;

@@ -125,12 +125,18 @@ case "$pixel" in
     *) fail "no header under the title bar (pixel $pixel)" ;;
 esac
 
+# The shortcuts work from the start, before anything is clicked.
+xdotool key Right
+sleep 0.8
+shot launch_arrow
+expect_changed "the right arrow steps patches before any click" start launch_arrow 472 10 268 34 4
+
 # A section button: FILTER (the fifth, section 4) lights and the page display shows its page.
 click 524 310
 shot section
-expect_changed "FILTER button lit" start section 472 292 104 36
-expect_changed "page display shows the new page" start section 32 352 172 52
-expect_same "keyboard place untouched" start section 14 792 1412 122
+expect_changed "FILTER button lit" launch_arrow section 472 292 104 36
+expect_changed "page display shows the new page" launch_arrow section 32 352 172 52
+expect_same "keyboard place untouched" launch_arrow section 14 792 1412 122
 
 # A knob drag: pot 1, up by 60 design pixels; its display and arc follow.
 set -- $(at 314 437)
@@ -156,16 +162,38 @@ shot keys
 expect_changed "keyboard shown" hold keys 14 792 1412 122
 expect_changed "keys chip active" hold keys 884 11 76 32
 
-# Playing from the computer keyboard: focus the keyboard with a click on its
-# highest key, then hold "a", the lowest visible C (the keys start at
-# x 124: panel 14 + margin 14 + OCT buttons 86 + gap 10, 29 white keys).
-click 1400 890
-shot keys_focused
+# Playing from the computer keyboard with no click on the keys first: hold
+# "a", the lowest visible C (the keys start at x 124: panel 14 + margin 14 +
+# OCT buttons 86 + gap 10, 29 white keys).
 xdotool keydown a
 sleep 0.5
 shot key_a
-expect_changed "a holds the lowest C" keys_focused key_a 130 880 30 18
-expect_same "the C an octave up stays up" keys_focused key_a 441 880 30 18
+expect_changed "a holds the lowest C" keys key_a 130 880 30 18
+expect_same "the C an octave up stays up" keys key_a 441 880 30 18
+xdotool keyup a
+sleep 0.4
+shot key_a_up
+
+# K hides the keyboard while it shows, and brings it back.
+xdotool key k
+sleep 0.6
+shot keys_hidden
+expect_changed "k hides the keyboard" key_a_up keys_hidden 14 792 1412 122
+xdotool key k
+sleep 0.6
+shot keys_again
+expect_changed "k shows the keyboard again" keys_hidden keys_again 14 792 1412 122
+
+# After the browser has been open, the computer keys play at once again.
+xdotool key b
+sleep 0.8
+xdotool key Escape
+sleep 0.8
+shot after_browser
+xdotool keydown a
+sleep 0.5
+shot key_a_again
+expect_changed "a plays after the browser closed" after_browser key_a_again 130 880 30 18
 xdotool keyup a
 sleep 0.4
 
