@@ -2,7 +2,7 @@
 
 // The processor's editor window: one fixed design of 1440 x 920 logical
 // pixels, scaled as a whole to the window (fixed aspect ratio, corner
-// resizer, 0.55-1.6). It holds the header with its status chips, the places
+// resizer, 0.7-1.6). It holds the header with its status chips, the places
 // of the two hero views, the on-screen replica of the controller on its
 // faceplate, the patch browser's place and the pop-up keyboard.
 //

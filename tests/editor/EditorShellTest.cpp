@@ -30,10 +30,10 @@ TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
         {nullptr, 1440, 900, 1267, 810},  // min(1400 / 1440, 810 / 920) = 0.880
         {nullptr, 1920, 1080, 1440, 920}, // never above 1 by itself
         {nullptr, 0, 0, 1440, 920},       // no display
-        {nullptr, 800, 600, 792, 506},    // at least 0.55
+        {nullptr, 800, 600, 1008, 644},   // at least 0.7
         {"2.0", 1440, 900, 2304, 1472},   // at most 1.6
-        {"0.3", 1440, 900, 792, 506},     {"1.25", 0, 0, 1800, 1150},
-        {"0.694", 1440, 900, 999, 638},   {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
+        {"0.3", 1440, 900, 1008, 644},    {"1.25", 0, 0, 1800, 1150},
+        {"0.894", 1440, 900, 1287, 822},  {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
         {"-1", 0, 0, 1440, 920},
     };
     for (const auto& c : cases)
@@ -56,7 +56,7 @@ TEST_F(ShellTest, SavedScalesOpenClampedAndClosingStoresTheWidth)
     {
         const char* saved;
         int width, height;
-    } cases[] = {{"2.0", 2304, 1472}, {"0.3", 792, 506}, {"1", 1440, 920}};
+    } cases[] = {{"2.0", 2304, 1472}, {"0.3", 1008, 644}, {"1", 1440, 920}};
     for (const auto& c : cases)
     {
         ASSERT_TRUE(Settings::get().set("editorScale", c.saved));

@@ -55,7 +55,7 @@ juce::String usageText()
            "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
            "  --step N         then step through the patches by N, as the header's arrows do\n"
-           "  --scale S        window scale 0.55-1.6 (default 1: 1440 x 920)\n"
+           "  --scale S        window scale 0.7-1.6 (default 1: 1440 x 920)\n"
            "  --browser        with the patch browser open\n"
            "  --keys           with the on-screen keyboard shown\n"
            "  --notes          hold a chord while the frame is taken (meters, voices, keys)\n"
@@ -102,7 +102,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             if (!render::parseNumber(value, scale) || !(scale >= kMinEditorScale - 1.0e-6) ||
                 !(scale <= kMaxEditorScale + 1.0e-6))
             {
-                error = "--scale takes a number from 0.55 to 1.6, not \"" + value + "\"";
+                error = "--scale takes a number from 0.7 to 1.6, not \"" + value + "\"";
                 return false;
             }
             result.scale = (float)scale;

@@ -15,7 +15,7 @@ struct Request
     juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
     juce::StringArray settings; // "id=value", applied after the patch
     int step = 0;               // patches to step by after the settings (+1: the header's right arrow)
-    float scale = 1.0f;         // 0.55-1.6, the window's size relative to the 1440 x 920 design
+    float scale = 1.0f;         // 0.7-1.6, the window's size relative to the 1440 x 920 design
     bool browser = false;       // the patch browser open
     bool keys = false;          // the on-screen keyboard shown
     bool notes = false;         // a chord held while the frame is taken
