@@ -485,7 +485,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
     // Most repaints are of a meter or the voice strip: what lies outside
     // the area being painted is not laid out or drawn at all.
-    const auto captionFont = kerned(theme::font(9.0f, true), 0.18f);
+    const auto captionFont = kerned(theme::font(10.0f, true), 0.18f);
     g.setFont(captionFont);
     auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour)
     {
@@ -494,27 +494,27 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
         g.drawText(text, x, y, w, 14, juce::Justification::centredLeft, true);
     };
     auto& surface = processor.getSurface();
-    captionAt("PAGE", 34, 336, 170, theme::textFaint);
+    captionAt("PAGE", 34, 336, 170, theme::textDim);
     const int section = juce::jlimit(0, kNumSections - 1, surface.getSection());
     captionAt(caption, 230, 336, 730, theme::section(section));
     captionAt(juce::String("FILTER  &  ENVELOPES   /   ") +
                   kFePageNames[(size_t)juce::jlimit(0, kNumFeBanks - 1, surface.getBank())],
-              988, 336, 258, theme::textFaint);
-    captionAt("MENU", 34, 649, 170, theme::textFaint);
-    captionAt("BROWSE", 402, 649, 190, theme::textFaint);
-    captionAt("MIXER", 618, 649, 370, theme::textFaint);
-    captionAt("PERFORM", 1022, 649, 380, theme::textFaint);
-    captionAt("MACROS", 34, 812, 88, theme::textFaint);
+              988, 336, 258, theme::textDim);
+    captionAt("MENU", 34, 649, 170, theme::textDim);
+    captionAt("BROWSE", 402, 649, 190, theme::textDim);
+    captionAt("MIXER", 618, 649, 370, theme::textDim);
+    captionAt("PERFORM", 1022, 649, 380, theme::textDim);
+    captionAt("MACROS", 34, 812, 88, theme::textDim);
     if (g.clipRegionIntersects({30, 820, 100, 44}))
     {
-        g.setFont(theme::font(10.0f, false));
+        g.setFont(theme::font(10.5f, false));
         g.setColour(theme::textDim);
         g.drawMultiLineText("Each patch\nnames its own", 34, 840, 88);
     }
 
     // The voices: one bar a voice slot, as high as its amp envelope.
     g.setFont(captionFont);
-    captionAt("VOICES  ", kVoiceStrip.getX(), kVoiceStrip.getY() + 6, 60, theme::textFaint);
+    captionAt("VOICES  ", kVoiceStrip.getX(), kVoiceStrip.getY() + 6, 60, theme::textDim);
     if (g.clipRegionIntersects(kVoiceStrip))
     {
         const float x0 = (float)kVoiceStrip.getX() + 58.0f;

@@ -184,6 +184,7 @@ private:
 class PanelButton : public juce::Component
 {
 public:
+    static constexpr float kHintHeight = 11.0f; // the hint under the label
     // number: the controller's button number (2-24), 0 for none.
     PanelButton(ReplicaControls& controls, int number, const juce::String& label,
                 const juce::String& hint = {});
