@@ -50,6 +50,9 @@ public:
     const juce::Image& getBackground() const noexcept { return background; }
     juce::String getCaptionTitle() const { return category; }
     juce::String getCaptionName() const { return name; }
+    // The name as the caption draws it: whole when it fits beside the tags
+    // inside the view, else cut with an ellipsis that shows it goes on.
+    juce::String getShownCaptionName() const;
     juce::StringArray getTags() const { return tags; }
 
 private:
@@ -74,6 +77,7 @@ private:
     const juce::Image& steamSprite(float size);
     const juce::Image& haloSprite(float halo);
     void paintCaption(juce::Graphics&) const;
+    float tagsWidth() const;
 
     // The spring: an ellipse of radii 250 and 72 around the centre, in the
     // view's pixels, as the rim strokes of the background start there.
