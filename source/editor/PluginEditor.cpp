@@ -551,6 +551,9 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
 void PumicelightEditor::Content::paintOverChildren(juce::Graphics& g)
 {
+    // The open browser lies over everything, and these marks belong under it.
+    if (browser.isVisible()) return;
+
     // The section marker slides under the section buttons to the current one.
     const int section = juce::jlimit(0, kNumSections - 1, processor.getSurface().getSection());
     const auto colour = theme::section(section);

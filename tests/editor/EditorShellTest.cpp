@@ -375,6 +375,34 @@ TEST_F(ShellTest, TheEditorTakesTheFocusBackFromTheWindowAroundIt)
     window.removeFromDesktop();
 }
 
+TEST_F(ShellTest, TheSectionMarkerStaysUnderTheOpenBrowser)
+{
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    editor.setSize(kEditorWidth, kEditorHeight);
+    instance.processor.getSurface().selectPage(2); // OSC B's first page
+    auto& content = editor.getContent();
+    for (int i = 0; i < 200; ++i)
+        editor.advance(PumicelightEditor::kTickSeconds); // the marker slides there
+    const juce::Point<int> onMarker{juce::roundToInt(content.getMarkerX()) + 50, 331};
+    const auto section = theme::section(instance.processor.getSurface().getSection());
+    auto near = [](juce::Colour a, juce::Colour b)
+    {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                   std::abs(a.getBlue() - b.getBlue()) <
+               40;
+    };
+    ASSERT_TRUE(near(
+        editor.createComponentSnapshot(editor.getLocalBounds()).getPixelAt(onMarker.x, onMarker.y), section))
+        << "the marker is where the test looks";
+
+    editor.openBrowser(false);
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(&content.getBrowser(), true);
+    const auto withBrowser = editor.createComponentSnapshot(editor.getLocalBounds());
+    EXPECT_FALSE(near(withBrowser.getPixelAt(onMarker.x, onMarker.y), section));
+}
+
 TEST_F(ShellTest, OpeningAndClosingFiftyTimesLeavesTheSurfaceAndLinkWorking)
 {
     SharedLink shared;
