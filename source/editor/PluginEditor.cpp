@@ -237,6 +237,11 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
 
 PumicelightEditor::Content::~Content() = default;
 
+void PumicelightEditor::Content::resized()
+{
+    browser.setBounds(getLocalBounds());
+}
+
 PanelButton& PumicelightEditor::Content::addButton(const juce::String& label, int number,
                                                    std::function<bool()> lit, const juce::String& hint,
                                                    juce::Rectangle<int> bounds)
@@ -583,22 +588,17 @@ PumicelightEditor::PumicelightEditor(PumicelightProcessor& p) : juce::AudioProce
 
     // 1. The scale: the saved one, else what fits the primary display.
     const float saved = loadEditorSetting("editorScale", "0").getFloatValue();
-    std::optional<juce::Rectangle<int>> area;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        area = display->userArea;
-    const float scale = initialEditorScale(saved, area);
+    const float scale = initialEditorScale(saved, displayArea());
 
-    // 2. A corner resizer and a fixed aspect ratio.
+    // 2. A corner resizer and a fixed aspect ratio, for the design with or
+    // without the keyboard's row.
     setResizable(true, true);
-    setResizeLimits(
-        juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(kEditorHeight * kMinEditorScale),
-        juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(kEditorHeight * kMaxEditorScale));
-    if (auto* constrainer = getConstrainer()) constrainer->setFixedAspectRatio(kEditorAspect);
-    const auto size = editorSize(scale);
-    setSize(size.x, size.y);
+    const int height = loadEditorSetting("keysVisible", "0") == "1" ? kEditorHeightWithKeys : kEditorHeight;
+    // A saved scale counts as it is; only the keyboard's row may not push the window off the screen.
+    setDesignHeight(height,
+                    height == kEditorHeight ? scale : scaleFittingHeight(scale, height, displayArea()));
     if (resizableCorner != nullptr) resizableCorner->toFront(false);
-
-    if (loadEditorSetting("keysVisible", "0") == "1") setKeysVisible(true, false);
+    if (getDesignHeight() == kEditorHeightWithKeys) setKeysVisible(true, false);
 
     // 3. This instance plays the controller.
     claimController();
@@ -631,7 +631,36 @@ KeysPanel& PumicelightEditor::getKeysPanel() noexcept
 
 float PumicelightEditor::getScale() const noexcept
 {
-    return std::min((float)getHeight() / (float)kEditorHeight, (float)getWidth() / (float)kEditorWidth);
+    return std::min((float)getHeight() / (float)getDesignHeight(), (float)getWidth() / (float)kEditorWidth);
+}
+
+std::optional<juce::Rectangle<int>> PumicelightEditor::displayArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() || getPeer() != nullptr
+                              ? displays.getDisplayForRect(getScreenBounds())
+                              : displays.getPrimaryDisplay();
+    if (display == nullptr) display = displays.getPrimaryDisplay();
+    if (display == nullptr) return std::nullopt;
+    return display->userArea;
+}
+
+int PumicelightEditor::getDesignHeight() const noexcept
+{
+    return content->getHeight();
+}
+
+void PumicelightEditor::setDesignHeight(int height, float scale)
+{
+    content->setSize(kEditorWidth, height);
+    const double aspect = (double)kEditorWidth / (double)height;
+    // The limits first (they would clamp the new size), then the size at the same scale.
+    setResizeLimits(
+        juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(height * kMinEditorScale),
+        juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(height * kMaxEditorScale));
+    if (auto* constrainer = getConstrainer()) constrainer->setFixedAspectRatio(aspect);
+    setSize(juce::roundToInt(kEditorWidth * scale), juce::roundToInt((float)height * scale));
+    resized();
 }
 
 void PumicelightEditor::paint(juce::Graphics& g)
@@ -650,9 +679,10 @@ void PumicelightEditor::paintOverChildren(juce::Graphics&)
 void PumicelightEditor::resized()
 {
     const float s = getScale();
-    content->setBounds(0, 0, kEditorWidth, kEditorHeight);
+    const int height = getDesignHeight();
+    content->setBounds(0, 0, kEditorWidth, height);
     content->setTransform(juce::AffineTransform::scale(s).translated(
-        ((float)getWidth() - kEditorWidth * s) * 0.5f, ((float)getHeight() - kEditorHeight * s) * 0.5f));
+        ((float)getWidth() - kEditorWidth * s) * 0.5f, ((float)getHeight() - (float)height * s) * 0.5f));
 }
 
 void PumicelightEditor::parentHierarchyChanged()
@@ -744,6 +774,12 @@ void PumicelightEditor::setKeysVisible(bool visible, bool remember)
 {
     auto& keys = content->getKeysPanel();
     if (!visible) keys.releaseComputerKeys();
+    const int height = visible ? kEditorHeightWithKeys : kEditorHeight;
+    // At the scale the width gives, so the replica keeps its size, unless
+    // the taller window would not fit the screen.
+    if (height != getDesignHeight())
+        setDesignHeight(height,
+                        scaleFittingHeight((float)getWidth() / (float)kEditorWidth, height, displayArea()));
     keys.setVisible(visible);
     if (visible) keys.toFront(false);
     content->getHeader().refresh();

@@ -4,7 +4,8 @@
 // pixels, scaled as a whole to the window (fixed aspect ratio, corner
 // resizer, 0.7-1.6). It holds the header with its status chips, the places
 // of the two hero views, the on-screen replica of the controller on its
-// faceplate, the patch browser's place and the pop-up keyboard.
+// faceplate and the patch browser's place; the pop-up keyboard, when shown,
+// adds a row of 136 under the replica (the window grows by as much).
 //
 // A 16 ms timer animates; every 1/31 s it runs the content's tick, which
 // refreshes the replica and the header (each part repaints only when what it
@@ -24,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pl
@@ -43,7 +45,7 @@ public:
     static inline const juce::Rectangle<int> kHeaderBounds{0, 0, 1440, 54};
     static inline const juce::Rectangle<int> kSpringBounds{0, 54, 940, 216};
     static inline const juce::Rectangle<int> kContextBounds{940, 54, 500, 216};
-    static inline const juce::Rectangle<int> kKeysBounds{14, 792, 1412, 122};
+    static inline const juce::Rectangle<int> kKeysBounds{14, 926, 1412, 122};
     static juce::Rectangle<int> sectionButtonBounds(int section)
     {
         return {32 + 110 * section, 292, 104, 36};
@@ -79,6 +81,8 @@ public:
     EditorHeader& getHeader() noexcept;
     KeysPanel& getKeysPanel() noexcept;
     float getScale() const noexcept;
+    // The design's height now: with the keyboard's row or without.
+    int getDesignHeight() const noexcept;
 
     // Milliseconds from construction to the end of the first painted frame; -1 before it.
     double getFirstPaintDelayMs() const noexcept { return firstPaintDelayMs; }
@@ -87,6 +91,9 @@ public:
 
 private:
     void timerCallback() override;
+    void setDesignHeight(int height, float scale);
+    // The user area of the display the window is on (the primary one before it shows).
+    std::optional<juce::Rectangle<int>> displayArea() const;
     void globalFocusChanged(juce::Component* focused) override;
     bool typingInAField() const;
 
@@ -118,6 +125,7 @@ public:
 
     void paint(juce::Graphics&) override;
     void paintOverChildren(juce::Graphics&) override;
+    void resized() override;
 
     EditorHeader& getHeader() noexcept { return header; }
     KeysPanel& getKeysPanel() noexcept { return keys; }

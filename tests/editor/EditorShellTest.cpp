@@ -48,6 +48,18 @@ TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
     }
 }
 
+TEST(EditorScale, TheKeyboardsRowShrinksTheWindowOnlyWhereItWouldLeaveTheScreen)
+{
+    const std::optional<juce::Rectangle<int>> fullHd = juce::Rectangle<int>(0, 0, 1920, 1080);
+    EXPECT_FLOAT_EQ(scaleFittingHeight(0.8f, kEditorHeightWithKeys, fullHd), 0.8f) << "room enough";
+    const float fitted = scaleFittingHeight(1.0f, kEditorHeightWithKeys, fullHd);
+    EXPECT_LE(kEditorHeightWithKeys * fitted, 1080.0f - 90.0f);
+    EXPECT_GT(kEditorHeightWithKeys * (fitted + 0.002f), 1080.0f - 90.0f) << "no smaller than it must";
+    EXPECT_FLOAT_EQ(scaleFittingHeight(1.0f, kEditorHeightWithKeys, juce::Rectangle<int>(0, 0, 800, 600)),
+                    kMinEditorScale);
+    EXPECT_FLOAT_EQ(scaleFittingHeight(1.3f, kEditorHeightWithKeys, std::nullopt), 1.3f) << "no display";
+}
+
 TEST_F(ShellTest, SavedScalesOpenClampedAndClosingStoresTheWidth)
 {
     SharedLink shared;
@@ -283,6 +295,26 @@ TEST_F(ShortcutTest, UndoAndRedo)
     EXPECT_FLOAT_EQ(processor.getValue(pid::a_morph), 0.9f);
 }
 
+TEST_F(ShortcutTest, TheKeysShowUnderTheMacrosAndTheWindowGrowsToHoldThem)
+{
+    const float scale = editor->getScale();
+    const int width = editor->getWidth(), height = editor->getHeight();
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    auto& content = editor->getContent();
+    const auto keys = content.getKeysPanel().getBounds();
+    for (int pot = 20; pot < 30; ++pot)
+        EXPECT_FALSE(keys.intersects(PumicelightEditor::knobBounds(pot))) << "macro " << pot - 19;
+    EXPECT_TRUE(content.getLocalBounds().contains(keys));
+    EXPECT_EQ(editor->getWidth(), width);
+    EXPECT_NEAR(editor->getHeight(), height + kKeysRowHeight * scale, 1.0);
+    EXPECT_NEAR(editor->getScale(), scale, 1.0e-3f) << "the replica keeps its size";
+    EXPECT_EQ(content.getBrowser().getBounds(), content.getLocalBounds()) << "the browser covers it all";
+
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    EXPECT_EQ(editor->getHeight(), height);
+    EXPECT_EQ(content.getHeight(), kEditorHeight);
+}
+
 TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
 {
     EXPECT_FALSE(editor->areKeysVisible());
@@ -292,7 +324,7 @@ TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
     EXPECT_EQ(savedSetting("keysVisible"), "1");
     // The panel lies in front, where the layout puts it.
     auto& content = editor->getContent();
-    EXPECT_EQ(content.getKeysPanel().getBounds(), juce::Rectangle<int>(14, 792, 1412, 122));
+    EXPECT_EQ(content.getKeysPanel().getBounds(), juce::Rectangle<int>(14, 926, 1412, 122));
     EXPECT_EQ(content.getIndexOfChildComponent(&content.getKeysPanel()), content.getNumChildComponents() - 1);
 
     // A new editor opens with it shown, without writing.

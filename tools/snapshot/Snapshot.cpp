@@ -160,7 +160,7 @@ bool run(const Request& request, juce::String& error)
     PumicelightEditor editor(processor);
     editor.setSize(juce::roundToInt(kEditorWidth * request.scale),
                    juce::roundToInt(kEditorHeight * request.scale));
-    if (request.keys) editor.setKeysVisible(true, false);
+    if (request.keys) editor.setKeysVisible(true, false); // the window grows by the keyboard's row
     if (request.browser)
     {
         editor.openBrowser(false);
