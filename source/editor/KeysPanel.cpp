@@ -14,7 +14,7 @@ constexpr int kGap = 10;
 } // namespace
 
 KeysPanel::KeysPanel(juce::MidiKeyboardState& keyboardState)
-    : state(keyboardState), keyboard(keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+    : state(keyboardState), keyboard(keyboardState, *this)
 {
     static_assert(std::char_traits<char>::length(kComputerKeys) == kNumComputerKeys);
     sounding.fill(-1);
@@ -63,6 +63,37 @@ void KeysPanel::setLowestKey(int note)
     // Exactly the 29 white keys from the lowest C to the C four octaves up.
     keyboard.setAvailableRange(lowestKey, lowestKey + 48);
     keyboard.setLowestVisibleKey(lowestKey);
+}
+
+KeysPanel::Keyboard::Keyboard(juce::MidiKeyboardState& keyboardState, const KeysPanel& owner)
+    : juce::MidiKeyboardComponent(keyboardState, horizontalKeyboard), panel(owner)
+{
+}
+
+void KeysPanel::Keyboard::drawWhiteNote(int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
+                                        bool isOver, juce::Colour lineColour, juce::Colour textColour)
+{
+    juce::MidiKeyboardComponent::drawWhiteNote(note, g, area, isDown || panel.showsLatched(note), isOver,
+                                               lineColour, textColour);
+}
+
+void KeysPanel::Keyboard::drawBlackNote(int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
+                                        bool isOver, juce::Colour noteFillColour)
+{
+    juce::MidiKeyboardComponent::drawBlackNote(note, g, area, isDown || panel.showsLatched(note), isOver,
+                                               noteFillColour);
+}
+
+void KeysPanel::showLatched(const NoteSet& notes)
+{
+    if (notes == latched) return;
+    latched = notes;
+    keyboard.repaint();
+}
+
+bool KeysPanel::showsLatched(int note) const noexcept
+{
+    return note >= 0 && note < 128 && ((latched[(size_t)(note / 64)] >> (note % 64)) & 1u) != 0;
 }
 
 bool KeysPanel::isComputerKey(const juce::KeyPress& key) noexcept

@@ -12,6 +12,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <cstdint>
 
 namespace pl
 {
@@ -38,6 +39,12 @@ public:
     void setLowestKey(int note);
 
     juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
+
+    // The notes HOLD keeps sounding (bit n % 64 of word n / 64), lit like
+    // pressed keys; repaints only when they changed.
+    using NoteSet = std::array<std::uint64_t, 2>;
+    void showLatched(const NoteSet& notes);
+    bool showsLatched(int note) const noexcept;
     juce::TextButton& getOctaveDownButton() noexcept { return down; }
     juce::TextButton& getOctaveUpButton() noexcept { return up; }
 
@@ -56,10 +63,25 @@ private:
     static constexpr int kNumComputerKeys = 17;
     void play(size_t key, bool down);
 
+    // The framework's keyboard, drawing the latched notes down as well.
+    class Keyboard : public juce::MidiKeyboardComponent
+    {
+    public:
+        Keyboard(juce::MidiKeyboardState& state, const KeysPanel& owner);
+        void drawWhiteNote(int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
+                           juce::Colour lineColour, juce::Colour textColour) override;
+        void drawBlackNote(int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
+                           juce::Colour noteFillColour) override;
+
+    private:
+        const KeysPanel& panel;
+    };
+
     std::array<int, kNumComputerKeys> sounding; // the note each computer key holds, -1 for none
     juce::MidiKeyboardState& state;
+    NoteSet latched{};
     int lowestKey = kInitialLowestKey;
-    juce::MidiKeyboardComponent keyboard;
+    Keyboard keyboard;
     juce::TextButton down{"OCT -"}, up{"OCT +"};
 };
 

@@ -337,6 +337,13 @@ void PumicelightEditor::Content::tick()
     for (auto& b : buttons)
         b->refresh();
 
+    if (keys.isVisible())
+    {
+        const auto& latched = processor.engine.display.latchedNotes;
+        keys.showLatched(
+            {latched[0].load(std::memory_order_relaxed), latched[1].load(std::memory_order_relaxed)});
+    }
+
     // 2. The header.
     header.refresh();
 

@@ -315,6 +315,44 @@ TEST_F(ShortcutTest, TheKeysShowUnderTheMacrosAndTheWindowGrowsToHoldThem)
     EXPECT_EQ(content.getHeight(), kEditorHeight);
 }
 
+TEST_F(ShortcutTest, NotesLatchedByHoldAreLitOnTheKeys)
+{
+    auto& processor = instance->processor;
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    auto& panel = editor->getKeysPanel();
+    processor.prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    auto block = [&]
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+    };
+    processor.engine.hold = true;
+    block();
+    processor.keyboardState.noteOn(1, 60, 0.8f);
+    block();
+    processor.keyboardState.noteOff(1, 60, 0.0f);
+    block();
+    editor->advance(PumicelightEditor::kTickSeconds);
+    EXPECT_TRUE(panel.showsLatched(60)) << "let go, but still sounding";
+    EXPECT_FALSE(panel.showsLatched(62));
+
+    // Drawn as a key held down: key 60 differs from its neighbour 62, both white.
+    auto& keyboard = panel.getKeyboard();
+    const auto image = keyboard.createComponentSnapshot(keyboard.getLocalBounds());
+    auto bottomOf = [&](int note)
+    {
+        const auto r = keyboard.getRectangleForKey(note);
+        return image.getPixelAt(juce::roundToInt(r.getCentreX()), juce::roundToInt(r.getBottom() - 6.0f));
+    };
+    EXPECT_NE(bottomOf(60), bottomOf(62));
+
+    processor.engine.hold = false;
+    block();
+    editor->advance(PumicelightEditor::kTickSeconds);
+    EXPECT_FALSE(panel.showsLatched(60)) << "HOLD off lets it go";
+}
+
 TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
 {
     EXPECT_FALSE(editor->areKeysVisible());
