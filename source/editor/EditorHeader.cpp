@@ -147,7 +147,7 @@ EditorHeader::EditorHeader(PumicelightProcessor& p, Actions a) : processor(p), a
     chips[saveChip] = std::make_unique<Chip>("SAVE", false);
     chips[keysChip] = std::make_unique<Chip>("KEYS", false);
     chips[controllerChip] = std::make_unique<Chip>("NO CONTROLLER", true);
-    chips[takeoverChip] = std::make_unique<Chip>("SCALE", false);
+    chips[takeoverChip] = std::make_unique<Chip>("TAKEOVER", false);
     chips[qualityChip] = std::make_unique<Chip>("HQ", false);
     chips[cpuChip] = std::make_unique<Chip>("0%", false);
 
@@ -237,8 +237,9 @@ void EditorHeader::refresh()
         chips[controllerChip]->set("QUORVANE CONTROLLER", "in use by another instance", theme::sulfur, false);
 
     static const char* const takeoverNames[] = {"JUMP", "SCALE", "PICKUP"};
-    chips[takeoverChip]->set(takeoverNames[juce::jlimit(0, 2, surface.getTakeover())], {}, theme::textFaint,
-                             false);
+    // How a hardware knob takes a value over: named so, not to be read as the window's scale.
+    chips[takeoverChip]->set("TAKEOVER", takeoverNames[juce::jlimit(0, 2, surface.getTakeover())],
+                             theme::textFaint, false);
     chips[qualityChip]->set("HQ", {}, theme::textFaint, processor.isHighQuality());
     chips[cpuChip]->set(juce::String(juce::roundToInt(processor.getCpuLoad() * 100.0f)) + "%", {},
                         theme::textFaint, false);

@@ -21,8 +21,10 @@ juce::Font spaced(float height, bool bold)
     return theme::font(height, bold).withExtraKerningFactor(kKerning);
 }
 
-const char* const kHint = "Click to hear a patch, double-click to keep it.   Arrows step, Return closes.   "
-                          "The controller's PATCH knob and encoder browse too.";
+const char* const kHint =
+    "Click a patch to load it, double-click to load it and close.   Arrows step, Return "
+    "closes.   "
+    "The controller's PATCH knob and encoder browse too.";
 
 } // namespace
 

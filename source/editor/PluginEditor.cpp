@@ -289,8 +289,7 @@ juce::String PumicelightEditor::Content::getVoiceHint() const
     const auto& table = params();
     const auto& mode = table[(size_t)pid::v_mode];
     const int m = juce::jlimit(0, mode.choices.size() - 1, juce::roundToInt(processor.getValue(pid::v_mode)));
-    return mode.choices[m] + "  /  " + juce::String(juce::roundToInt(processor.getValue(pid::v_poly))) +
-           " voices";
+    return mode.choices[m] + "  /  " + voiceCountText(juce::roundToInt(processor.getValue(pid::v_poly)));
 }
 
 juce::String PumicelightEditor::Content::getGlideHint() const

@@ -353,6 +353,32 @@ TEST_F(ShortcutTest, NotesLatchedByHoldAreLitOnTheKeys)
     EXPECT_FALSE(panel.showsLatched(60)) << "HOLD off lets it go";
 }
 
+TEST_F(ShortcutTest, TheVoiceHintCountsAndTheTakeoverChipSaysWhatItIs)
+{
+    auto& processor = instance->processor;
+    auto& content = editor->getContent();
+    struct Case
+    {
+        float poly;
+        const char* ends;
+    };
+    for (const auto& c : {Case{1.0f, "/  1 voice"}, Case{2.0f, "/  2 voices"}, Case{16.0f, "/  16 voices"}})
+    {
+        processor.setValue(pid::v_poly, c.poly);
+        EXPECT_TRUE(content.getVoiceHint().endsWith(c.ends)) << content.getVoiceHint();
+    }
+
+    auto& chip = editor->getHeader().getChip(EditorHeader::takeoverChip);
+    static const char* const modes[] = {"JUMP", "SCALE", "PICKUP"};
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        processor.getSurface().setTakeover(mode);
+        editor->getHeader().refresh();
+        EXPECT_EQ(chip.getTitle(), "TAKEOVER");
+        EXPECT_EQ(chip.getValue(), modes[mode]);
+    }
+}
+
 TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
 {
     EXPECT_FALSE(editor->areKeysVisible());
