@@ -113,7 +113,8 @@ private:
 
 // A pot: a 270-degree arc with the value, a cap with a pointer, a marker
 // where the physical pot stands when it has not taken the value over yet,
-// and optionally the label and (while hovered) the value under it.
+// and optionally the label and (while hovered) the value under it. A pot
+// with nothing to set on the current page is not drawn and takes no clicks.
 //
 // Dragging up by 180 pixels covers the range (900 with Shift), horizontal
 // movement counts half; the wheel moves discrete parameters by one step and

@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/PluginEditor.h"
+#include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
@@ -54,6 +55,7 @@ juce::String usageText()
            "Paints the editor window of a processor in the state given into a PNG.\n"
            "  --patch P        factory bank number (0-511) or patch name, or a .plpatch file\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
+           "  --page N         the controller page 0-27 (the replica's displays and knobs)\n"
            "  --step N         then step through the patches by N, as the header's arrows do\n"
            "  --scale S        window scale 0.7-1.6 (default 1: 1440 x 920)\n"
            "  --browser        with the patch browser open\n"
@@ -70,7 +72,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     result.output = workingDirectory.getChildFile("pumicelight.png");
     error.clear();
     render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes"},
-                                 {"--patch", "--set", "--step", "--scale", "--out"});
+                                 {"--patch", "--set", "--page", "--step", "--scale", "--out"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -86,6 +88,18 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.patch = value;
         else if (name == "--set")
             result.settings.add(value);
+        else if (name == "--page")
+        {
+            double page = 0.0;
+            if (!render::parseNumber(value, page) || page != std::floor(page) || page < 0.0 ||
+                page >= (double)pages().size())
+            {
+                error = "--page takes a page number from 0 to " + juce::String((int)pages().size() - 1) +
+                        ", not \"" + value + "\"";
+                return false;
+            }
+            result.page = (int)page;
+        }
         else if (name == "--step")
         {
             double step = 0.0;
@@ -141,6 +155,7 @@ bool run(const Request& request, juce::String& error)
 
     render::loadSound(processor, sound);
     if (request.step != 0) processor.stepPatch(request.step);
+    if (request.page >= 0) processor.getSurface().selectPage(request.page);
 
     if (request.notes)
     {

@@ -14,6 +14,7 @@ struct Request
 {
     juce::String patch; // factory number or name, a user patch name, or a patch file; empty: the first
     juce::StringArray settings; // "id=value", applied after the patch
+    int page = -1;              // the controller page to show (0-27), -1 for the first
     int step = 0;               // patches to step by after the settings (+1: the header's right arrow)
     float scale = 1.0f;         // 0.7-1.6, the window's size relative to the 1440 x 920 design
     bool browser = false;       // the patch browser open
