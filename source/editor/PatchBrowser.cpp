@@ -273,6 +273,11 @@ bool PatchBrowser::canOverwrite() const
 void PatchBrowser::showSelected()
 {
     const bool user = selectedIsUser();
+    // With no card selected (a search that found nothing) the details pane is
+    // empty, and so are the actions on a card.
+    const bool any = juce::isPositiveAndBelow(selected, (int)entries.size());
+    buttons[rename]->setVisible(any);
+    buttons[remove]->setVisible(any);
     buttons[rename]->setEnabled(user);
     buttons[remove]->setEnabled(user);
     buttons[remove]->label = confirmDelete ? "CONFIRM DELETE" : "DELETE";

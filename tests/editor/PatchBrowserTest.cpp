@@ -135,9 +135,13 @@ TEST_F(Browser, ASearchThatMatchesNothingThenEscapeReturnsToTheCategory)
     EXPECT_TRUE(browser.isSearching());
     EXPECT_TRUE(browser.getEntries().empty());
     EXPECT_EQ(browser.getSelected(), -1);
+    EXPECT_FALSE(rig.button(PatchBrowser::rename).isVisible()) << "nothing to rename in an empty pane";
+    EXPECT_FALSE(rig.button(PatchBrowser::remove).isVisible());
 
     rig.key(juce::KeyPress::escapeKey);
     EXPECT_FALSE(browser.isSearching());
+    EXPECT_TRUE(rig.button(PatchBrowser::rename).isVisible());
+    EXPECT_TRUE(rig.button(PatchBrowser::remove).isVisible());
     EXPECT_EQ(browser.getSearchField().getText(), "");
     EXPECT_EQ(rig.names().front(), "Bells & Mallets 0");
     EXPECT_TRUE(browser.isVisible());
