@@ -325,6 +325,13 @@ void PumicelightEditor::Content::animate(double dt)
         n += (random.nextFloat() - n) * follow;
 }
 
+bool PumicelightEditor::Content::isCalm() const
+{
+    // Everything else (the replica, the marker, the meters, the diagrams)
+    // moves at the refresh's rate anyway: only a moving spring needs more.
+    return springView.isQuiet();
+}
+
 void PumicelightEditor::Content::tick()
 {
     // 1. The replica.
@@ -818,6 +825,8 @@ void PumicelightEditor::timerCallback()
     const double dt = juce::jlimit(0.001, 0.1, (now - lastTimerMs) / 1000.0);
     lastTimerMs = now;
     advance(dt);
+    const int interval = content->isCalm() ? kCalmTimerMs : kTimerMs;
+    if (getTimerInterval() != interval) startTimer(interval);
 }
 
 void PumicelightEditor::advance(double dt)

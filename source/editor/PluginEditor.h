@@ -7,9 +7,9 @@
 // faceplate and the patch browser's place; the pop-up keyboard, when shown,
 // adds a row of 136 under the replica (the window grows by as much).
 //
-// A 16 ms timer animates; every 1/31 s it runs the content's tick, which
-// refreshes the replica and the header (each part repaints only when what it
-// shows changed). Message thread only.
+// A 16 ms timer animates (33 ms while nothing moves); every 1/31 s it runs
+// the content's tick, which refreshes the replica and the header (each part
+// repaints only when what it shows changed). Message thread only.
 
 #include "editor/ContextView.h"
 #include "editor/EditorHeader.h"
@@ -39,6 +39,9 @@ class PumicelightEditor : public juce::AudioProcessorEditor,
 {
 public:
     static constexpr int kTimerMs = 16;
+    // While the spring is quiet (nothing else animates faster than the
+    // refresh) the timer runs at the refresh's own rate.
+    static constexpr int kCalmTimerMs = 33;
     static constexpr double kTickSeconds = 1.0 / 31.0;
 
     // The design's places (content coordinates).
@@ -122,6 +125,8 @@ public:
     void tick();
     // The animation time step.
     void animate(double dt);
+    // Nothing moves that needs more than the 31 Hz refresh.
+    bool isCalm() const;
 
     void paint(juce::Graphics&) override;
     void paintOverChildren(juce::Graphics&) override;

@@ -219,11 +219,13 @@ void SpringView::tick(float dt)
     captionChanged = readCaption() || captionChanged;
     // A quiet spring (no sound, no eruption, the caption settled: only the
     // slow steam of an idle spring, rising about a pixel in a twentieth of
-    // a second) looks the same shown every third frame, and an idle window
-    // then costs a third as much.
-    const bool quiet = motion.getActivity() < 0.002f && motion.getGeyser() < 0.002f &&
-                       motion.getDroplets().empty() && motion.getCaptionFade() > 0.99f;
-    if (quiet && ++quietFrames % kQuietFrameStep != 0) return;
+    // a second) is shown eight times a second, which its drift allows, and
+    // an idle window then costs a fraction of a moving one.
+    quiet = motion.getActivity() < 0.002f && motion.getGeyser() < 0.002f && motion.getDroplets().empty() &&
+            motion.getCaptionFade() > 0.99f;
+    sinceQuietFrame += dt;
+    if (quiet && sinceQuietFrame < kQuietFrameSeconds) return;
+    sinceQuietFrame = 0.0f;
     renderOverlay();
 
     // Only what moves is painted again: the spring and the particles where
