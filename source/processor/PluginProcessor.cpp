@@ -60,6 +60,9 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary, SurfaceSe
     if (surfaceSetup.startThread) surface->startThread(juce::Thread::Priority::low);
 
     loadPatch(0, 0);
+    // The first patch is where an instance starts, not a step to undo: there
+    // is no patch before it to give back.
+    undoManager.clearUndoHistory();
 
     startTimer(kTimerMs);
 }

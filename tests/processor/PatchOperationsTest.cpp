@@ -64,6 +64,7 @@ TEST_F(PatchOperations, ConstructionLoadsTheFirstFactoryPatch)
     EXPECT_EQ(where(), std::make_pair(0, 0));
     EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), 100.0f);
     EXPECT_EQ(processor.getNumPrograms(), pl::kNumFactoryCategories * kPerCategory);
+    EXPECT_FALSE(processor.undoManager.canUndo()) << "nothing before the first patch to undo to";
 }
 
 TEST_F(PatchOperations, SteppingWrapsThroughCategoriesAndSkipsAnEmptyUserList)
