@@ -102,10 +102,8 @@ echo "| state (${seconds} s, scale 1) | message thread | whole process |"
 echo "|---|---|---|"
 measure idle
 
-# The chord, kept by HOLD, so that the keyboard may lose the focus (which
-# lets go of the keys it holds) when ERUPT is clicked.
+# The chord, kept by HOLD (the computer keys play wherever the window's focus is).
 click 1092 310 # HOLD
-click 1400 890 # the keyboard takes the focus (its highest C, held until the chord)
 xdotool keydown a keydown d keydown g # C, E and G: a new chord under HOLD
 sleep 0.3
 xdotool keyup a keyup d keyup g

@@ -319,8 +319,8 @@ void ContextView::paintArp(juce::Graphics& g, juce::Rectangle<float> area) const
     if (!on)
     {
         g.setColour(theme::textDim);
-        g.drawText("ARP OFF   (PLAY switches it on)", area.withHeight(40.0f),
-                   juce::Justification::centredLeft, true);
+        g.drawText("ARP OFF   (ARP switches it on)", area.withHeight(40.0f), juce::Justification::centredLeft,
+                   true);
     }
     else
     {
@@ -341,7 +341,7 @@ void ContextView::paintArp(juce::Graphics& g, juce::Rectangle<float> area) const
         }
     }
     readout(g, area,
-            juce::String(juce::roundToInt(value(pid::v_poly))) + " voices   glide " +
+            voiceCountText(juce::roundToInt(value(pid::v_poly))) + "   glide " +
                 valueText(pid::v_glide, value(pid::v_glide)) + "   " +
                 pick(choice::kVoiceModes, value(pid::v_mode)),
             theme::textDim);

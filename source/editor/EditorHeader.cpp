@@ -147,7 +147,7 @@ EditorHeader::EditorHeader(PumicelightProcessor& p, Actions a) : processor(p), a
     chips[saveChip] = std::make_unique<Chip>("SAVE", false);
     chips[keysChip] = std::make_unique<Chip>("KEYS", false);
     chips[controllerChip] = std::make_unique<Chip>("NO CONTROLLER", true);
-    chips[takeoverChip] = std::make_unique<Chip>("SCALE", false);
+    chips[takeoverChip] = std::make_unique<Chip>("TAKEOVER", false);
     chips[qualityChip] = std::make_unique<Chip>("HQ", false);
     chips[cpuChip] = std::make_unique<Chip>("0%", false);
 
@@ -214,7 +214,12 @@ void EditorHeader::refresh()
     const int category = juce::jlimit(0, kNumCategories - 1, current.category);
     juce::String where = kCategoryNames[(size_t)category];
     if (current.index >= 0) where << "  " << (current.index + 1);
-    chips[patchChip]->set("BROWSE PATCH", where, theme::textFaint, false);
+    // Just after a load left unsaved edits behind, the chip says where they went.
+    if (const auto left = processor.getLeftEditsName(); left.isNotEmpty())
+        chips[patchChip]->set("EDITS TO " + left.toUpperCase() + " KEPT", "Ctrl+Z brings them back",
+                              theme::sulfur, true);
+    else
+        chips[patchChip]->set("BROWSE PATCH", where, theme::textFaint, false);
     chips[saveChip]->set("SAVE", {}, theme::textFaint, processor.isModified());
     chips[keysChip]->set("KEYS", {}, theme::textFaint, actions.keysVisible && actions.keysVisible());
 
@@ -232,8 +237,9 @@ void EditorHeader::refresh()
         chips[controllerChip]->set("QUORVANE CONTROLLER", "in use by another instance", theme::sulfur, false);
 
     static const char* const takeoverNames[] = {"JUMP", "SCALE", "PICKUP"};
-    chips[takeoverChip]->set(takeoverNames[juce::jlimit(0, 2, surface.getTakeover())], {}, theme::textFaint,
-                             false);
+    // How a hardware knob takes a value over: named so, not to be read as the window's scale.
+    chips[takeoverChip]->set("TAKEOVER", takeoverNames[juce::jlimit(0, 2, surface.getTakeover())],
+                             theme::textFaint, false);
     chips[qualityChip]->set("HQ", {}, theme::textFaint, processor.isHighQuality());
     chips[cpuChip]->set(juce::String(juce::roundToInt(processor.getCpuLoad() * 100.0f)) + "%", {},
                         theme::textFaint, false);

@@ -6,6 +6,10 @@
 
 namespace pl
 {
+namespace
+{
+constexpr int kFrameRoomDown = 90; // a window frame's title bar and the desktop's panels
+} // namespace
 
 juce::String loadEditorSetting(const juce::String& key, const juce::String& fallback)
 {
@@ -24,13 +28,22 @@ float initialEditorScale(float savedScale, std::optional<juce::Rectangle<int>> d
     {
         scale = 1.0f;
         if (displayArea.has_value())
-            scale = std::min({(float)(displayArea->getWidth() - 40) / (float)kEditorWidth,
-                              (float)(displayArea->getHeight() - 90) / (float)kEditorHeight, 1.0f});
+            scale =
+                std::min({(float)(displayArea->getWidth() - 40) / (float)kEditorWidth,
+                          (float)(displayArea->getHeight() - kFrameRoomDown) / (float)kEditorHeight, 1.0f});
     }
     // Kept to the three decimals the settings file stores, so a window opens
     // at the size it will be remembered at.
     scale = juce::jlimit(kMinEditorScale, kMaxEditorScale, scale);
     return (float)juce::roundToInt(scale * 1000.0f) / 1000.0f;
+}
+
+float scaleFittingHeight(float scale, int designHeight, std::optional<juce::Rectangle<int>> displayArea)
+{
+    if (!displayArea.has_value() || designHeight <= 0) return scale;
+    const float fit = (float)(displayArea->getHeight() - kFrameRoomDown) / (float)designHeight;
+    return std::max(kMinEditorScale,
+                    std::min(scale, (float)juce::roundToInt(fit * 1000.0f - 0.5f) / 1000.0f));
 }
 
 juce::Point<int> editorSize(float scale)

@@ -49,7 +49,16 @@ void EncoderView::mouseUp(const juce::MouseEvent&)
 
 void EncoderView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    wheelAccumulator += wheel.deltaY * 8.0f;
+    // A wheel's notch is one step, whatever size each platform gives its
+    // delta (X11 sends 50/256 of a unit, which counted by size moved one or
+    // two patches in turn). Only a trackpad's smooth scrolling is counted by
+    // distance.
+    if (!wheel.isSmooth)
+    {
+        if (wheel.deltaY != 0.0f) turn(wheel.deltaY > 0.0f ? 1 : -1);
+        return;
+    }
+    wheelAccumulator += wheel.deltaY * kSmoothStepsPerUnit;
     while (std::abs(wheelAccumulator) >= 1.0f)
     {
         const int direction = wheelAccumulator > 0.0f ? 1 : -1;

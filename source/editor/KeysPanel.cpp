@@ -13,15 +13,17 @@ constexpr int kButtonWidth = 86;
 constexpr int kGap = 10;
 } // namespace
 
-KeysPanel::KeysPanel(juce::MidiKeyboardState& state)
-    : keyboard(state, juce::MidiKeyboardComponent::horizontalKeyboard)
+KeysPanel::KeysPanel(juce::MidiKeyboardState& keyboardState)
+    : state(keyboardState), keyboard(keyboardState, *this)
 {
+    static_assert(std::char_traits<char>::length(kComputerKeys) == kNumComputerKeys);
+    sounding.fill(-1);
     keyboard.setScrollButtonsVisible(false);
-    keyboard.setMidiChannel(1);
+    keyboard.setMidiChannel(kMidiChannel);
+    // The panel plays the computer keys itself, from the editor's focus:
+    // the keyboard neither maps them nor takes the focus from the editor.
     keyboard.clearKeyMappings();
-    const juce::String keys(kComputerKeys);
-    for (int semitone = 0; semitone < keys.length(); ++semitone)
-        keyboard.setKeyPressForNote(juce::KeyPress(keys[semitone]), semitone);
+    keyboard.setWantsKeyboardFocus(false);
     keyboard.setColour(juce::MidiKeyboardComponent::keyDownOverlayColourId, theme::sulfur.withAlpha(0.75f));
     keyboard.setColour(juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId,
                        theme::sulfur.withAlpha(0.25f));
@@ -61,8 +63,83 @@ void KeysPanel::setLowestKey(int note)
     // Exactly the 29 white keys from the lowest C to the C four octaves up.
     keyboard.setAvailableRange(lowestKey, lowestKey + 48);
     keyboard.setLowestVisibleKey(lowestKey);
-    // The computer keys start at the C of the lowest visible octave.
-    keyboard.setKeyPressBaseOctave(lowestKey / 12);
+}
+
+KeysPanel::Keyboard::Keyboard(juce::MidiKeyboardState& keyboardState, const KeysPanel& owner)
+    : juce::MidiKeyboardComponent(keyboardState, horizontalKeyboard), panel(owner)
+{
+}
+
+void KeysPanel::Keyboard::drawWhiteNote(int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
+                                        bool isOver, juce::Colour lineColour, juce::Colour textColour)
+{
+    juce::MidiKeyboardComponent::drawWhiteNote(note, g, area, isDown || panel.showsLatched(note), isOver,
+                                               lineColour, textColour);
+}
+
+void KeysPanel::Keyboard::drawBlackNote(int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
+                                        bool isOver, juce::Colour noteFillColour)
+{
+    juce::MidiKeyboardComponent::drawBlackNote(note, g, area, isDown || panel.showsLatched(note), isOver,
+                                               noteFillColour);
+}
+
+void KeysPanel::showLatched(const NoteSet& notes)
+{
+    if (notes == latched) return;
+    latched = notes;
+    keyboard.repaint();
+}
+
+bool KeysPanel::showsLatched(int note) const noexcept
+{
+    return note >= 0 && note < 128 && ((latched[(size_t)(note / 64)] >> (note % 64)) & 1u) != 0;
+}
+
+bool KeysPanel::isComputerKey(const juce::KeyPress& key) noexcept
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() || mods.isAltDown() || mods.isCtrlDown()) return false;
+    int code = key.getKeyCode();
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    return code > ' ' && code < 128 &&
+           std::char_traits<char>::find(kComputerKeys, kNumComputerKeys, (char)code) != nullptr;
+}
+
+bool KeysPanel::updateComputerKeys()
+{
+    bool changed = false;
+    for (size_t k = 0; k < (size_t)kNumComputerKeys; ++k)
+    {
+        if (kComputerKeys[k] == ' ') continue;
+        const bool down = juce::KeyPress::isKeyCurrentlyDown(kComputerKeys[k]);
+        if (down != (sounding[k] >= 0))
+        {
+            play(k, down);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void KeysPanel::releaseComputerKeys()
+{
+    for (size_t k = 0; k < (size_t)kNumComputerKeys; ++k)
+        if (sounding[k] >= 0) play(k, false);
+}
+
+void KeysPanel::play(size_t key, bool down)
+{
+    if (down)
+    {
+        sounding[key] = juce::jlimit(0, 127, lowestKey / 12 * 12 + (int)key);
+        state.noteOn(kMidiChannel, sounding[key], kComputerKeyVelocity);
+    }
+    else
+    {
+        state.noteOff(kMidiChannel, sounding[key], 0.0f);
+        sounding[key] = -1;
+    }
 }
 
 void KeysPanel::paint(juce::Graphics& g)

@@ -170,7 +170,10 @@ void KnobView::refresh()
 
     if (changed)
     {
-        setTooltip(label + ": " + valueText);
+        // A pot with nothing on this page (a page with fewer than its
+        // parameters) is left out of the picture, and takes no clicks.
+        setInterceptsMouseClicks(hasTarget, false);
+        setTooltip(hasTarget ? label + ": " + valueText : juce::String());
         requestRepaint();
     }
 }
@@ -183,6 +186,7 @@ void KnobView::requestRepaint()
 
 void KnobView::paint(juce::Graphics& g)
 {
+    if (!hasTarget) return;
     const float cx = static_cast<float>(getWidth()) * 0.5f;
     const float cy = static_cast<float>(size) * 0.5f + 2.0f;
     const float radius = static_cast<float>(size) * 0.5f - 3.0f;
@@ -266,11 +270,9 @@ void KnobView::paint(juce::Graphics& g)
         auto font = theme::font(10.5f, true);
         font.setExtraKerningFactor(0.18f);
         g.setFont(font);
-        g.setColour(hasTarget ? theme::text : theme::textFaint);
+        g.setColour(theme::text);
         const auto labelLine = juce::Rectangle<int>(0, size + 4, getWidth(), kTextLine);
-        g.drawText(label.isEmpty() ? juce::String(juce::CharPointer_UTF8("\xe2\x80\x94"))
-                                   : label.toUpperCase(),
-                   labelLine, juce::Justification::centred, true);
+        g.drawText(label.toUpperCase(), labelLine, juce::Justification::centred, true);
         if (hovered || dragging)
         {
             g.setFont(theme::font(11.0f, false));

@@ -10,11 +10,13 @@ namespace pl
 namespace
 {
 
-constexpr int kWidth = 128;
 const juce::Colour kBezelFill{0xff050505};
 const juce::Colour kBezelEdge{0xff2b2d31};
 constexpr float kReflectionAlpha = 0x0d / 255.0f; // white, fading out over the upper half
 constexpr float kGlowOpacity = 0.32f;
+// A whole number of device pixels per display pixel is used when the screen
+// then keeps at least this share of its place's width; else it is resampled.
+constexpr float kWholeCellShare = 0.75f;
 
 int clampDisplay(int d)
 {
@@ -24,13 +26,6 @@ int clampDisplay(int d)
 float scaleOf(int display)
 {
     return (display == 13 || display == 14) ? 1.0f : 1.25f;
-}
-
-// Display pixel k covers the screen pixels from round(k * scale) up to
-// round((k + 1) * scale).
-int edgeOf(int k, float scale)
-{
-    return juce::roundToInt(static_cast<float>(k) * scale);
 }
 
 juce::PixelARGB mix(juce::PixelARGB from, juce::PixelARGB to, float amount) noexcept
@@ -46,61 +41,48 @@ juce::PixelARGB mix(juce::PixelARGB from, juce::PixelARGB to, float amount) noex
     return p;
 }
 
+// The display pixels under device pixel i when n display pixels are drawn
+// as `size` device pixels: at most four, with the share of i each covers.
+struct Span
+{
+    std::array<int, 4> pixel{};
+    std::array<float, 4> weight{};
+    int count = 0;
+};
+
+Span spanOf(int i, int n, int size)
+{
+    const double per = (double)n / (double)size; // display pixels per device pixel
+    const double from = i * per, to = (i + 1) * per;
+    Span span;
+    for (int k = (int)std::floor(from); k < n && k < to && span.count < 4; ++k)
+    {
+        const double overlap = std::min(to, (double)k + 1.0) - std::max(from, (double)k);
+        if (overlap <= 0.0) continue;
+        span.pixel[(size_t)span.count] = k;
+        span.weight[(size_t)span.count] = (float)(overlap / per);
+        ++span.count;
+    }
+    return span;
+}
+
 } // namespace
 
 OledView::OledView(const ReplicaFrames& f, int d)
     : frames(f), display(clampDisplay(d)), rows(display == kMainDisplay ? 64 : 32), scale(scaleOf(display))
 {
-    const int w = edgeOf(kWidth, scale);
-    const int h = edgeOf(rows, scale);
-    columnOf.resize(static_cast<size_t>(w));
-    rowOf.resize(static_cast<size_t>(h));
-    gapColumn.resize(static_cast<size_t>(w));
-    gapRow.resize(static_cast<size_t>(h));
-    reflection.resize(static_cast<size_t>(h));
-    // A cell two screen pixels wide (or high) keeps its last column (or
-    // row) dark, so the grid shows where the scale leaves room for it.
-    for (int k = 0; k < kWidth; ++k)
-        for (int x = edgeOf(k, scale); x < edgeOf(k + 1, scale); ++x)
-        {
-            columnOf[static_cast<size_t>(x)] = k;
-            gapColumn[static_cast<size_t>(x)] = static_cast<std::uint8_t>(
-                edgeOf(k + 1, scale) - edgeOf(k, scale) > 1 && x == edgeOf(k + 1, scale) - 1);
-        }
-    for (int k = 0; k < rows; ++k)
-        for (int y = edgeOf(k, scale); y < edgeOf(k + 1, scale); ++y)
-        {
-            rowOf[static_cast<size_t>(y)] = k;
-            gapRow[static_cast<size_t>(y)] = static_cast<std::uint8_t>(
-                edgeOf(k + 1, scale) - edgeOf(k, scale) > 1 && y == edgeOf(k + 1, scale) - 1);
-        }
-    for (int y = 0; y < h; ++y)
-        reflection[static_cast<size_t>(y)] =
-            std::max(0.0f, 1.0f - (static_cast<float>(y) + 0.5f) / (0.5f * static_cast<float>(h)));
-
-    const auto yellow = theme::oled.getPixelARGB();
-    const auto blue = theme::oledBlue.getPixelARGB();
-    const auto white = juce::Colours::white.getPixelARGB();
-    const auto grid = kGridColour.getPixelARGB();
-    const auto dark = kScreenColour.getPixelARGB();
-    rowColours.resize(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-    {
-        const auto on =
-            (display == kMainDisplay && rowOf[static_cast<size_t>(y)] >= kBlueFromRow) ? blue : yellow;
-        const float glass = kReflectionAlpha * reflection[static_cast<size_t>(y)];
-        auto& colours = rowColours[static_cast<size_t>(y)];
-        colours.lit = mix(on, white, glass);
-        for (int base = 0; base < 2; ++base)
-            for (int g = 0; g <= kFullGlow; ++g)
-                colours.off[static_cast<size_t>(base)][static_cast<size_t>(g)] =
-                    mix(mix(base == 0 ? grid : dark, on, kGlowOpacity * static_cast<float>(g) / kFullGlow),
-                        white, glass);
-    }
-
-    screen = juce::Image(juce::Image::ARGB, w, h, false);
     compose();
     setSize(getNaturalWidth(), getNaturalHeight());
+}
+
+OledView::Placement OledView::placementFor(float deviceScale) const noexcept
+{
+    const float perPixel = scale * std::max(deviceScale, 0.01f);
+    const int whole = (int)std::floor(perPixel + 1.0e-3f);
+    if (whole >= 1 && (float)whole >= kWholeCellShare * perPixel)
+        return {whole, kWidth * whole, rows * whole};
+    return {0, std::max(1, juce::roundToInt(kWidth * perPixel)),
+            std::max(1, juce::roundToInt((float)rows * perPixel))};
 }
 
 void OledView::refresh()
@@ -148,20 +130,90 @@ void OledView::compose()
             s[x] = static_cast<std::uint8_t>(std::min(kFullGlow, 2 * sides + corners));
         }
     }
+    screenStale = true;
+}
+
+OledView::RowColours OledView::coloursOfRow(int displayRow, float glass) const
+{
+    static const auto yellow = theme::oled.getPixelARGB();
+    static const auto blue = theme::oledBlue.getPixelARGB();
+    static const auto white = juce::Colours::white.getPixelARGB();
+    static const auto grid = kGridColour.getPixelARGB();
+    static const auto dark = kScreenColour.getPixelARGB();
+    const auto on = (display == kMainDisplay && displayRow >= kBlueFromRow) ? blue : yellow;
+    RowColours colours;
+    colours.lit = mix(on, white, glass);
+    for (int base = 0; base < 2; ++base)
+        for (int g = 0; g <= kFullGlow; ++g)
+            colours.off[static_cast<size_t>(base)][static_cast<size_t>(g)] =
+                mix(mix(base == 0 ? grid : dark, on, kGlowOpacity * static_cast<float>(g) / kFullGlow), white,
+                    glass);
+    return colours;
+}
+
+void OledView::composeScreen(Placement place)
+{
+    if (screen.getWidth() != place.width || screen.getHeight() != place.height)
+        screen = juce::Image(juce::Image::ARGB, place.width, place.height, false);
+    screenPlacement = place;
+    screenStale = false;
 
     const juce::Image::BitmapData data(screen, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < screen.getHeight(); ++y)
+    const int w = place.width, h = place.height;
+    auto glassOf = [h](int y)
+    { return kReflectionAlpha * std::max(0.0f, 1.0f - ((float)y + 0.5f) / (0.5f * (float)h)); };
+
+    if (place.cell >= 1)
     {
-        const auto& colours = rowColours[static_cast<size_t>(y)];
-        const int rowGap = gapRow[static_cast<size_t>(y)];
-        const auto* shades = shade.data() + rowOf[static_cast<size_t>(y)] * kWidth;
-        auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(y));
-        for (int x = 0; x < screen.getWidth(); ++x)
+        // Whole cells; one of two pixels or more keeps its last column (and
+        // row) dark, so the grid shows between the cells.
+        const int cell = place.cell;
+        for (int y = 0; y < h; ++y)
         {
-            const auto s = shades[columnOf[static_cast<size_t>(x)]];
-            line[x] = s == kLitShade
-                          ? colours.lit
-                          : colours.off[static_cast<size_t>(rowGap | gapColumn[static_cast<size_t>(x)])][s];
+            const int row = y / cell;
+            const int rowGap = cell > 1 && y % cell == cell - 1;
+            const auto colours = coloursOfRow(row, glassOf(y));
+            const auto* shades = shade.data() + row * kWidth;
+            auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(y));
+            for (int x = 0; x < w; ++x)
+            {
+                const auto s = shades[x / cell];
+                const int gap = rowGap | static_cast<int>(cell > 1 && x % cell == cell - 1);
+                line[x] = s == kLitShade ? colours.lit : colours.off[static_cast<size_t>(gap)][s];
+            }
+        }
+        return;
+    }
+
+    // Resampled: each device pixel is the mean of the display pixels it
+    // covers, weighted by the area each covers.
+    std::vector<Span> columns((size_t)w);
+    for (int x = 0; x < w; ++x)
+        columns[(size_t)x] = spanOf(x, kWidth, w);
+    for (int y = 0; y < h; ++y)
+    {
+        const auto down = spanOf(y, rows, h);
+        std::array<RowColours, 4> colours;
+        for (int j = 0; j < down.count; ++j)
+            colours[(size_t)j] = coloursOfRow(down.pixel[(size_t)j], glassOf(y));
+        auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(y));
+        for (int x = 0; x < w; ++x)
+        {
+            const auto& across = columns[(size_t)x];
+            float r = 0.0f, g = 0.0f, b = 0.0f;
+            for (int j = 0; j < down.count; ++j)
+                for (int i = 0; i < across.count; ++i)
+                {
+                    const auto s = shade[(size_t)(down.pixel[(size_t)j] * kWidth + across.pixel[(size_t)i])];
+                    const auto& c = s == kLitShade ? colours[(size_t)j].lit : colours[(size_t)j].off[0][s];
+                    const float weight = down.weight[(size_t)j] * across.weight[(size_t)i];
+                    r += weight * c.getRed();
+                    g += weight * c.getGreen();
+                    b += weight * c.getBlue();
+                }
+            line[x].setARGB(255, (juce::uint8)juce::jlimit(0, 255, juce::roundToInt(r)),
+                            (juce::uint8)juce::jlimit(0, 255, juce::roundToInt(g)),
+                            (juce::uint8)juce::jlimit(0, 255, juce::roundToInt(b)));
         }
     }
 }
@@ -174,11 +226,28 @@ void OledView::paint(juce::Graphics& g)
     g.setColour(kBezelEdge);
     g.drawRoundedRectangle(bounds.reduced(0.5f), 5.0f, 1.0f);
 
-    const auto area = getLocalBounds().reduced(kBezel);
+    const auto area = getLocalBounds().reduced(kBezel).toFloat();
     if (area.isEmpty()) return;
-    // Square, sharp pixels at any size the window gives the display.
+
+    // Where the place lies on the device: this component's point l is the
+    // device's l * deviceScale + origin.
+    const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto place = placementFor(deviceScale);
+    if (screenStale || place.cell != screenPlacement.cell || place.width != screenPlacement.width ||
+        place.height != screenPlacement.height)
+        composeScreen(place);
+    auto* top = getTopLevelComponent();
+    const auto placeOnTop = top->getLocalArea(this, area);
+    const float topToDevice = deviceScale * area.getWidth() / std::max(placeOnTop.getWidth(), 1.0e-3f);
+    const auto origin = top->getLocalPoint(this, juce::Point<float>()) * topToDevice;
+    const auto centre = placeOnTop.getCentre() * topToDevice;
+    // Centred in its place, on whole device pixels.
+    const float x0 = std::round(centre.x - 0.5f * (float)place.width);
+    const float y0 = std::round(centre.y - 0.5f * (float)place.height);
+
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-    g.drawImage(screen, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.drawImageTransformed(
+        screen, juce::AffineTransform::translation(x0 - origin.x, y0 - origin.y).scaled(1.0f / deviceScale));
 }
 
 void OledView::mouseUp(const juce::MouseEvent& e)

@@ -41,8 +41,8 @@ void PanelButton::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
     const float corner = std::min(bounds.getHeight() * 0.5f, 9.0f);
-    const auto top = pressed ? juce::Colour(0xff1a1c20) : juce::Colour(0xff2a2d33);
-    const auto bottom = pressed ? juce::Colour(0xff22252a) : juce::Colour(0xff17191c);
+    const auto top = pressed ? juce::Colour(0xff1a1c20) : theme::buttonTop;
+    const auto bottom = pressed ? juce::Colour(0xff22252a) : theme::buttonBottom;
     g.setGradientFill(
         juce::ColourGradient(top, 0.0f, bounds.getY(), bottom, 0.0f, bounds.getBottom(), false));
     g.fillRoundedRectangle(bounds, corner);
@@ -79,7 +79,7 @@ void PanelButton::paint(juce::Graphics& g)
                hint.isEmpty() ? juce::Justification::centredLeft : juce::Justification::bottomLeft, true);
     if (hint.isNotEmpty())
     {
-        g.setFont(theme::font(10.0f, false));
+        g.setFont(theme::font(kHintHeight, false));
         g.setColour(lit ? theme::text.withAlpha(static_cast<juce::uint8>(0xb2)) : theme::textDim);
         g.drawText(hint, textArea.withTrimmedTop(labelArea.getHeight()), juce::Justification::topLeft, true);
     }

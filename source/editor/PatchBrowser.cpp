@@ -176,7 +176,8 @@ void PatchBrowser::open(bool forSaving)
     category = juce::jlimit(0, kNumCategories - 1, now.category);
     rebuild();
     selected = rowOfCurrent();
-    nameField.setText(now.name == "INIT" ? juce::String() : now.name, false);
+    nameTyped = false;
+    followCurrentName();
 
     auto& animator = juce::Desktop::getInstance().getAnimator();
     animator.cancelAnimation(this, false);
@@ -272,6 +273,11 @@ bool PatchBrowser::canOverwrite() const
 void PatchBrowser::showSelected()
 {
     const bool user = selectedIsUser();
+    // With no card selected (a search that found nothing) the details pane is
+    // empty, and so are the actions on a card.
+    const bool any = juce::isPositiveAndBelow(selected, (int)entries.size());
+    buttons[rename]->setVisible(any);
+    buttons[remove]->setVisible(any);
     buttons[rename]->setEnabled(user);
     buttons[remove]->setEnabled(user);
     buttons[remove]->label = confirmDelete ? "CONFIRM DELETE" : "DELETE";
@@ -307,6 +313,7 @@ void PatchBrowser::choose(int row, bool closeAfter)
     const auto e = entries[(size_t)row];
     processor.loadPatch(e.category, e.index);
     seenPatchCount = processor.getPatchCounter();
+    followCurrentName();
 
     const int top = (row / Grid::kColumns) * Grid::kPitchY;
     const int viewY = viewport.getViewPositionY();
@@ -376,6 +383,7 @@ void PatchBrowser::doSave(bool overwriteCurrent)
     for (int r = (int)entries.size() - 1; r >= 0 && selected < 0; --r)
         if (entries[(size_t)r].index == now.index) selected = r;
     nameField.setText(name, false);
+    nameTyped = false; // the next patch loaded proposes its own name again
     showSelected();
     if (selected >= 0) scrollRowNearTop(selected);
     setStatus("Saved " + q + name + q + " to your patches.", false);
@@ -523,6 +531,7 @@ void PatchBrowser::tick()
     if (const auto count = processor.getPatchCounter(); count != seenPatchCount)
     {
         seenPatchCount = count;
+        followCurrentName();
         const int row = rowOfCurrent();
         if (!entries.empty() && row >= 0 && row != selected)
         {
@@ -602,8 +611,17 @@ void PatchBrowser::mouseDown(const juce::MouseEvent& e)
     grabKeyboardFocus();
 }
 
+void PatchBrowser::followCurrentName()
+{
+    if (nameTyped) return;
+    const auto name = processor.current().name;
+    nameField.setText(name == "INIT" ? juce::String() : name, false);
+}
+
 void PatchBrowser::textEditorTextChanged(juce::TextEditor& field)
 {
+    // Change messages come only from typing: the browser fills the field without one.
+    if (&field == &nameField) nameTyped = true;
     if (&field != &searchField) return;
     // Change messages arrive after the fact; one for text already listed
     // (a clear the browser made itself) changes nothing.

@@ -199,6 +199,7 @@ private:
     bool canOverwrite() const;
     void setupField(juce::TextEditor& field, const juce::String& placeholder, int maxLength);
     void showFolderAction();
+    void followCurrentName();
     void initSoundAction();
 
     void paintCategories(juce::Graphics&, const Geometry&, int currentCategory);
@@ -219,6 +220,7 @@ private:
     bool searching = false;
     bool renaming = false;
     bool confirmDelete = false;
+    bool nameTyped = false; // the save name is the musician's own, no longer the current patch's
     std::int64_t seenRevision = -1;
     std::int64_t seenPatchCount = -1;
     juce::String listedQuery; // the search text the entries were built from

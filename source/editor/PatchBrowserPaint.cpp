@@ -21,8 +21,10 @@ juce::Font spaced(float height, bool bold)
     return theme::font(height, bold).withExtraKerningFactor(kKerning);
 }
 
-const char* const kHint = "Click to hear a patch, double-click to keep it.   Arrows step, Return closes.   "
-                          "The controller's PATCH knob and encoder browse too.";
+const char* const kHint =
+    "Click a patch to load it, double-click to load it and close.   Arrows step, Return "
+    "closes.   "
+    "The controller's PATCH knob and encoder browse too.";
 
 } // namespace
 
@@ -43,8 +45,8 @@ void PatchBrowser::paint(juce::Graphics& g)
                                16.0f + 3.0f * (float)k);
     }
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff181a1f), 0.0f, panel.getY(),
-                                           juce::Colour(0xff111215), 0.0f, panel.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(theme::browserTop, 0.0f, panel.getY(), theme::browserBottom, 0.0f,
+                                           panel.getBottom(), false));
     g.fillRoundedRectangle(panel, 14.0f);
     g.setColour(theme::panelEdge);
     g.drawRoundedRectangle(panel.reduced(0.5f), 14.0f, 1.0f);
@@ -67,8 +69,8 @@ void PatchBrowser::paint(juce::Graphics& g)
     paintDetails(g, geo);
 
     const int nameY = nameField.getY();
-    g.setColour(theme::textFaint);
-    g.setFont(spaced(9.0f, true));
+    g.setColour(theme::textDim);
+    g.setFont(spaced(10.0f, true));
     g.drawText("SAVE THE CURRENT SOUND", geo.cx, nameY - 22, std::max(0, geo.cw), 14,
                juce::Justification::centredLeft, false);
     g.setColour(theme::panelEdge);
@@ -103,7 +105,7 @@ void PatchBrowser::paintCategories(juce::Graphics& g, const Geometry& geo, int c
                    true);
 
         g.setFont(theme::font(11.0f, false));
-        g.setColour(theme::textFaint);
+        g.setColour(theme::textDim);
         g.drawText(juce::String(library.count(i)), row.getX(), row.getY(), 210, row.getHeight(),
                    juce::Justification::centredRight, false);
     }
@@ -115,8 +117,9 @@ void PatchBrowser::paintDetails(juce::Graphics& g, const Geometry& geo)
     const auto& e = entries[(size_t)selected];
     const int cx = geo.cx, cw = geo.cw, y0 = geo.y0;
 
-    g.setColour(accent(e.category));
-    g.setFont(spaced(9.5f, true));
+    // The category's own colour, lightened where it would be too dark to read.
+    g.setColour(theme::readableOn(accent(e.category), theme::browserTop));
+    g.setFont(spaced(10.0f, true));
     g.drawText(
         juce::String(kCategoryNames[(size_t)juce::jlimit(0, kNumCategories - 1, e.category)]).toUpperCase(),
         cx, y0 + 74, cw, 14, juce::Justification::centredLeft, false);
@@ -128,8 +131,8 @@ void PatchBrowser::paintDetails(juce::Graphics& g, const Geometry& geo)
         g.drawFittedText(e.name, cx, y0 + 90, cw, 56, juce::Justification::topLeft, 2, 0.9f);
     }
 
-    g.setColour(theme::textFaint);
-    g.setFont(spaced(9.0f, true));
+    g.setColour(theme::textDim);
+    g.setFont(spaced(10.0f, true));
     g.drawText("MACROS", cx, y0 + 254, cw, 14, juce::Justification::centredLeft, false);
 
     const int kw = (cw - 8) / 2;
@@ -160,7 +163,7 @@ void PatchBrowser::paintStatusLine(juce::Graphics& g, const Geometry& geo)
     else
     {
         g.setFont(theme::font(11.5f, false));
-        g.setColour(theme::textFaint);
+        g.setColour(theme::textDim);
         g.drawText(kHint, line, juce::Justification::centredLeft, true);
     }
 }
@@ -235,7 +238,7 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
     const bool searching = browser->searching;
     const auto clip = g.getClipBounds();
     const juce::Font nameFont = theme::font(13.5f, false), currentFont = theme::font(13.5f, true);
-    const juce::Font categoryFont = spaced(8.5f, true);
+    const juce::Font categoryFont = spaced(10.0f, true);
 
     for (int i = 0; i < (int)entries.size(); ++i)
     {
@@ -247,7 +250,7 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
         const bool isSelected = i == browser->selected;
         const auto x = (float)box.getX(), y = (float)box.getY();
 
-        g.setColour(juce::Colour(isSelected ? 0xff23262c : i == hovered ? 0xff1e2025 : 0xff17191d));
+        g.setColour(isSelected ? theme::cardSelected : i == hovered ? theme::cardHovered : theme::card);
         g.fillRoundedRectangle(box.toFloat(), 7.0f);
 
         const juce::Rectangle<float> outline(x + 0.5f, y + 0.5f, 195.0f, 45.0f);
@@ -275,7 +278,7 @@ void PatchBrowser::Grid::paint(juce::Graphics& g)
             g.drawText(e.name, juce::Rectangle<float>(x + 20.0f, y + 4.0f, 168.0f, 23.6f),
                        juce::Justification::bottomLeft, true);
             g.setFont(categoryFont);
-            g.setColour(theme::textFaint);
+            g.setColour(theme::textDim);
             g.drawText(juce::String(kCategoryNames[(size_t)juce::jlimit(0, kNumCategories - 1, e.category)])
                            .toUpperCase(),
                        juce::Rectangle<float>(x + 20.0f, y + 27.6f, 168.0f, 18.4f),

@@ -237,6 +237,11 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
 
 PumicelightEditor::Content::~Content() = default;
 
+void PumicelightEditor::Content::resized()
+{
+    browser.setBounds(getLocalBounds());
+}
+
 PanelButton& PumicelightEditor::Content::addButton(const juce::String& label, int number,
                                                    std::function<bool()> lit, const juce::String& hint,
                                                    juce::Rectangle<int> bounds)
@@ -284,8 +289,7 @@ juce::String PumicelightEditor::Content::getVoiceHint() const
     const auto& table = params();
     const auto& mode = table[(size_t)pid::v_mode];
     const int m = juce::jlimit(0, mode.choices.size() - 1, juce::roundToInt(processor.getValue(pid::v_mode)));
-    return mode.choices[m] + "  /  " + juce::String(juce::roundToInt(processor.getValue(pid::v_poly))) +
-           " voices";
+    return mode.choices[m] + "  /  " + voiceCountText(juce::roundToInt(processor.getValue(pid::v_poly)));
 }
 
 juce::String PumicelightEditor::Content::getGlideHint() const
@@ -321,6 +325,13 @@ void PumicelightEditor::Content::animate(double dt)
         n += (random.nextFloat() - n) * follow;
 }
 
+bool PumicelightEditor::Content::isCalm() const
+{
+    // Everything else (the replica, the marker, the meters, the diagrams)
+    // moves at the refresh's rate anyway: only a moving spring needs more.
+    return springView.isQuiet();
+}
+
 void PumicelightEditor::Content::tick()
 {
     // 1. The replica.
@@ -331,6 +342,13 @@ void PumicelightEditor::Content::tick()
         k->refresh();
     for (auto& b : buttons)
         b->refresh();
+
+    if (keys.isVisible())
+    {
+        const auto& latched = processor.engine.display.latchedNotes;
+        keys.showLatched(
+            {latched[0].load(std::memory_order_relaxed), latched[1].load(std::memory_order_relaxed)});
+    }
 
     // 2. The header.
     header.refresh();
@@ -485,7 +503,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
     // Most repaints are of a meter or the voice strip: what lies outside
     // the area being painted is not laid out or drawn at all.
-    const auto captionFont = kerned(theme::font(9.0f, true), 0.18f);
+    const auto captionFont = kerned(theme::font(10.0f, true), 0.18f);
     g.setFont(captionFont);
     auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour)
     {
@@ -494,27 +512,27 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
         g.drawText(text, x, y, w, 14, juce::Justification::centredLeft, true);
     };
     auto& surface = processor.getSurface();
-    captionAt("PAGE", 34, 336, 170, theme::textFaint);
+    captionAt("PAGE", 34, 336, 170, theme::textDim);
     const int section = juce::jlimit(0, kNumSections - 1, surface.getSection());
     captionAt(caption, 230, 336, 730, theme::section(section));
     captionAt(juce::String("FILTER  &  ENVELOPES   /   ") +
                   kFePageNames[(size_t)juce::jlimit(0, kNumFeBanks - 1, surface.getBank())],
-              988, 336, 258, theme::textFaint);
-    captionAt("MENU", 34, 649, 170, theme::textFaint);
-    captionAt("BROWSE", 402, 649, 190, theme::textFaint);
-    captionAt("MIXER", 618, 649, 370, theme::textFaint);
-    captionAt("PERFORM", 1022, 649, 380, theme::textFaint);
-    captionAt("MACROS", 34, 812, 88, theme::textFaint);
+              988, 336, 258, theme::textDim);
+    captionAt("MENU", 34, 649, 170, theme::textDim);
+    captionAt("BROWSE", 402, 649, 190, theme::textDim);
+    captionAt("MIXER", 618, 649, 370, theme::textDim);
+    captionAt("PERFORM", 1022, 649, 380, theme::textDim);
+    captionAt("MACROS", 34, 812, 88, theme::textDim);
     if (g.clipRegionIntersects({30, 820, 100, 44}))
     {
-        g.setFont(theme::font(10.0f, false));
+        g.setFont(theme::font(10.5f, false));
         g.setColour(theme::textDim);
         g.drawMultiLineText("Each patch\nnames its own", 34, 840, 88);
     }
 
     // The voices: one bar a voice slot, as high as its amp envelope.
     g.setFont(captionFont);
-    captionAt("VOICES  ", kVoiceStrip.getX(), kVoiceStrip.getY() + 6, 60, theme::textFaint);
+    captionAt("VOICES  ", kVoiceStrip.getX(), kVoiceStrip.getY() + 6, 60, theme::textDim);
     if (g.clipRegionIntersects(kVoiceStrip))
     {
         const float x0 = (float)kVoiceStrip.getX() + 58.0f;
@@ -551,8 +569,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
 void PumicelightEditor::Content::paintOverChildren(juce::Graphics& g)
 {
-    // Both are drawn over the window's parts, and the open browser lies over
-    // all of them.
+    // The open browser lies over everything, and these marks belong under it.
     if (browser.isVisible()) return;
 
     // The section marker slides under the section buttons to the current one.
@@ -584,24 +601,18 @@ PumicelightEditor::PumicelightEditor(PumicelightProcessor& p) : juce::AudioProce
 
     // 1. The scale: the saved one, else what fits the primary display.
     const float saved = loadEditorSetting("editorScale", "0").getFloatValue();
-    std::optional<juce::Rectangle<int>> area;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        area = display->userArea;
-    const float scale = initialEditorScale(saved, area);
+    const float scale = initialEditorScale(saved, displayArea());
 
-    // 2. A corner resizer, the editor's shape kept while it drags. The
-    // framework's own limits would replace the constrainer: they go on ours.
-    constrainer.setSizeLimits(
-        juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(kEditorHeight * kMinEditorScale),
-        juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(kEditorHeight * kMaxEditorScale));
-    constrainer.setFixedAspectRatio(kEditorAspect);
+    // 2. A corner resizer, the editor's shape kept while the musician drags
+    // it, for the design with or without the keyboard's row.
     setConstrainer(&constrainer);
     setResizable(true, true);
-    const auto size = editorSize(scale);
-    setSize(size.x, size.y);
+    const int height = loadEditorSetting("keysVisible", "0") == "1" ? kEditorHeightWithKeys : kEditorHeight;
+    // A saved scale counts as it is; only the keyboard's row may not push the window off the screen.
+    setDesignHeight(height,
+                    height == kEditorHeight ? scale : scaleFittingHeight(scale, height, displayArea()));
     if (resizableCorner != nullptr) resizableCorner->toFront(false);
-
-    if (loadEditorSetting("keysVisible", "0") == "1") setKeysVisible(true, false);
+    if (getDesignHeight() == kEditorHeightWithKeys) setKeysVisible(true, false);
 
     // 3. This instance plays the controller.
     claimController();
@@ -609,10 +620,14 @@ PumicelightEditor::PumicelightEditor(PumicelightProcessor& p) : juce::AudioProce
     // 4. The animation.
     lastTimerMs = nowMs();
     startTimer(kTimerMs);
+
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PumicelightEditor::~PumicelightEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    content->getKeysPanel().releaseComputerKeys();
     stopTimer();
     saveEditorSetting("editorScale", editorScaleText(getWidth()));
     setLookAndFeel(nullptr);
@@ -630,7 +645,38 @@ KeysPanel& PumicelightEditor::getKeysPanel() noexcept
 
 float PumicelightEditor::getScale() const noexcept
 {
-    return std::min((float)getHeight() / (float)kEditorHeight, (float)getWidth() / (float)kEditorWidth);
+    return std::min((float)getHeight() / (float)getDesignHeight(), (float)getWidth() / (float)kEditorWidth);
+}
+
+std::optional<juce::Rectangle<int>> PumicelightEditor::displayArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() || getPeer() != nullptr
+                              ? displays.getDisplayForRect(getScreenBounds())
+                              : displays.getPrimaryDisplay();
+    if (display == nullptr) display = displays.getPrimaryDisplay();
+    if (display == nullptr) return std::nullopt;
+    return display->userArea;
+}
+
+int PumicelightEditor::getDesignHeight() const noexcept
+{
+    return content->getHeight();
+}
+
+void PumicelightEditor::setDesignHeight(int height, float scale)
+{
+    content->setSize(kEditorWidth, height);
+    const double aspect = (double)kEditorWidth / (double)height;
+    // The limits first (they would clamp the new size), then the size at the
+    // same scale. They go on our constrainer: the framework's setResizeLimits
+    // would put its own in its place.
+    constrainer.setSizeLimits(
+        juce::roundToInt(kEditorWidth * kMinEditorScale), juce::roundToInt(height * kMinEditorScale),
+        juce::roundToInt(kEditorWidth * kMaxEditorScale), juce::roundToInt(height * kMaxEditorScale));
+    constrainer.setFixedAspectRatio(aspect);
+    setSize(juce::roundToInt(kEditorWidth * scale), juce::roundToInt((float)height * scale));
+    resized();
 }
 
 void PumicelightEditor::paint(juce::Graphics& g)
@@ -649,9 +695,10 @@ void PumicelightEditor::paintOverChildren(juce::Graphics&)
 void PumicelightEditor::resized()
 {
     const float s = getScale();
-    content->setBounds(0, 0, kEditorWidth, kEditorHeight);
+    const int height = getDesignHeight();
+    content->setBounds(0, 0, kEditorWidth, height);
     content->setTransform(juce::AffineTransform::scale(s).translated(
-        ((float)getWidth() - kEditorWidth * s) * 0.5f, ((float)getHeight() - kEditorHeight * s) * 0.5f));
+        ((float)getWidth() - kEditorWidth * s) * 0.5f, ((float)getHeight() - (float)height * s) * 0.5f));
 }
 
 void PumicelightEditor::parentHierarchyChanged()
@@ -716,12 +763,54 @@ bool PumicelightEditor::keyPressed(const juce::KeyPress& key)
         setKeysVisible(!areKeysVisible(), true);
         return true;
     }
+    if (areKeysVisible() && KeysPanel::isComputerKey(key))
+    {
+        content->getKeysPanel().updateComputerKeys();
+        return true;
+    }
     return false;
+}
+
+bool PumicelightEditor::keyStateChanged(bool)
+{
+    if (!areKeysVisible() || typingInAField()) return false;
+    return content->getKeysPanel().updateComputerKeys();
+}
+
+bool PumicelightEditor::typingInAField() const
+{
+    return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+}
+
+void PumicelightEditor::globalFocusChanged(juce::Component* focused)
+{
+    // Held computer keys stop when the keys go elsewhere: a text field,
+    // another window.
+    if (focused == nullptr || typingInAField() || !isParentOf(focused))
+        content->getKeysPanel().releaseComputerKeys();
+
+    // While this window has the focus, the editor keeps it: the shortcuts and
+    // the computer keys work with no click first. Without this, the focus
+    // lands on nothing after a panel that had it hides, and on the
+    // stand-alone wrapper's own Options button when the window comes up or
+    // comes back from the audio settings.
+    const auto* peer = getPeer();
+    if (peer == nullptr || !peer->isFocused() || !isShowing()) return;
+    if (focused != nullptr && (focused == this || isParentOf(focused))) return;
+    if (focused != nullptr && focused->getTopLevelComponent() != getTopLevelComponent()) return;
+    content->grabKeyboardFocus();
 }
 
 void PumicelightEditor::setKeysVisible(bool visible, bool remember)
 {
     auto& keys = content->getKeysPanel();
+    if (!visible) keys.releaseComputerKeys();
+    const int height = visible ? kEditorHeightWithKeys : kEditorHeight;
+    // At the scale the width gives, so the replica keeps its size, unless
+    // the taller window would not fit the screen.
+    if (height != getDesignHeight())
+        setDesignHeight(height,
+                        scaleFittingHeight((float)getWidth() / (float)kEditorWidth, height, displayArea()));
     keys.setVisible(visible);
     if (visible) keys.toFront(false);
     content->getHeader().refresh();
@@ -755,6 +844,8 @@ void PumicelightEditor::timerCallback()
     const double dt = juce::jlimit(0.001, 0.1, (now - lastTimerMs) / 1000.0);
     lastTimerMs = now;
     advance(dt);
+    const int interval = content->isCalm() ? kCalmTimerMs : kTimerMs;
+    if (getTimerInterval() != interval) startTimer(interval);
 }
 
 void PumicelightEditor::advance(double dt)

@@ -2,13 +2,14 @@
 
 // The processor's editor window: one fixed design of 1440 x 920 logical
 // pixels, scaled as a whole to the window (fixed aspect ratio, corner
-// resizer, 0.55-1.6). It holds the header with its status chips, the places
+// resizer, 0.7-1.6). It holds the header with its status chips, the places
 // of the two hero views, the on-screen replica of the controller on its
-// faceplate, the patch browser's place and the pop-up keyboard.
+// faceplate and the patch browser's place; the pop-up keyboard, when shown,
+// adds a row of 136 under the replica (the window grows by as much).
 //
-// A 16 ms timer animates; every 1/31 s it runs the content's tick, which
-// refreshes the replica and the header (each part repaints only when what it
-// shows changed). Message thread only.
+// A 16 ms timer animates (33 ms while nothing moves); every 1/31 s it runs
+// the content's tick, which refreshes the replica and the header (each part
+// repaints only when what it shows changed). Message thread only.
 
 #include "editor/ContextView.h"
 #include "editor/EditorConstrainer.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pl
@@ -32,17 +34,22 @@ namespace pl
 
 class PumicelightProcessor;
 
-class PumicelightEditor : public juce::AudioProcessorEditor, private juce::Timer
+class PumicelightEditor : public juce::AudioProcessorEditor,
+                          private juce::Timer,
+                          private juce::FocusChangeListener
 {
 public:
     static constexpr int kTimerMs = 16;
+    // While the spring is quiet (nothing else animates faster than the
+    // refresh) the timer runs at the refresh's own rate.
+    static constexpr int kCalmTimerMs = 33;
     static constexpr double kTickSeconds = 1.0 / 31.0;
 
     // The design's places (content coordinates).
     static inline const juce::Rectangle<int> kHeaderBounds{0, 0, 1440, 54};
     static inline const juce::Rectangle<int> kSpringBounds{0, 54, 940, 216};
     static inline const juce::Rectangle<int> kContextBounds{940, 54, 500, 216};
-    static inline const juce::Rectangle<int> kKeysBounds{14, 792, 1412, 122};
+    static inline const juce::Rectangle<int> kKeysBounds{14, 926, 1412, 122};
     static juce::Rectangle<int> sectionButtonBounds(int section)
     {
         return {32 + 110 * section, 292, 104, 36};
@@ -60,6 +67,7 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
     bool keyPressed(const juce::KeyPress&) override;
+    bool keyStateChanged(bool isKeyDown) override;
 
     void setKeysVisible(bool visible, bool remember);
     bool areKeysVisible() const;
@@ -77,6 +85,8 @@ public:
     EditorHeader& getHeader() noexcept;
     KeysPanel& getKeysPanel() noexcept;
     float getScale() const noexcept;
+    // The design's height now: with the keyboard's row or without.
+    int getDesignHeight() const noexcept;
 
     // Milliseconds from construction to the end of the first painted frame; -1 before it.
     double getFirstPaintDelayMs() const noexcept { return firstPaintDelayMs; }
@@ -85,6 +95,11 @@ public:
 
 private:
     void timerCallback() override;
+    void setDesignHeight(int height, float scale);
+    // The user area of the display the window is on (the primary one before it shows).
+    std::optional<juce::Rectangle<int>> displayArea() const;
+    void globalFocusChanged(juce::Component* focused) override;
+    bool typingInAField() const;
 
     PumicelightProcessor& processor;
     PumicelightLookAndFeel lookAndFeel;
@@ -115,9 +130,12 @@ public:
     void tick();
     // The animation time step.
     void animate(double dt);
+    // Nothing moves that needs more than the 31 Hz refresh.
+    bool isCalm() const;
 
     void paint(juce::Graphics&) override;
     void paintOverChildren(juce::Graphics&) override;
+    void resized() override;
 
     EditorHeader& getHeader() noexcept { return header; }
     KeysPanel& getKeysPanel() noexcept { return keys; }

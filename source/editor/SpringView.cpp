@@ -15,6 +15,9 @@ namespace pl
 namespace
 {
 constexpr int kCaptionX = 20, kCaptionY = 16, kCaptionHeight = 90;
+constexpr float kNameFontHeight = 40.0f;
+constexpr float kTagFontHeight = 9.5f, kTagPadding = 14.0f, kTagGap = 6.0f;
+constexpr float kCaptionRightMargin = 24.0f;
 // The caption's identity is read again now and then even without a patch
 // change, so that a rename or a new user patch shows.
 constexpr int kCaptionRefreshTicks = 30;
@@ -216,11 +219,13 @@ void SpringView::tick(float dt)
     captionChanged = readCaption() || captionChanged;
     // A quiet spring (no sound, no eruption, the caption settled: only the
     // slow steam of an idle spring, rising about a pixel in a twentieth of
-    // a second) looks the same shown every third frame, and an idle window
-    // then costs a third as much.
-    const bool quiet = motion.getActivity() < 0.002f && motion.getGeyser() < 0.002f &&
-                       motion.getDroplets().empty() && motion.getCaptionFade() > 0.99f;
-    if (quiet && ++quietFrames % kQuietFrameStep != 0) return;
+    // a second) is shown eight times a second, which its drift allows, and
+    // an idle window then costs a fraction of a moving one.
+    quiet = motion.getActivity() < 0.002f && motion.getGeyser() < 0.002f && motion.getDroplets().empty() &&
+            motion.getCaptionFade() > 0.99f;
+    sinceQuietFrame += dt;
+    if (quiet && sinceQuietFrame < kQuietFrameSeconds) return;
+    sinceQuietFrame = 0.0f;
     renderOverlay();
 
     // Only what moves is painted again: the spring and the particles where
@@ -422,6 +427,28 @@ const juce::Image& SpringView::haloSprite(float halo)
     return sprite;
 }
 
+float SpringView::tagsWidth() const
+{
+    const auto tagFont = theme::font(kTagFontHeight, true);
+    float width = 0.0f;
+    for (const auto& tag : tags)
+        width += tagFont.getStringWidthFloat(tag) + kTagPadding + kTagGap;
+    return width;
+}
+
+juce::String SpringView::getShownCaptionName() const
+{
+    const auto nameFont = theme::light(kNameFontHeight);
+    const float room = (float)getWidth() - (float)kCaptionX - 8.0f - kCaptionRightMargin -
+                       (tags.isEmpty() ? 0.0f : 16.0f + tagsWidth());
+    if (nameFont.getStringWidthFloat(name) <= room) return name;
+    const juce::String mark = juce::String::charToString((juce::juce_wchar)0x2026);
+    juce::String kept = name;
+    while (kept.isNotEmpty() && nameFont.getStringWidthFloat(kept.trimEnd() + mark) > room)
+        kept = kept.dropLastCharacters(1);
+    return kept.trimEnd() + mark;
+}
+
 void SpringView::paintCaption(juce::Graphics& g) const
 {
     const float alpha = std::min(1.2f * motion.getCaptionFade(), 1.0f);
@@ -434,26 +461,27 @@ void SpringView::paintCaption(juce::Graphics& g) const
     g.setColour(theme::section(section).withAlpha((juce::uint8)0xe6).withMultipliedAlpha(alpha));
     g.drawSingleLineText(category + "   " + position, (int)x, (int)(y + 11.0f));
 
-    const auto nameFont = theme::light(40.0f);
+    const auto nameFont = theme::light(kNameFontHeight);
     g.setFont(nameFont);
     g.setColour(theme::text.withMultipliedAlpha(alpha));
     const float nameBaseline = y + 18.0f + nameFont.getAscent();
-    g.drawSingleLineText(name, (int)x, (int)nameBaseline);
+    const auto shown = getShownCaptionName();
+    g.drawSingleLineText(shown, (int)x, (int)nameBaseline);
 
     // The status tags, after the name.
-    const auto tagFont = theme::font(9.5f, true);
+    const auto tagFont = theme::font(kTagFontHeight, true);
     g.setFont(tagFont);
-    float tx = x + nameFont.getStringWidthFloat(name) + 16.0f;
+    float tx = x + nameFont.getStringWidthFloat(shown) + 16.0f;
     const float th = 18.0f;
     const float ty = nameBaseline - 0.5f * nameFont.getAscent() - 0.5f * th;
     for (const auto& tag : tags)
     {
-        const float tw = tagFont.getStringWidthFloat(tag) + 14.0f;
+        const float tw = tagFont.getStringWidthFloat(tag) + kTagPadding;
         g.setColour(theme::sulfur.withAlpha((juce::uint8)0x2e).withMultipliedAlpha(alpha));
         g.fillRoundedRectangle(tx, ty, tw, th, 4.0f);
         g.setColour(theme::sulfur.withMultipliedAlpha(alpha));
         g.drawText(tag, juce::Rectangle<float>(tx, ty, tw, th), juce::Justification::centred, false);
-        tx += tw + 6.0f;
+        tx += tw + kTagGap;
     }
 }
 

@@ -50,6 +50,11 @@ public:
     const juce::Image& getBackground() const noexcept { return background; }
     juce::String getCaptionTitle() const { return category; }
     juce::String getCaptionName() const { return name; }
+    // No sound, no eruption, the caption settled: only the idle steam moves.
+    bool isQuiet() const noexcept { return quiet; }
+    // The name as the caption draws it: whole when it fits beside the tags
+    // inside the view, else cut with an ellipsis that shows it goes on.
+    juce::String getShownCaptionName() const;
     juce::StringArray getTags() const { return tags; }
 
 private:
@@ -74,6 +79,7 @@ private:
     const juce::Image& steamSprite(float size);
     const juce::Image& haloSprite(float halo);
     void paintCaption(juce::Graphics&) const;
+    float tagsWidth() const;
 
     // The spring: an ellipse of radii 250 and 72 around the centre, in the
     // view's pixels, as the rim strokes of the background start there.
@@ -91,8 +97,9 @@ private:
     // the screen takes it.
     juce::Image background, shownBackground, overlay, layer, frame;
     float pixelScale = 1.0f;
-    static constexpr unsigned kQuietFrameStep = 3; // a quiet spring is shown every this many ticks
-    unsigned quietFrames = 0;
+    static constexpr float kQuietFrameSeconds = 0.125f; // a quiet spring is shown this often
+    float sinceQuietFrame = 0.0f;
+    bool quiet = false;
     bool captionChanged = true;
     juce::Rectangle<int> lastMoving; // what the last tick asked to repaint
     std::array<juce::PixelARGB, 256> springColours{};

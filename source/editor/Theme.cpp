@@ -53,7 +53,32 @@ juce::Font embedded(const juce::Typeface::Ptr& face, float height)
     return juce::Font(face).withHeight(height);
 }
 
+double luminance(juce::Colour c)
+{
+    auto linear = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+}
+
 } // namespace
+
+double contrast(juce::Colour text, juce::Colour background)
+{
+    const double a = luminance(background.overlaidWith(text)), b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+juce::Colour readableOn(juce::Colour colour, juce::Colour background)
+{
+    auto shade = colour;
+    for (float towardsWhite = 0.05f; contrast(shade, background) < kReadableContrast && towardsWhite <= 1.0f;
+         towardsWhite += 0.05f)
+        shade = colour.interpolatedWith(juce::Colours::white, towardsWhite);
+    return shade;
+}
 
 juce::Colour section(int s)
 {

@@ -23,20 +23,27 @@ namespace pl
 {
 
 // One of the sixteen displays: display 15 is the 128 x 64 main display, the
-// others are 128 x 32. Pixels are drawn at a scale of 1.25 (1.0 for the two
-// browsing displays, 13 and 14) inside a bezel of kBezel pixels.
+// others are 128 x 32. Its place in the design is the screen at a scale of
+// 1.25 (1.0 for the two browsing displays, 13 and 14) inside a bezel of
+// kBezel pixels.
 //
-// The screen is composed into one image whenever the frame changes: the
-// unlit pixel grid, the lit pixels in theme::oled (theme::oledBlue below the
-// main display's top band of 16 rows), a faint glow around them and the
-// glass's reflection over the upper half. Painting then only draws the bezel
-// and that image, so a window repaint costs little.
+// The screen is drawn in the device's own pixels, so that every pixel of the
+// display has one size on the screen: a whole number of device pixels per
+// display pixel when that fills most of the place (the screen then sits a
+// little smaller inside its bezel, on the device's pixel grid), else an
+// area-correct resampling to the place's size, which shows every lit pixel
+// and loses no line. Its colours: the unlit pixel grid, the lit pixels in
+// theme::oled (theme::oledBlue below the main display's top band of 16 rows),
+// a faint glow around them and the glass's reflection over the upper half.
+// The picture is composed again only when the frame or the device scale
+// changed, so a window repaint costs little.
 class OledView : public juce::Component
 {
 public:
     static constexpr int kBezel = 6;
     static constexpr int kMainDisplay = 15;
     static constexpr int kBlueFromRow = 16;
+    static constexpr int kWidth = 128;
     static inline const juce::Colour kGridColour{0xff1c1608};   // the unlit pixels
     static inline const juce::Colour kScreenColour{0xff020202}; // between them
 
@@ -46,8 +53,18 @@ public:
     int getRows() const noexcept { return rows; }
     float getPixelScale() const noexcept { return scale; }
     // The screen at its pixel scale plus the bezel on every side.
-    int getNaturalWidth() const noexcept { return screen.getWidth() + 2 * kBezel; }
-    int getNaturalHeight() const noexcept { return screen.getHeight() + 2 * kBezel; }
+    int getNaturalWidth() const noexcept { return juce::roundToInt(kWidth * scale) + 2 * kBezel; }
+    int getNaturalHeight() const noexcept { return juce::roundToInt((float)rows * scale) + 2 * kBezel; }
+
+    // How the screen meets the device at `deviceScale` device pixels per
+    // design pixel: `cell` device pixels per display pixel (0: resampled),
+    // and the drawn screen's size in device pixels.
+    struct Placement
+    {
+        int cell = 1;
+        int width = kWidth, height = 32;
+    };
+    Placement placementFor(float deviceScale) const noexcept;
 
     // Looks at the published frames; only when one was published since the
     // last look is this display's frame copied, and only when its bytes
@@ -64,19 +81,6 @@ public:
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
 private:
-    void compose();
-
-    const ReplicaFrames& frames;
-    const int display;
-    const int rows;
-    const float scale;
-    std::array<std::uint8_t, 1024> frame{};
-    std::array<std::uint8_t, 1024> incoming{};
-    bool seenAnyFrame = false;
-    std::uint64_t lastCounter = 0;
-    std::vector<int> columnOf, rowOf;            // the display pixel under each screen pixel
-    std::vector<std::uint8_t> gapColumn, gapRow; // 1: a screen pixel between the grid's cells
-    std::vector<float> reflection;               // the reflection's strength on each screen row, 0-1
     static constexpr int kFullGlow = 6;
     static constexpr std::uint8_t kLitShade = 255;
     // The colours of one screen row: lit, then a grid cell at each glow
@@ -86,16 +90,31 @@ private:
         juce::PixelARGB lit;
         std::array<std::array<juce::PixelARGB, kFullGlow + 1>, 2> off;
     };
-    std::vector<RowColours> rowColours;
+
+    void compose();
+    void composeScreen(Placement placement);
+    RowColours coloursOfRow(int displayRow, float glass) const;
+
+    const ReplicaFrames& frames;
+    const int display;
+    const int rows;
+    const float scale;
+    std::array<std::uint8_t, 1024> frame{};
+    std::array<std::uint8_t, 1024> incoming{};
+    bool seenAnyFrame = false;
+    std::uint64_t lastCounter = 0;
     std::array<std::uint8_t, 130 * 66> litMask{}; // the frame's pixels with a dark border of one
     std::array<std::uint8_t, 128 * 64> shade{};   // per display pixel: kLitShade, or its glow 0-6
-    juce::Image screen;
+    juce::Image screen;                           // in device pixels, for screenPlacement
+    Placement screenPlacement{0, 0, 0};
+    bool screenStale = true;
     int repaintRequests = 0;
 };
 
 // A pot: a 270-degree arc with the value, a cap with a pointer, a marker
 // where the physical pot stands when it has not taken the value over yet,
-// and optionally the label and (while hovered) the value under it.
+// and optionally the label and (while hovered) the value under it. A pot
+// with nothing to set on the current page is not drawn and takes no clicks.
 //
 // Dragging up by 180 pixels covers the range (900 with Shift), horizontal
 // movement counts half; the wheel moves discrete parameters by one step and
@@ -166,6 +185,7 @@ private:
 class PanelButton : public juce::Component
 {
 public:
+    static constexpr float kHintHeight = 11.0f; // the hint under the label
     // number: the controller's button number (2-24), 0 for none.
     PanelButton(ReplicaControls& controls, int number, const juce::String& label,
                 const juce::String& hint = {});
@@ -203,7 +223,8 @@ class EncoderView : public juce::Component
 {
 public:
     static constexpr int kStepPixels = 14;
-    static constexpr float kStepAngle = 0.25f; // radians the drawing turns per step
+    static constexpr float kStepAngle = 0.25f;         // radians the drawing turns per step
+    static constexpr float kSmoothStepsPerUnit = 8.0f; // a trackpad's scrolling, by distance
 
     explicit EncoderView(ReplicaControls& controls);
 

@@ -151,4 +151,9 @@ juce::String trimZeros(juce::String text)
     return text;
 }
 
+juce::String voiceCountText(int voices)
+{
+    return juce::String(voices) + (voices == 1 ? " voice" : " voices");
+}
+
 } // namespace pl

@@ -11,6 +11,9 @@ namespace pl
 // drops the semitone suffix for the controller's crowded parameter screen.
 juce::String formatValue(const ParamInfo& info, float value, bool compact);
 
+// "1 voice", "16 voices".
+juce::String voiceCountText(int voices);
+
 // Removes trailing zeros after a decimal point, then a dangling point.
 juce::String trimZeros(juce::String text);
 

@@ -5,6 +5,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "patches/Categories.h"
+#include "surface/ScreenModel.h"
+#include "surface/Surface.h"
 
 #include <cmath>
 
@@ -16,6 +18,7 @@ namespace
 constexpr int kMaxNameLength = 40;
 constexpr int kMaxStepAttempts = 600;
 constexpr float kUnchanged = 0.0000001f;
+constexpr juce::int64 kLeftEditsNoticeMs = 4000;
 
 // A uniform draw in [0, 1) that never reaches 1.
 float draw(juce::Random& random)
@@ -45,33 +48,123 @@ int PumicelightProcessor::patchCount(int category) const
     return juce::isPositiveAndBelow(category, kNumFactoryCategories) ? library.count(category) : 0;
 }
 
+// One patch load's change of identity, in the load's undo step beside the
+// parameter values the tree records: undo gives the previous patch back whole,
+// redo the loaded one.
+class PumicelightProcessor::PatchIdentityChange : public juce::UndoableAction
+{
+public:
+    PatchIdentityChange(PumicelightProcessor& owner, PatchIdentity before, PatchIdentity after)
+        : processor(owner), previous(std::move(before)), loaded(std::move(after))
+    {
+    }
+
+    bool perform() override
+    {
+        processor.restorePatchIdentity(loaded);
+        if (performed) processor.refreshCurrentFromLibrary();
+        performed = true;
+        return true;
+    }
+
+    bool undo() override
+    {
+        processor.restorePatchIdentity(previous);
+        processor.refreshCurrentFromLibrary();
+        return true;
+    }
+
+    int getSizeInUnits() override { return (int)sizeof(*this); }
+
+private:
+    PumicelightProcessor& processor;
+    PatchIdentity previous, loaded;
+    bool performed = false; // later performs are redos; a user patch may have moved meanwhile
+};
+
+PumicelightProcessor::PatchIdentity PumicelightProcessor::patchIdentity() const
+{
+    return {current(), storedValues, currentProgram.load(), differsFromStored()};
+}
+
+void PumicelightProcessor::restorePatchIdentity(const PatchIdentity& identity)
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock(currentLock);
+        currentPatch = identity.current;
+        leftEditsName = {};
+    }
+    storedValues = identity.storedValues;
+    currentProgram = identity.program;
+    modified = identity.modified;
+    comparing = false;
+    ++patchCounter;
+}
+
+void PumicelightProcessor::recordPendingEdits()
+{
+    // The parameter tree takes changed values, and with them their undo
+    // actions, only when it syncs (on its own timer, or when copied): sync
+    // now so that edits land in the undo step they belong to.
+    parameters.copyState();
+}
+
+int PumicelightProcessor::programOf(int category, int index) const
+{
+    if (category == kUserCategory || index < 0) return currentProgram;
+    const auto& positions = library.factoryIndex(category);
+    return juce::isPositiveAndBelow(index, (int)positions.size()) ? positions[(size_t)index]
+                                                                  : currentProgram.load();
+}
+
 void PumicelightProcessor::loadPatchData(const Patch& patch, int category, int index)
 {
-    loading = true;
-    undoManager.beginNewTransaction("Patch");
+    // What undo brings back is the edit, not the stored sound heard while comparing.
+    setCompare(false);
+    recordPendingEdits();
+    auto previous = patchIdentity();
+
     const auto& table = params();
+    PatchIdentity loaded;
+    loaded.current.name = patch.name;
+    loaded.current.category = category;
+    loaded.current.index = index;
+    loaded.current.macroNames = patch.macroNames;
+    loaded.current.userFile = patch.userFile;
+    loaded.program = programOf(category, index);
+    for (size_t i = 0; i < table.size(); ++i)
+        loaded.storedValues[i] = sanitise(table[i], patch.values[i]);
+
+    undoManager.beginNewTransaction("Patch");
+    loading = true;
     for (size_t i = 0; i < table.size(); ++i)
     {
         auto* param = paramObjects[i];
-        const float t = param->convertTo0to1(sanitise(table[i], patch.values[i]));
+        const float t = param->convertTo0to1(loaded.storedValues[i]);
         if (std::abs(param->getValue() - t) > kUnchanged) param->setValueNotifyingHost(t);
     }
-    for (size_t i = 0; i < table.size(); ++i)
-        storedValues[i] = sanitise(table[i], patch.values[i]);
     loading = false;
+    const auto leftEdits = previous.modified ? previous.current.name : juce::String();
+    undoManager.perform(new PatchIdentityChange(*this, std::move(previous), std::move(loaded)));
+    if (leftEdits.isNotEmpty()) noteLeftEdits(leftEdits);
+    recordPendingEdits();
+    undoManager.beginNewTransaction();
+}
 
+void PumicelightProcessor::noteLeftEdits(const juce::String& name)
+{
     {
         const std::lock_guard<std::recursive_mutex> lock(currentLock);
-        currentPatch.name = patch.name;
-        currentPatch.category = category;
-        currentPatch.index = index;
-        currentPatch.macroNames = patch.macroNames;
-        currentPatch.userFile = patch.userFile;
+        leftEditsName = name;
+        leftEditsMs = clock();
     }
-    modified = false;
-    comparing = false;
-    ++patchCounter;
-    undoManager.beginNewTransaction();
+    surface->showOverlay("EDITS KEPT", name + ": UNDO brings them back", kOverlayText, -1);
+}
+
+juce::String PumicelightProcessor::getLeftEditsName() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(currentLock);
+    return clock() - leftEditsMs < kLeftEditsNoticeMs ? leftEditsName : juce::String();
 }
 
 void PumicelightProcessor::loadPatch(int category, int index)
@@ -80,12 +173,6 @@ void PumicelightProcessor::loadPatch(int category, int index)
     if (count <= 0) return;
     index = juce::jlimit(0, count - 1, index);
     loadPatchData(library.copy(category, index), category, index);
-
-    if (category != kUserCategory)
-    {
-        const auto& positions = library.factoryIndex(category);
-        if (juce::isPositiveAndBelow(index, (int)positions.size())) currentProgram = positions[(size_t)index];
-    }
 }
 
 void PumicelightProcessor::stepPatch(int delta)
@@ -247,7 +334,6 @@ void PumicelightProcessor::setCurrentProgram(int index)
     const HostCallLock hostCall;
     const auto& factory = library.factoryPatches();
     if (!juce::isPositiveAndBelow(index, (int)factory.size())) return;
-    currentProgram = index;
     const auto& patch = factory[(size_t)index];
     const int category = juce::jlimit(0, kNumFactoryCategories - 1, patch.category);
     const auto& positions = library.factoryIndex(category);

@@ -60,6 +60,9 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary, SurfaceSe
     if (surfaceSetup.startThread) surface->startThread(juce::Thread::Priority::low);
 
     loadPatch(0, 0);
+    // The first patch is where an instance starts, not a step to undo: there
+    // is no patch before it to give back.
+    undoManager.clearUndoHistory();
 
     startTimer(kTimerMs);
 }
@@ -261,16 +264,21 @@ void PumicelightProcessor::timerCallback()
         lastSeenEditMs = lastEdit;
     }
 
-    const auto& table = params();
-    bool differs = false;
-    for (size_t i = 0; i < table.size() && !differs; ++i)
-    {
-        const float tolerance = std::max(std::abs(table[i].maxValue - table[i].minValue), 1.0f) * 0.0001f;
-        differs = std::abs(rawValues[i]->load() - storedValues[i]) > tolerance;
-    }
+    const bool differs = differsFromStored();
     if (differs && comparing)
         comparing = false; // an edit made while comparing ends compare and keeps the edit
     modified = differs;
+}
+
+bool PumicelightProcessor::differsFromStored() const
+{
+    const auto& table = params();
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const float tolerance = std::max(std::abs(table[i].maxValue - table[i].minValue), 1.0f) * 0.0001f;
+        if (std::abs(rawValues[i]->load() - storedValues[i]) > tolerance) return true;
+    }
+    return false;
 }
 
 PumicelightProcessor::Current PumicelightProcessor::current() const

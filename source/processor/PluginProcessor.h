@@ -107,6 +107,11 @@ public:
     juce::int64 getPatchCounter() const noexcept { return patchCounter.load(); }
 
     bool isModified() const noexcept { return modified.load(); }
+
+    // The name of the patch whose unsaved edits a load has just left behind
+    // (undo brings them back), for a few seconds after that load; empty
+    // otherwise. The screens say so while it lasts.
+    juce::String getLeftEditsName() const;
     float getCpuLoad() const noexcept { return cpuLoad.load(); }
     int getPreparedBlockSize() const noexcept { return scratch.getNumSamples(); }
 
@@ -129,7 +134,8 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // The wall clock used to time edits for undo grouping; tests replace it.
+    // The wall clock that times edits for undo grouping and the notice of
+    // edits left behind; tests replace it.
     void setClock(std::function<juce::int64()> millisecondsNow) { clock = std::move(millisecondsNow); }
 
     // The controller's surface: its screens, their transfer to the device,
@@ -144,7 +150,25 @@ public:
     juce::MidiKeyboardState keyboardState;
 
 private:
+    // Everything a patch load replaces besides the parameter values, which
+    // the parameter tree records itself: undoing a load puts this back, so
+    // the sound that returns carries its own name, stored values and edits.
+    struct PatchIdentity
+    {
+        Current current;
+        std::array<float, kNumParams> storedValues{};
+        int program = 0;
+        bool modified = false;
+    };
+    class PatchIdentityChange;
+
     juce::ValueTree restoredParameters(const juce::XmlElement& list);
+    PatchIdentity patchIdentity() const;
+    void restorePatchIdentity(const PatchIdentity& identity);
+    void recordPendingEdits();
+    void noteLeftEdits(const juce::String& name);
+    bool differsFromStored() const;
+    int programOf(int category, int index) const;
     void updateLatency();
     void apply(int index, float plainValue);
     int patchCount(int category) const;
@@ -162,6 +186,8 @@ private:
     mutable std::recursive_mutex currentLock;
     std::mutex prepareMutex; // taken before the callback lock, never on the audio path
     Current currentPatch;
+    juce::String leftEditsName; // under currentLock
+    juce::int64 leftEditsMs = 0;
     std::atomic<int> currentProgram{0};
 
     Snapshot snapshot;

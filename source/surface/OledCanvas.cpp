@@ -442,4 +442,15 @@ juce::String OledCanvas::fit(const juce::String& text, int maxWidth) const
     return fitted;
 }
 
+juce::String OledCanvas::elide(const juce::String& text, int maxWidth) const
+{
+    const auto limit = static_cast<std::uint16_t>(maxWidth);
+    if (getUTF8Width(text.toRawUTF8()) <= limit) return text;
+    const juce::String mark("...");
+    juce::String kept = text;
+    while (kept.isNotEmpty() && getUTF8Width((kept.trimEnd() + mark).toRawUTF8()) > limit)
+        kept = kept.dropLastCharacters(1);
+    return kept.isEmpty() ? fit(mark, maxWidth) : kept.trimEnd() + mark;
+}
+
 } // namespace pl

@@ -89,6 +89,11 @@ public:
     // is at most maxWidth (compared as unsigned 16-bit values). No ellipsis.
     juce::String fit(const juce::String& text, int maxWidth) const;
 
+    // The text itself when it fits maxWidth; otherwise shortened by whole
+    // characters (and spaces before the cut) and ended with "..." so that it
+    // fits, showing that it goes on. Names are drawn this way.
+    juce::String elide(const juce::String& text, int maxWidth) const;
+
 private:
     int height;
     std::vector<std::uint8_t> buffer;

@@ -49,13 +49,18 @@ inline void drawRight(OledCanvas& canvas, int right, int baseline, const juce::S
 }
 
 // The big value line: u8g2_font_7x14B_tf, or u8g2_font_helvB08_tf when the
-// text is wider than the room; either way fitted to the room. Leaves the
-// chosen font set and returns the fitted text.
-inline juce::String fitBig(OledCanvas& canvas, const juce::String& text, int room)
+// text is wider than the room; either way fitted to the room (a name with
+// "..." where it is cut). Leaves the chosen font set and returns the text.
+enum class Cut
+{
+    plain,
+    marked
+};
+inline juce::String fitBig(OledCanvas& canvas, const juce::String& text, int room, Cut cut = Cut::plain)
 {
     canvas.setFont(u8g2_font_7x14B_tf);
     if (textWidth(canvas, text) > room) canvas.setFont(u8g2_font_helvB08_tf);
-    return canvas.fit(text, room);
+    return cut == Cut::marked ? canvas.elide(text, room) : canvas.fit(text, room);
 }
 
 } // namespace pl::screens::detail

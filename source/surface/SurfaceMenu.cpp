@@ -202,7 +202,7 @@ void drawHome(OledCanvas& canvas, const SurfaceView& view, const ScreenSources& 
 
     canvas.setFont(u8g2_font_helvB12_tf);
     if (textWidth(canvas, view.patch.name) > 126) canvas.setFont(u8g2_font_7x14B_tf);
-    canvas.drawTextCentred(64, 39, canvas.fit(view.patch.name, 126));
+    canvas.drawTextCentred(64, 39, canvas.elide(view.patch.name, 126));
 
     for (int k = 0; k < (int)view.voiceLevels.size(); ++k)
     {
@@ -255,7 +255,7 @@ void drawSave(OledCanvas& canvas, const SurfaceView& view)
     canvas.setFont(u8g2_font_helvB08_tf);
     drawText(canvas, 0, 11, "SAVE PATCH");
     canvas.setFont(u8g2_font_7x14B_tf);
-    drawText(canvas, 0, 31, canvas.fit(view.patch.name, 128));
+    drawText(canvas, 0, 31, canvas.elide(view.patch.name, 128));
 
     // A factory patch can only be saved as a new one.
     const bool overwrite = view.patch.isUser && view.saveOverwrite == 1;
@@ -291,7 +291,7 @@ void drawBrowse(OledCanvas& canvas, const SurfaceView& view, const ScreenSources
     {
         beginRow(canvas, r, first + r == index);
         drawText(canvas, 3, kFirstRow + kRowStep * r,
-                 canvas.fit(sources.patchName(category, first + r), 120));
+                 canvas.elide(sources.patchName(category, first + r), 120));
         canvas.setDrawColor(1);
     }
 }

@@ -310,7 +310,7 @@ void drawPatchScreen(OledCanvas& canvas, const SurfaceView& view, const ScreenSo
     const juce::String flag = view.comparing ? "COMPARE" : view.edited ? "EDIT" : "";
     drawHeader(canvas, header, flag, loading);
 
-    drawText(canvas, 0, 22, detail::fitBig(canvas, name, 128));
+    drawText(canvas, 0, 22, detail::fitBig(canvas, name, 128, detail::Cut::marked));
     if (!validCategory(category)) return;
     canvas.setFont(u8g2_font_5x7_tf);
     drawText(canvas, 0, 31, kCategoryNames[(size_t)category]);

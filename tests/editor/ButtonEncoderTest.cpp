@@ -1,13 +1,16 @@
 // The replica's buttons and push encoder through real mouse events: presses
 // and releases reach the surface as the hardware's do, a click callback
 // replaces them, the lit state repaints only when it changes; the encoder
-// steps every 14 pixels and clicks only when it did not turn.
+// steps every 14 pixels, or one step a wheel notch, and clicks only when it
+// did not turn.
 
 #include "ReplicaFakes.h"
 
 #include "editor/Widgets.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace pl::test
 {
@@ -141,16 +144,42 @@ INSTANTIATE_TEST_SUITE_P(EncoderView, EncoderDrag,
                                            EncoderCase{"up 20 then back down 20", {-20, 0}, 0, 2, false},
                                            EncoderCase{"down 13 then up 13", {13, 0}, 0, 0, true}));
 
-TEST(EncoderView, WheelTurnsOneStepPerEighthOfAUnit)
+TEST(EncoderView, EachWheelNotchIsOneStepWhateverItsDelta)
+{
+    struct Case
+    {
+        const char* platform;
+        float delta; // one notch's
+    };
+    const Case cases[] = {{"X11", 50.0f / 256.0f},
+                          {"X11 down", -50.0f / 256.0f},
+                          {"a full unit", 1.0f},
+                          {"a tiny delta", 0.01f},
+                          {"two units", -2.0f}};
+    for (const auto& c : cases)
+    {
+        FakeControls controls;
+        EncoderView encoder(controls);
+        Mouse mouse(encoder);
+        for (int notch = 0; notch < 6; ++notch)
+            mouse.wheel(c.delta);
+        EXPECT_EQ(controls.count("encoder"), 6) << c.platform;
+        EXPECT_EQ(controls.last("encoder")->a, c.delta > 0.0f ? 1 : -1) << c.platform;
+        EXPECT_FLOAT_EQ(std::abs(encoder.getAngle()), 6.0f * EncoderView::kStepAngle) << "never a skip";
+    }
+}
+
+TEST(EncoderView, SmoothScrollingTurnsOneStepPerEighthOfAUnit)
 {
     FakeControls controls;
     EncoderView encoder(controls);
     Mouse mouse(encoder);
-    mouse.wheel(0.1f); // 0.8: not yet
+    const bool smooth = true;
+    mouse.wheel(0.1f, {}, smooth); // 0.8: not yet
     EXPECT_EQ(controls.count("encoder"), 0);
-    mouse.wheel(0.1f); // 1.6: one step
+    mouse.wheel(0.1f, {}, smooth); // 1.6: one step
     EXPECT_EQ(controls.count("encoder"), 1);
-    mouse.wheel(-0.5f); // 0.6 left over - 4 = -3.4: three steps back
+    mouse.wheel(-0.5f, {}, smooth); // 0.6 left over - 4 = -3.4: three steps back
     EXPECT_EQ(controls.count("encoder"), 4);
     EXPECT_EQ(controls.last("encoder")->a, -1);
     EXPECT_EQ(controls.count("click"), 0);

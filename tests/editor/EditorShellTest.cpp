@@ -31,10 +31,10 @@ TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
         {nullptr, 1440, 900, 1267, 810},  // min(1400 / 1440, 810 / 920) = 0.880
         {nullptr, 1920, 1080, 1440, 920}, // never above 1 by itself
         {nullptr, 0, 0, 1440, 920},       // no display
-        {nullptr, 800, 600, 792, 506},    // at least 0.55
+        {nullptr, 800, 600, 1008, 644},   // at least 0.7
         {"2.0", 1440, 900, 2304, 1472},   // at most 1.6
-        {"0.3", 1440, 900, 792, 506},     {"1.25", 0, 0, 1800, 1150},
-        {"0.694", 1440, 900, 999, 638},   {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
+        {"0.3", 1440, 900, 1008, 644},    {"1.25", 0, 0, 1800, 1150},
+        {"0.894", 1440, 900, 1287, 822},  {"nonsense", 1440, 900, 1267, 810}, // unreadable counts as none
         {"-1", 0, 0, 1440, 920},
     };
     for (const auto& c : cases)
@@ -49,6 +49,18 @@ TEST(EditorScale, OpensAtTheSavedScaleOrWhatFitsTheDisplay)
     }
 }
 
+TEST(EditorScale, TheKeyboardsRowShrinksTheWindowOnlyWhereItWouldLeaveTheScreen)
+{
+    const std::optional<juce::Rectangle<int>> fullHd = juce::Rectangle<int>(0, 0, 1920, 1080);
+    EXPECT_FLOAT_EQ(scaleFittingHeight(0.8f, kEditorHeightWithKeys, fullHd), 0.8f) << "room enough";
+    const float fitted = scaleFittingHeight(1.0f, kEditorHeightWithKeys, fullHd);
+    EXPECT_LE(kEditorHeightWithKeys * fitted, 1080.0f - 90.0f);
+    EXPECT_GT(kEditorHeightWithKeys * (fitted + 0.002f), 1080.0f - 90.0f) << "no smaller than it must";
+    EXPECT_FLOAT_EQ(scaleFittingHeight(1.0f, kEditorHeightWithKeys, juce::Rectangle<int>(0, 0, 800, 600)),
+                    kMinEditorScale);
+    EXPECT_FLOAT_EQ(scaleFittingHeight(1.3f, kEditorHeightWithKeys, std::nullopt), 1.3f) << "no display";
+}
+
 TEST_F(ShellTest, SavedScalesOpenClampedAndClosingStoresTheWidth)
 {
     SharedLink shared;
@@ -57,7 +69,7 @@ TEST_F(ShellTest, SavedScalesOpenClampedAndClosingStoresTheWidth)
     {
         const char* saved;
         int width, height;
-    } cases[] = {{"2.0", 2304, 1472}, {"0.3", 792, 506}, {"1", 1440, 920}};
+    } cases[] = {{"2.0", 2304, 1472}, {"0.3", 1008, 644}, {"1", 1440, 920}};
     for (const auto& c : cases)
     {
         ASSERT_TRUE(Settings::get().set("editorScale", c.saved));
@@ -250,6 +262,23 @@ TEST_F(ShortcutTest, ArrowsStepPatchesAndBOpensTheBrowser)
     EXPECT_FALSE(press(juce::KeyPress('x')));
 }
 
+TEST_F(ShortcutTest, SteppingAwayFromEditsSaysInTheHeaderThatCtrlZBringsThemBack)
+{
+    auto& processor = instance->processor;
+    auto& chip = editor->getHeader().getChip(EditorHeader::patchChip);
+    const auto edited = processor.current().name;
+    processor.setValue(pid::a_morph, 0.9f);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::rightKey)));
+    editor->getHeader().refresh();
+    EXPECT_EQ(chip.getTitle(), "EDITS TO " + edited.toUpperCase() + " KEPT");
+    EXPECT_EQ(chip.getValue(), "Ctrl+Z brings them back");
+
+    EXPECT_TRUE(press(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)));
+    editor->getHeader().refresh();
+    EXPECT_EQ(processor.current().name, edited);
+    EXPECT_EQ(chip.getTitle(), "BROWSE PATCH");
+}
+
 TEST_F(ShortcutTest, UndoAndRedo)
 {
     auto& processor = instance->processor;
@@ -267,6 +296,90 @@ TEST_F(ShortcutTest, UndoAndRedo)
     EXPECT_FLOAT_EQ(processor.getValue(pid::a_morph), 0.9f);
 }
 
+TEST_F(ShortcutTest, TheKeysShowUnderTheMacrosAndTheWindowGrowsToHoldThem)
+{
+    const float scale = editor->getScale();
+    const int width = editor->getWidth(), height = editor->getHeight();
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    auto& content = editor->getContent();
+    const auto keys = content.getKeysPanel().getBounds();
+    for (int pot = 20; pot < 30; ++pot)
+        EXPECT_FALSE(keys.intersects(PumicelightEditor::knobBounds(pot))) << "macro " << pot - 19;
+    EXPECT_TRUE(content.getLocalBounds().contains(keys));
+    EXPECT_EQ(editor->getWidth(), width);
+    EXPECT_NEAR(editor->getHeight(), height + kKeysRowHeight * scale, 1.0);
+    EXPECT_NEAR(editor->getScale(), scale, 1.0e-3f) << "the replica keeps its size";
+    EXPECT_EQ(content.getBrowser().getBounds(), content.getLocalBounds()) << "the browser covers it all";
+
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    EXPECT_EQ(editor->getHeight(), height);
+    EXPECT_EQ(content.getHeight(), kEditorHeight);
+}
+
+TEST_F(ShortcutTest, NotesLatchedByHoldAreLitOnTheKeys)
+{
+    auto& processor = instance->processor;
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    auto& panel = editor->getKeysPanel();
+    processor.prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    auto block = [&]
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+    };
+    processor.engine.hold = true;
+    block();
+    processor.keyboardState.noteOn(1, 60, 0.8f);
+    block();
+    processor.keyboardState.noteOff(1, 60, 0.0f);
+    block();
+    editor->advance(PumicelightEditor::kTickSeconds);
+    EXPECT_TRUE(panel.showsLatched(60)) << "let go, but still sounding";
+    EXPECT_FALSE(panel.showsLatched(62));
+
+    // Drawn as a key held down: key 60 differs from its neighbour 62, both white.
+    auto& keyboard = panel.getKeyboard();
+    const auto image = keyboard.createComponentSnapshot(keyboard.getLocalBounds());
+    auto bottomOf = [&](int note)
+    {
+        const auto r = keyboard.getRectangleForKey(note);
+        return image.getPixelAt(juce::roundToInt(r.getCentreX()), juce::roundToInt(r.getBottom() - 6.0f));
+    };
+    EXPECT_NE(bottomOf(60), bottomOf(62));
+
+    processor.engine.hold = false;
+    block();
+    editor->advance(PumicelightEditor::kTickSeconds);
+    EXPECT_FALSE(panel.showsLatched(60)) << "HOLD off lets it go";
+}
+
+TEST_F(ShortcutTest, TheVoiceHintCountsAndTheTakeoverChipSaysWhatItIs)
+{
+    auto& processor = instance->processor;
+    auto& content = editor->getContent();
+    struct Case
+    {
+        float poly;
+        const char* ends;
+    };
+    for (const auto& c : {Case{1.0f, "/  1 voice"}, Case{2.0f, "/  2 voices"}, Case{16.0f, "/  16 voices"}})
+    {
+        processor.setValue(pid::v_poly, c.poly);
+        EXPECT_TRUE(content.getVoiceHint().endsWith(c.ends)) << content.getVoiceHint();
+    }
+
+    auto& chip = editor->getHeader().getChip(EditorHeader::takeoverChip);
+    static const char* const modes[] = {"JUMP", "SCALE", "PICKUP"};
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        processor.getSurface().setTakeover(mode);
+        editor->getHeader().refresh();
+        EXPECT_EQ(chip.getTitle(), "TAKEOVER");
+        EXPECT_EQ(chip.getValue(), modes[mode]);
+    }
+}
+
 TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
 {
     EXPECT_FALSE(editor->areKeysVisible());
@@ -276,7 +389,7 @@ TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
     EXPECT_EQ(savedSetting("keysVisible"), "1");
     // The panel lies in front, where the layout puts it.
     auto& content = editor->getContent();
-    EXPECT_EQ(content.getKeysPanel().getBounds(), juce::Rectangle<int>(14, 792, 1412, 122));
+    EXPECT_EQ(content.getKeysPanel().getBounds(), juce::Rectangle<int>(14, 926, 1412, 122));
     EXPECT_EQ(content.getIndexOfChildComponent(&content.getKeysPanel()), content.getNumChildComponents() - 1);
 
     // A new editor opens with it shown, without writing.
@@ -295,6 +408,96 @@ TEST_F(ShortcutTest, KTogglesTheKeyboardAndRemembersIt)
     reopened.getHeader().getChip(EditorHeader::keysChip).onClick();
     EXPECT_TRUE(reopened.areKeysVisible());
     EXPECT_EQ(savedSetting("keysVisible"), "1");
+}
+
+TEST_F(ShortcutTest, AClickOnTheKeysLeavesTheShortcutsAndTheComputerKeysToTheEditor)
+{
+    ASSERT_TRUE(press(juce::KeyPress('k')));
+    auto& keyboard = editor->getKeysPanel().getKeyboard();
+    const auto at = editor->getLocalPoint(&keyboard, keyboard.getLocalBounds().getCentre()).toFloat();
+    auto mouse = [&](bool down, juce::int64 ms)
+    {
+        editor->getPeer()->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, at,
+            down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ms);
+    };
+    const auto t = juce::Time::currentTimeMillis();
+    mouse(false, t);
+    mouse(true, t + 20);
+    mouse(false, t + 60);
+    dispatchPendingMessages();
+    EXPECT_FALSE(keyboard.hasKeyboardFocus(false));
+
+    EXPECT_TRUE(press(juce::KeyPress('a'))) << "a computer key is the editor's while the keys show";
+    EXPECT_TRUE(press(juce::KeyPress('k'))) << "K is the shortcut, never a note";
+    EXPECT_FALSE(editor->areKeysVisible());
+    EXPECT_FALSE(press(juce::KeyPress('a'))) << "with the keys hidden, a is left to others";
+}
+
+TEST_F(ShellTest, TheEditorTakesTheFocusBackFromTheWindowAroundIt)
+{
+    // As the stand-alone wrapper's window: an Options button above the
+    // editor, which takes the focus when the window comes up or comes back
+    // from the audio settings.
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    juce::Component window;
+    juce::TextButton options("Options");
+    window.setSize(editor.getWidth(), editor.getHeight() + 30);
+    options.setBounds(0, 0, 80, 30);
+    editor.setTopLeftPosition(0, 30);
+    window.addAndMakeVisible(options);
+    window.addAndMakeVisible(editor);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    dispatchPendingMessages();
+    ASSERT_NE(window.getPeer(), nullptr);
+
+    options.grabKeyboardFocus();
+    dispatchPendingMessages();
+    EXPECT_TRUE(editor.getContent().hasKeyboardFocus(false));
+    EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress('b')));
+    EXPECT_EQ(editor.getBrowserRequests(), 1);
+
+    // Closed with Escape, the browser leaves the focus with the editor.
+    EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)));
+    dispatchPendingMessages();
+    EXPECT_FALSE(editor.getContent().getBrowser().isVisible());
+    EXPECT_TRUE(editor.getContent().hasKeyboardFocus(true));
+    const int before = instance.processor.current().index;
+    EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(instance.processor.current().index, before + 1);
+    window.removeFromDesktop();
+}
+
+TEST_F(ShellTest, TheSectionMarkerStaysUnderTheOpenBrowser)
+{
+    SharedLink shared;
+    Instance instance(shared);
+    auto& editor = instance.openEditor();
+    editor.setSize(kEditorWidth, kEditorHeight);
+    instance.processor.getSurface().selectPage(2); // OSC B's first page
+    auto& content = editor.getContent();
+    for (int i = 0; i < 200; ++i)
+        editor.advance(PumicelightEditor::kTickSeconds); // the marker slides there
+    const juce::Point<int> onMarker{juce::roundToInt(content.getMarkerX()) + 50, 331};
+    const auto section = theme::section(instance.processor.getSurface().getSection());
+    auto near = [](juce::Colour a, juce::Colour b)
+    {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                   std::abs(a.getBlue() - b.getBlue()) <
+               40;
+    };
+    ASSERT_TRUE(near(
+        editor.createComponentSnapshot(editor.getLocalBounds()).getPixelAt(onMarker.x, onMarker.y), section))
+        << "the marker is where the test looks";
+
+    editor.openBrowser(false);
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(&content.getBrowser(), true);
+    const auto withBrowser = editor.createComponentSnapshot(editor.getLocalBounds());
+    EXPECT_FALSE(near(withBrowser.getPixelAt(onMarker.x, onMarker.y), section));
 }
 
 TEST_F(ShellTest, OpeningAndClosingFiftyTimesLeavesTheSurfaceAndLinkWorking)
@@ -387,7 +590,9 @@ TEST_F(ShellTest, TheEditorTakesTheSizeAHostGivesAndFitsItsContentInside)
         EXPECT_NEAR(shown.getCentreY(), h / 2, 1);
     }
 
-    EXPECT_EQ(editor.getConstrainer()->getFixedAspectRatio(), kEditorAspect);
+    // A drag keeps the shape of the design with the keyboard's row.
+    EXPECT_DOUBLE_EQ(editor.getConstrainer()->getFixedAspectRatio(),
+                     (double)kEditorWidth / kEditorHeightWithKeys);
 }
 
 TEST(EditorConstrainer, KeepsTheShapeOnlyWhileTheMusicianDrags)

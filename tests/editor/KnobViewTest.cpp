@@ -403,15 +403,29 @@ TEST(KnobView, BipolarArcStartsAtTheTop)
     EXPECT_FALSE(isAccent(alongArc(image, knob.getWidth(), size, 20.0f)));
 }
 
-TEST(KnobView, NoArcWithoutATarget)
+TEST(KnobView, APotWithNothingToSetIsLeftOutAndTakesNoClicks)
 {
     constexpr int size = 64;
     FakeControls controls;
     controls.assign(6, ReplicaControls::kNoTarget, 0.8f);
-    KnobView knob(controls, 6, size, false);
+    KnobView knob(controls, 6, size, true);
+    knob.refresh();
     const auto image = knob.createComponentSnapshot(knob.getLocalBounds(), true, 1.0f);
-    for (const float degrees : {-120.0f, -60.0f, 0.0f, 60.0f, 120.0f})
-        EXPECT_FALSE(isAccent(alongArc(image, knob.getWidth(), size, degrees))) << degrees;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ASSERT_EQ(image.getPixelAt(x, y).getAlpha(), 0) << "nothing drawn at " << x << "," << y;
+    bool clicks = true, children = true;
+    knob.getInterceptsMouseClicks(clicks, children);
+    EXPECT_FALSE(clicks);
+    EXPECT_TRUE(knob.getTooltip().isEmpty());
+
+    // On a page that uses it, it shows again.
+    controls.assign(6, pid::f1_cutoff, 0.8f);
+    knob.refresh();
+    knob.getInterceptsMouseClicks(clicks, children);
+    EXPECT_TRUE(clicks);
+    const auto shown = knob.createComponentSnapshot(knob.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE(isAccent(alongArc(shown, knob.getWidth(), size, 60.0f)));
 }
 
 TEST(KnobView, HoverShowsTheValueAndRepaints)

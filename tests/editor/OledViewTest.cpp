@@ -15,20 +15,49 @@ namespace pl::test
 namespace
 {
 
-juce::Image paintAtNaturalSize(OledView& view)
+// The view painted alone into an image at a device scale (device pixels
+// per design pixel), as the window paints it at that scale.
+juce::Image paintAt(OledView& view, float deviceScale)
 {
     view.setSize(view.getNaturalWidth(), view.getNaturalHeight());
-    return view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    juce::Image image(juce::Image::ARGB, juce::roundToInt((float)view.getWidth() * deviceScale),
+                      juce::roundToInt((float)view.getHeight() * deviceScale), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(deviceScale));
+    view.paintEntireComponent(g, true);
+    return image;
 }
 
-// The image pixel at the centre of display pixel (x, y): the screen starts
-// 6 pixels in, and a display pixel covers `scale` image pixels.
-juce::Colour atDisplayPixel(const juce::Image& image, const OledView& view, int x, int y)
+juce::Image paintAtNaturalSize(OledView& view)
 {
-    const float s = view.getPixelScale();
-    const int ix = OledView::kBezel + static_cast<int>(std::floor((static_cast<float>(x) + 0.5f) * s));
-    const int iy = OledView::kBezel + static_cast<int>(std::floor((static_cast<float>(y) + 0.5f) * s));
-    return image.getPixelAt(ix, iy);
+    return paintAt(view, 1.0f);
+}
+
+// Where the screen lies in such an image: centred in the place inside the
+// bezel, on whole device pixels, `per` device pixels to a display pixel.
+struct ScreenSpot
+{
+    int x0, y0;
+    double perX, perY;
+    OledView::Placement place;
+};
+
+ScreenSpot screenOf(const OledView& view, float deviceScale)
+{
+    const auto place = view.placementFor(deviceScale);
+    const auto area = view.getLocalBounds().reduced(OledView::kBezel).toFloat() * deviceScale;
+    return {(int)std::round(area.getCentreX() - 0.5f * (float)place.width),
+            (int)std::round(area.getCentreY() - 0.5f * (float)place.height), place.width / 128.0,
+            place.height / (double)view.getRows(), place};
+}
+
+// The image pixel at the centre of display pixel (x, y).
+juce::Colour atDisplayPixel(const juce::Image& image, const OledView& view, int x, int y,
+                            float deviceScale = 1.0f)
+{
+    const auto spot = screenOf(view, deviceScale);
+    return image.getPixelAt(spot.x0 + (int)std::floor((x + 0.5) * spot.perX),
+                            spot.y0 + (int)std::floor((y + 0.5) * spot.perY));
 }
 
 ::testing::AssertionResult near(juce::Colour actual, juce::Colour expected, int tolerance)
@@ -48,11 +77,11 @@ juce::Colour atDisplayPixel(const juce::Image& image, const OledView& view, int 
 ::testing::AssertionResult showsGrid(const juce::Image& image, const OledView& view, int x0, int y0, int x1,
                                      int y1, int tolerance)
 {
-    const float s = view.getPixelScale();
-    const int left = OledView::kBezel + static_cast<int>(std::ceil(static_cast<float>(x0) * s));
-    const int top = OledView::kBezel + static_cast<int>(std::ceil(static_cast<float>(y0) * s));
-    const int right = OledView::kBezel + static_cast<int>(std::floor(static_cast<float>(x1 + 1) * s));
-    const int bottom = OledView::kBezel + static_cast<int>(std::floor(static_cast<float>(y1 + 1) * s));
+    const auto spot = screenOf(view, 1.0f);
+    const int left = spot.x0 + (int)std::ceil(x0 * spot.perX);
+    const int top = spot.y0 + (int)std::ceil(y0 * spot.perY);
+    const int right = spot.x0 + (int)std::floor((x1 + 1) * spot.perX);
+    const int bottom = spot.y0 + (int)std::floor((y1 + 1) * spot.perY);
     int grid = 0, total = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
@@ -208,6 +237,122 @@ TEST(OledView, ClearedPixelsGoBackToTheGrid)
     view.refresh();
     const auto image = paintAtNaturalSize(view);
     EXPECT_TRUE(showsGrid(image, view, 90, 20, 110, 31, 2));
+}
+
+int brightness(juce::Colour c)
+{
+    return c.getRed() + c.getGreen() + c.getBlue();
+}
+
+// At every scale the window may draw at (and beyond), each lit display pixel
+// shows: some device pixel of its place is brighter than the unlit picture.
+TEST(OledView, EveryLitPixelShowsAtEveryScale)
+{
+    for (const int display : {2, 13, 15})
+        for (const float deviceScale : {0.7f, 1.0f, 1.25f, 1.6f, 2.0f})
+        {
+            SCOPED_TRACE("display " + juce::String(display) + " at " + juce::String(deviceScale));
+            FakeFrames frames;
+            OledView view(frames, display);
+            const int rows = view.getRows();
+            const auto unlit = paintAt(view, deviceScale);
+            // Lone pixels, three apart, so that no two share a device pixel.
+            for (int y = 0; y < rows; y += 3)
+                for (int x = y % 2; x < 128; x += 3)
+                    frames.light(display, x, y);
+            frames.light(display, 127, rows - 1); // the last row and column too
+            frames.publish();
+            view.refresh();
+            const auto lit = paintAt(view, deviceScale);
+            const auto spot = screenOf(view, deviceScale);
+            ASSERT_GE(spot.x0, 0);
+            ASSERT_LE(spot.x0 + spot.place.width, lit.getWidth());
+            ASSERT_LE(spot.y0 + spot.place.height, lit.getHeight());
+
+            int missing = 0;
+            auto check = [&](int x, int y)
+            {
+                int best = -1000;
+                for (int iy = spot.y0 + (int)std::floor(y * spot.perY);
+                     iy < spot.y0 + (int)std::ceil((y + 1) * spot.perY); ++iy)
+                    for (int ix = spot.x0 + (int)std::floor(x * spot.perX);
+                         ix < spot.x0 + (int)std::ceil((x + 1) * spot.perX); ++ix)
+                        best = std::max(best, brightness(lit.getPixelAt(ix, iy)) -
+                                                  brightness(unlit.getPixelAt(ix, iy)));
+                if (best <= 30) ++missing;
+            };
+            for (int y = 0; y < rows; y += 3)
+                for (int x = y % 2; x < 128; x += 3)
+                    check(x, y);
+            check(127, rows - 1);
+            EXPECT_EQ(missing, 0);
+        }
+}
+
+// At the window's default scale, every display line is as thick as every
+// other, and as far from the next: the M's diagonal cannot fall between lines
+// and read as a crossbar. Every line of the image across the screen, lit and
+// unlit pixels in turn, has runs of one length.
+TEST(OledView, AtScaleOneEveryLineGetsTheSameNumberOfScreenLines)
+{
+    for (const int display : {2, 13, 15})
+    {
+        SCOPED_TRACE(display);
+        FakeFrames frames;
+        OledView view(frames, display);
+        const int rows = view.getRows();
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 128; ++x)
+                frames.light(display, x, y, (x % 2 == 0) != (y % 2 == 0)); // a checkerboard
+        frames.publish();
+        view.refresh();
+        const auto image = paintAt(view, 1.0f);
+        auto lit = [&](int x, int y)
+        {
+            const auto c = image.getPixelAt(x, y);
+            return near(c, theme::oled, 40) || near(c, theme::oledBlue, 40);
+        };
+
+        // The runs between the first and the last lit pixel of one line.
+        auto runs = [&](bool down, int at)
+        {
+            const int n = down ? image.getHeight() : image.getWidth();
+            std::vector<int> lengths;
+            int first = -1, last = -1;
+            for (int i = 0; i < n; ++i)
+                if (down ? lit(at, i) : lit(i, at))
+                {
+                    if (first < 0) first = i;
+                    last = i;
+                }
+            if (first < 0) return lengths;
+            int length = 1;
+            for (int i = first + 1; i <= last; ++i)
+            {
+                if ((down ? lit(at, i) : lit(i, at)) != (down ? lit(at, i - 1) : lit(i - 1, at)))
+                {
+                    lengths.push_back(length);
+                    length = 0;
+                }
+                ++length;
+            }
+            lengths.push_back(length);
+            return lengths;
+        };
+        int linesSeen = 0;
+        for (const bool down : {true, false})
+            for (int at = OledView::kBezel;
+                 at < (down ? image.getWidth() : image.getHeight()) - OledView::kBezel; ++at)
+            {
+                const auto lengths = runs(down, at);
+                if (lengths.empty()) continue; // between the cells
+                ++linesSeen;
+                EXPECT_EQ((int)lengths.size(), (down ? rows : 128) - 1) << (down ? "column " : "row ") << at;
+                for (const int length : lengths)
+                    EXPECT_EQ(length, lengths.front()) << (down ? "column " : "row ") << at;
+            }
+        EXPECT_GT(linesSeen, 128 + rows - 1);
+    }
 }
 
 TEST(OledView, ClickAndWheelReachTheCallbacks)

@@ -93,6 +93,38 @@ TEST_F(Browser, ReturnInTheNameFieldSavesUnderTheTypedNameAndOverwriteKeepsTheFi
     EXPECT_EQ(rig.processor.current().name, "Warmer Keys");
 }
 
+TEST_F(Browser, TheSaveNameFollowsTheCurrentPatchUntilTheMusicianTypesOne)
+{
+    auto& field = browser.getNameField();
+    rig.processor.loadPatch(6, 0);
+    rig.open();
+    EXPECT_EQ(field.getText(), "Leads 0");
+
+    rig.click(rig.cardCentre(2));
+    EXPECT_EQ(field.getText(), "Leads 2") << "a click";
+    rig.click({(float)rig.geometry().x0 + 100.0f, (float)rig.geometry().b - 60.0f});
+    rig.key(juce::KeyPress::rightKey);
+    EXPECT_EQ(field.getText(), "Leads 3") << "an arrow key";
+    rig.click(rig.centreOf(rig.geometry().searchField()));
+    rig.type("bass 1");
+    rig.key(juce::KeyPress::returnKey);
+    ASSERT_EQ(rig.processor.current().name, "Bass 1");
+    EXPECT_EQ(field.getText(), "Bass 1") << "Return in the search field";
+    rig.processor.stepPatch(1);
+    browser.tick();
+    EXPECT_EQ(field.getText(), "Bass 2") << "a load from elsewhere";
+
+    rig.click(rig.centreOf(rig.geometry().nameField()));
+    field.selectAll();
+    rig.type("Mine");
+    rig.click(rig.cardCentre(0)); // the search's hit
+    ASSERT_EQ(rig.processor.current().name, "Bass 1");
+    EXPECT_EQ(field.getText(), "Mine") << "what the musician typed stays";
+
+    rig.open();
+    EXPECT_EQ(field.getText(), "Bass 1") << "a new opening proposes the current name again";
+}
+
 TEST_F(Browser, ASearchThatMatchesNothingThenEscapeReturnsToTheCategory)
 {
     rig.processor.loadPatch(3, 1);
@@ -103,9 +135,13 @@ TEST_F(Browser, ASearchThatMatchesNothingThenEscapeReturnsToTheCategory)
     EXPECT_TRUE(browser.isSearching());
     EXPECT_TRUE(browser.getEntries().empty());
     EXPECT_EQ(browser.getSelected(), -1);
+    EXPECT_FALSE(rig.button(PatchBrowser::rename).isVisible()) << "nothing to rename in an empty pane";
+    EXPECT_FALSE(rig.button(PatchBrowser::remove).isVisible());
 
     rig.key(juce::KeyPress::escapeKey);
     EXPECT_FALSE(browser.isSearching());
+    EXPECT_TRUE(rig.button(PatchBrowser::rename).isVisible());
+    EXPECT_TRUE(rig.button(PatchBrowser::remove).isVisible());
     EXPECT_EQ(browser.getSearchField().getText(), "");
     EXPECT_EQ(rig.names().front(), "Bells & Mallets 0");
     EXPECT_TRUE(browser.isVisible());

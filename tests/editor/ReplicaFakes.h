@@ -199,14 +199,14 @@ public:
         lastAt = at;
         release();
     }
-    void wheel(float deltaY, juce::ModifierKeys extra = {})
+    void wheel(float deltaY, juce::ModifierKeys extra = {}, bool smooth = false)
     {
         mods = extra;
         juce::MouseWheelDetails details{};
         details.deltaX = 0.0f;
         details.deltaY = deltaY;
         details.isReversed = false;
-        details.isSmooth = false;
+        details.isSmooth = smooth;
         details.isInertial = false;
         tick();
         component.mouseWheelMove(event(component.getLocalBounds().getCentre().toFloat(), 0), details);

@@ -4,6 +4,7 @@
 #include "ShellRig.h"
 
 #include "editor/SpringView.h"
+#include "editor/Theme.h"
 #include "params/ParamIds.h"
 #include "patches/Categories.h"
 
@@ -74,6 +75,29 @@ TEST_F(ShellTest, SilenceBringsTheBandsToZeroThrowsNoDropletsAndTheSteamStillRis
     EXPECT_LT(rig.view.getMotion().getActivity(), 1.0e-3f);
     const double rate = (double)(rig.view.getMotion().getSteamSpawned() - steamBefore) / seconds;
     EXPECT_NEAR(rate, 5.0, 1.0);
+}
+
+TEST_F(ShellTest, ALongNameIsCutWithAMarkBeforeItRunsOutOfTheView)
+{
+    SpringRig rig;
+    auto patch = Patch::init();
+    patch.name = juce::String::repeatedString("WM", 20); // the widest 40 characters a name can have
+    rig.processor.loadPatchData(patch, 0, -1);
+    rig.processor.setValue(pid::a_morph, 0.9f); // the EDIT tag too
+    rig.processor.timerCallback();
+    rig.view.tick(kFrame);
+    ASSERT_EQ(rig.view.getCaptionName(), patch.name);
+    ASSERT_FALSE(rig.view.getTags().isEmpty());
+    const auto shown = rig.view.getShownCaptionName();
+    EXPECT_TRUE(shown.endsWithChar((juce::juce_wchar)0x2026)) << shown;
+    EXPECT_TRUE(patch.name.startsWith(shown.dropLastCharacters(1).trimEnd()));
+    EXPECT_LT(theme::light(40.0f).getStringWidthFloat(shown) + 28.0f, (float)rig.view.getWidth() - 28.0f);
+
+    auto shortPatch = Patch::init();
+    shortPatch.name = "Mud Pot";
+    rig.processor.loadPatchData(shortPatch, 0, -1);
+    rig.view.tick(kFrame);
+    EXPECT_EQ(rig.view.getShownCaptionName(), "Mud Pot") << "a name that fits is drawn whole";
 }
 
 TEST_F(ShellTest, ChangingPatchesRestartsTheCaptionFade)

@@ -2,12 +2,16 @@
 // colours and tooltip placement.
 
 #include "editor/LookAndFeel.h"
+#include "editor/PatchBrowser.h"
+#include "editor/Widgets.h"
+#include "patches/Categories.h"
 #include "editor/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace pl::test
 {
@@ -261,6 +265,52 @@ TEST(LookAndFeel, TooltipPaintsItsBoxAndText)
         for (int y = 6; y < 20 && !ink; ++y)
             ink = image.getPixelAt(x, y).getBrightness() > 0.6f;
     EXPECT_TRUE(ink);
+}
+
+// The contrast figures of the WCAG: white on black is 21, a colour on itself 1.
+TEST(Contrast, TheWcagFigures)
+{
+    EXPECT_NEAR(theme::contrast(juce::Colours::white, juce::Colours::black), 21.0, 1e-9);
+    EXPECT_NEAR(theme::contrast(theme::text, theme::text), 1.0, 1e-9);
+    EXPECT_NEAR(theme::contrast(juce::Colour(0xff767676), juce::Colours::white), 4.54, 0.01);
+    EXPECT_NEAR(theme::contrast(juce::Colours::white.withAlpha(0.0f), juce::Colours::black), 1.0, 1e-9)
+        << "a transparent text is no text";
+}
+
+// Every text a musician reads, in the colour it is drawn in, against each
+// background it is drawn on, reaches the WCAG AA figure of 4.5.
+TEST(Contrast, EveryTextAMusicianReadsReachesAa)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Colour text;
+        std::vector<juce::Colour> backgrounds;
+    };
+    const std::vector<juce::Colour> browser{theme::browserTop, theme::browserBottom};
+    const std::vector<juce::Colour> cards{theme::card, theme::cardHovered, theme::cardSelected};
+    const std::vector<juce::Colour> button{theme::buttonTop, theme::buttonBottom};
+    const std::vector<juce::Colour> window{theme::bg, theme::bg2, theme::panel};
+    std::vector<Case> cases{
+        {"text on the window", theme::text, window},
+        {"secondary text on the window", theme::textDim, window},
+        {"browser headings, counts and hint line", theme::textDim, browser},
+        {"category names in the browser", theme::text.withAlpha((juce::uint8)0xC7), browser},
+        {"card names", theme::text.withAlpha((juce::uint8)0xDB), cards},
+        {"card category subtitles", theme::textDim, cards},
+        {"button labels", theme::text.withAlpha((juce::uint8)0xcc), button},
+        {"button sub-labels", theme::textDim, button},
+    };
+    for (int c = 0; c < pl::kNumCategories; ++c)
+        cases.push_back({"the details pane's category label",
+                         theme::readableOn(PatchBrowser::accent(c), theme::browserTop),
+                         {theme::browserTop}});
+    for (const auto& c : cases)
+        for (const auto background : c.backgrounds)
+            EXPECT_GE(theme::contrast(c.text, background), theme::kReadableContrast)
+                << c.what << ": " << c.text.toDisplayString(true) << " on "
+                << background.toDisplayString(false);
+    EXPECT_GE(PanelButton::kHintHeight, 10.0f) << "button sub-labels at least 10 pixels at scale 1";
 }
 
 } // namespace

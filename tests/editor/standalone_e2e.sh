@@ -19,7 +19,8 @@ if [ "${PL_E2E_INNER:-}" != 1 ]; then
         fi
     done
     [ -x "$app" ] || { echo "no stand-alone application at $app" >&2; exit 1; }
-    PL_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$@"
+    # A screen tall enough for the window with the keyboard's row at scale 1.
+    PL_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 # A bare X server has no window manager, and the framework's windows stop
@@ -69,6 +70,16 @@ win_w=$WIDTH
 win_h=$HEIGHT
 
 shot() { import -window "$window" "$work/$1.png"; }
+window_height() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p'; }
+# The window's height, waited for (up to 10 s) until it is the one given.
+expect_height() { # name height
+    for _ in $(seq 1 20); do
+        [ "$(window_height)" = "$2" ] && break
+        sleep 0.5
+    done
+    [ "$(window_height)" = "$2" ] || fail "$1: the window is $(window_height) high, not $2"
+    echo "ok: $1 ($2 high)"
+}
 
 # The wrapper's window: a 4-pixel resizable border around its own title bar
 # and the editor. The editor keeps the design's aspect ratio, so its width
@@ -125,12 +136,18 @@ case "$pixel" in
     *) fail "no header under the title bar (pixel $pixel)" ;;
 esac
 
+# The shortcuts work from the start, before anything is clicked.
+xdotool key Right
+sleep 0.8
+shot launch_arrow
+expect_changed "the right arrow steps patches before any click" start launch_arrow 472 10 268 34 4
+
 # A section button: FILTER (the fifth, section 4) lights and the page display shows its page.
 click 524 310
 shot section
-expect_changed "FILTER button lit" start section 472 292 104 36
-expect_changed "page display shows the new page" start section 32 352 172 52
-expect_same "keyboard place untouched" start section 14 792 1412 122
+expect_changed "FILTER button lit" launch_arrow section 472 292 104 36
+expect_changed "page display shows the new page" launch_arrow section 32 352 172 52
+expect_same "keyboard place untouched" launch_arrow section 14 792 1412 122
 
 # A knob drag: pot 1, up by 60 design pixels; its display and arc follow.
 set -- $(at 314 437)
@@ -150,22 +167,44 @@ click 1092 310
 shot hold
 expect_changed "HOLD shows on the main display" knob hold 32 664 172 92
 
-# The keys chip opens the keyboard, in front of the macros.
+# The keys chip opens the keyboard in a row of its own under the macros: the
+# window grows by that row (136 design pixels), and the macros still show.
+keys_h=$(awk -v h="$win_h" -v s="$scale" 'BEGIN { printf "%d", h + int(1056 * s + 0.5) - int(920 * s + 0.5) }')
 click 922 27
+expect_height "the window grows by the keyboard's row" "$keys_h"
+sleep 0.5
 shot keys
-expect_changed "keyboard shown" hold keys 14 792 1412 122
 expect_changed "keys chip active" hold keys 884 11 76 32
+expect_same "the macros still show" hold keys 14 792 1412 122
 
-# Playing from the computer keyboard: focus the keyboard with a click on its
-# highest key, then hold "a", the lowest visible C (the keys start at
-# x 124: panel 14 + margin 14 + OCT buttons 86 + gap 10, 29 white keys).
-click 1400 890
-shot keys_focused
+# Playing from the computer keyboard with no click on the keys first: hold
+# "a", the lowest visible C (the keys start at x 124: panel 14 + margin 14 +
+# OCT buttons 86 + gap 10, 29 white keys; the keyboard's row from y 926).
 xdotool keydown a
 sleep 0.5
 shot key_a
-expect_changed "a holds the lowest C" keys_focused key_a 130 880 30 18
-expect_same "the C an octave up stays up" keys_focused key_a 441 880 30 18
+expect_changed "a holds the lowest C" keys key_a 130 1014 30 18
+expect_same "the C an octave up stays up" keys key_a 441 1014 30 18
+xdotool keyup a
+sleep 0.4
+shot key_a_up
+
+# K hides the keyboard while it shows, and brings it back.
+xdotool key k
+expect_height "k hides the keyboard" "$win_h"
+xdotool key k
+expect_height "k shows the keyboard again" "$keys_h"
+
+# After the browser has been open, the computer keys play at once again.
+xdotool key b
+sleep 0.8
+xdotool key Escape
+sleep 0.8
+shot after_browser
+xdotool keydown a
+sleep 0.5
+shot key_a_again
+expect_changed "a plays after the browser closed" after_browser key_a_again 130 1014 30 18
 xdotool keyup a
 sleep 0.4
 

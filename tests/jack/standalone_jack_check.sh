@@ -6,8 +6,8 @@
 # pl_jack_phrase recording the application's outputs.
 #
 # The framework's JACK device has no MIDI port, so the notes come from the
-# window: the right arrow steps to the organ, a click gives the on-screen
-# keyboard the focus, and the computer keys play a phrase, each key held
+# window: the right arrow steps to the organ, and the computer keys play a
+# phrase on the on-screen keyboard (no click on it first), each key held
 # until the client has measured the note's pitch. Then the window is closed
 # with its close button; the application must end with a zero status within
 # 10 s, leaving the server without its ports, and the server must stop
@@ -28,8 +28,8 @@ app=${2:?stand-alone binary}
 # The organ is the fifth patch of Keys, 68 steps after the first patch.
 organ_steps=68
 # Computer keys from the keyboard's lowest visible C (MIDI 48 when it opens)
-# and the notes they play.
-phrase="a:48 d:52 g:55 j:59 k:60 semicolon:64"
+# and the notes they play (K is the shortcut that hides the keyboard).
+phrase="a:48 d:52 g:55 j:59 o:61 semicolon:64"
 
 if [ -n "${PL_SANITIZER:-}" ]; then
   echo "SKIPPED: a ${PL_SANITIZER} sanitizer build; the application's JACK run is checked in the plain build"
@@ -92,9 +92,6 @@ click 216 600
 xdotool key --delay 30 --repeat "$organ_steps" Right
 sleep 1
 shot organ
-# The keyboard takes the focus with a click on its highest key.
-click 1400 890
-sleep 0.5
 
 echo "== the phrase from the computer keys"
 coproc listener { exec "$client" --server "$server" --target JUCEJack --mode listen --seconds 40; }
@@ -111,7 +108,7 @@ for pair in $phrase; do
   echo "$note" >&"$to_client"
   read -r -t 15 line <&"$from_client" || { xdotool keyup "$key"; fail "no measurement of note $note"; }
   echo "$line"
-  [ "$note" = 60 ] && shot note
+  [ "$note" = 61 ] && shot note
   xdotool keyup "$key"
   sleep 0.25
 done

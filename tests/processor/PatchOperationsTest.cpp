@@ -5,6 +5,7 @@
 #include "patches/PatchFile.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempFolder.h"
+#include "surface/Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST_F(PatchOperations, ConstructionLoadsTheFirstFactoryPatch)
     EXPECT_EQ(where(), std::make_pair(0, 0));
     EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), 100.0f);
     EXPECT_EQ(processor.getNumPrograms(), pl::kNumFactoryCategories * kPerCategory);
+    EXPECT_FALSE(processor.undoManager.canUndo()) << "nothing before the first patch to undo to";
 }
 
 TEST_F(PatchOperations, SteppingWrapsThroughCategoriesAndSkipsAnEmptyUserList)
@@ -235,17 +237,120 @@ TEST_F(PatchOperations, CompareSwitchesBetweenEditAndStoredAndAnEditEndsIt)
     EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), 100.0f) << "the edit made while comparing is kept";
 }
 
-TEST_F(PatchOperations, UndoAfterALoadRestoresTheSoundButNotTheName)
+TEST_F(PatchOperations, UndoOfALoadBringsThePreviousPatchBackWhole)
 {
+    const float storedCutoff = 100.0f + 10.0f * 6;
+    at(3, 0);
+    const auto name = processor.current().name;
+    const auto program = processor.getCurrentProgram();
+    processor.setValue(pid::f1_cutoff, 4321.0f); // an unsaved edit, not yet in the tree
+    processor.stepPatch(1);
+    ASSERT_EQ(where(), std::make_pair(3, 1));
+    const auto loadedName = processor.current().name;
+
+    struct Expected
+    {
+        const char* step;
+        juce::String name;
+        std::pair<int, int> at;
+        float cutoff;
+        bool modified;
+    };
+    auto check = [&](const Expected& e)
+    {
+        processor.parameters.copyState();
+        EXPECT_EQ(processor.current().name, e.name) << e.step;
+        EXPECT_EQ(where(), e.at) << e.step;
+        EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), e.cutoff) << e.step;
+        processor.timerCallback();
+        EXPECT_EQ(processor.isModified(), e.modified) << e.step;
+    };
+
+    const auto loadedCutoff = 100.0f + 10.0f * 7;
+    const Expected edited{"one undo: the edit, under its own name", name, {3, 0}, 4321.0f, true};
+    const Expected stored{"two undos: the stored patch", name, {3, 0}, storedCutoff, false};
+    const Expected loaded{"redo twice: the loaded patch", loadedName, {3, 1}, loadedCutoff, false};
+
+    ASSERT_TRUE(processor.undoManager.undo());
+    check(edited);
+    EXPECT_EQ(processor.getCurrentProgram(), program);
+    processor.setCompare(true);
+    EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), storedCutoff) << "COMPARE plays the stored patch";
+    processor.setCompare(false);
+
+    ASSERT_TRUE(processor.undoManager.undo());
+    check(stored);
+    ASSERT_TRUE(processor.undoManager.redo());
+    check({"one redo: the edit again", name, {3, 0}, 4321.0f, true});
+    ASSERT_TRUE(processor.undoManager.redo());
+    check(loaded);
+    EXPECT_EQ(processor.getCurrentProgram(), program + 1);
+}
+
+TEST_F(PatchOperations, UndoOfALoadMadeWhileComparingBringsTheEditBack)
+{
+    at(3, 0);
     processor.setValue(pid::f1_cutoff, 4321.0f);
+    processor.setCompare(true);
+    at(9, 1);
+    ASSERT_TRUE(processor.undoManager.undo());
     processor.parameters.copyState();
-    at(7, 1);
-    processor.parameters.copyState();
-    EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), 100.0f + 10.0f * 15);
-    processor.undoManager.undo();
-    processor.parameters.copyState();
+    EXPECT_EQ(where(), std::make_pair(3, 0));
     EXPECT_FLOAT_EQ(processor.getValue(pid::f1_cutoff), 4321.0f);
-    EXPECT_EQ(processor.current().name, juce::String(pl::kCategoryNames[7]) + " 1");
+    EXPECT_FALSE(processor.isComparing());
+    EXPECT_TRUE(processor.isModified());
+}
+
+TEST_F(PatchOperations, UndoBackToAUserPatchFollowsItsFile)
+{
+    addUserPatches({"Alpha", "Beta"});
+    at(pl::kUserCategory, 0);
+    const auto file = juce::File(processor.current().userFile);
+    at(2, 0);
+    const auto counter = processor.getPatchCounter();
+    ASSERT_TRUE(processor.undoManager.undo());
+    EXPECT_EQ(processor.current().name, "Alpha");
+    EXPECT_EQ(juce::File(processor.current().userFile), file);
+    EXPECT_GT(processor.getPatchCounter(), counter) << "the screens hear of the change of name";
+    ASSERT_TRUE(processor.undoManager.redo());
+
+    ASSERT_TRUE(file.deleteFile());
+    library.rescanUser();
+    ASSERT_TRUE(processor.undoManager.undo());
+    EXPECT_EQ(processor.current().name, "Alpha") << "kept as an unsaved sound";
+    EXPECT_EQ(processor.current().index, -1);
+    EXPECT_TRUE(processor.current().userFile.isEmpty()) << "SAVE must not write to a file that is gone";
+}
+
+TEST_F(PatchOperations, LeavingUnsavedEditsSaysThatUndoBringsThemBack)
+{
+    juce::int64 now = 100000;
+    processor.setClock([&now] { return now; });
+    auto& surface = processor.getSurface();
+    auto overlay = [&] { return surface.makeView(surface.now()).overlay; };
+
+    at(3, 0);
+    processor.stepPatch(1);
+    EXPECT_TRUE(processor.getLeftEditsName().isEmpty()) << "nothing was left behind";
+    EXPECT_NE(overlay().title, "EDITS KEPT");
+
+    const auto edited = processor.current().name;
+    processor.setValue(pid::f1_cutoff, 4321.0f);
+    processor.stepPatch(1);
+    EXPECT_EQ(processor.getLeftEditsName(), edited);
+    ASSERT_TRUE(overlay().showing);
+    EXPECT_EQ(overlay().title, "EDITS KEPT");
+    EXPECT_EQ(overlay().text, edited + ": UNDO brings them back");
+    now += 3999;
+    EXPECT_EQ(processor.getLeftEditsName(), edited);
+    now += 1;
+    EXPECT_TRUE(processor.getLeftEditsName().isEmpty()) << "a short notice";
+
+    processor.setValue(pid::f1_cutoff, 1234.0f);
+    processor.stepPatch(1);
+    ASSERT_TRUE(processor.getLeftEditsName().isNotEmpty());
+    processor.undoManager.undo();
+    EXPECT_TRUE(processor.getLeftEditsName().isEmpty()) << "once they are back, the notice goes";
 }
 
 TEST_F(PatchOperations, UserPatchesThatMoveOrVanishAreFollowed)

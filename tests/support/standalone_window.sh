@@ -17,7 +17,8 @@
 #                                geometry; returns 1 when PID ends first or
 #                                after 20 s
 #   at X Y                       the screen point of a point of the design
-#                                (1440 x 920, the editor's coordinates)
+#                                (the editor's coordinates: 1440 x 1056
+#                                with the keyboard's row under the replica)
 #   click X Y                    a click there
 #   close_window                 a click on the title bar's close button
 
@@ -47,8 +48,9 @@ wait_for_jack_device() {
 
 start_virtual_display() {
   local work=$1
-  # The server picks a free display number itself.
-  Xvfb -displayfd 4 -screen 0 1600x1000x24 -nolisten tcp -noreset 4> "$work/display" 2> "$work/xvfb.log" &
+  # The server picks a free display number itself. The screen is tall enough
+  # for the window at scale 1 with the keyboard's row under the replica.
+  Xvfb -displayfd 4 -screen 0 1600x1200x24 -nolisten tcp -noreset 4> "$work/display" 2> "$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -78,12 +80,13 @@ wait_for_window() {
   done
   [ -n "$window" ] || return 1
   # The wrapper's window: a 4-pixel border around its title bar and the
-  # editor, which keeps the design's aspect ratio.
+  # editor, which keeps the design's aspect ratio (with the keyboard's row,
+  # as make_jack_home opens it).
   eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
   window_border=4
   editor_width=$((WIDTH - 2 * window_border))
   editor_top=$(awk -v w="$editor_width" -v h="$HEIGHT" -v b="$window_border" \
-    'BEGIN { printf "%d", h - b - int(920 * w / 1440 + 0.5) }')
+    'BEGIN { printf "%d", h - b - int(1056 * w / 1440 + 0.5) }')
 }
 
 at() {

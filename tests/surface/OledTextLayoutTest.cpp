@@ -89,6 +89,39 @@ TEST_F(TextLayout, FitKeepsTheLongestPrefixOfWholeCharactersThatFits)
     }
 }
 
+// A name too wide for its room ends in "..." where it is cut: the longest
+// prefix of whole characters, spaces before the cut dropped, that fits with
+// the mark; a name that fits is left alone.
+TEST_F(TextLayout, ElideMarksWhereANameIsCut)
+{
+    const OledCanvas canvas(32);
+    const juce::String text = fromUtf8("My Crested Mutation");
+    const std::u32string wide = codePoints(text);
+    const int full = reference->width(wide);
+    for (int maxWidth = reference->width(U"A..."); maxWidth <= full + 2; ++maxWidth)
+    {
+        const auto elided = canvas.elide(text, maxWidth);
+        if (maxWidth >= full)
+        {
+            EXPECT_EQ(elided, text) << "maxWidth " << maxWidth;
+            continue;
+        }
+        std::size_t keep = wide.size();
+        auto withMark = [&](std::size_t n)
+        {
+            auto prefix = wide.substr(0, n);
+            while (!prefix.empty() && prefix.back() == U' ')
+                prefix.pop_back();
+            return prefix + U"...";
+        };
+        while (keep > 0 && reference->width(withMark(keep)) > maxWidth)
+            --keep;
+        EXPECT_EQ(codePoints(elided), withMark(keep)) << "maxWidth " << maxWidth;
+        EXPECT_LE(reference->width(codePoints(elided)), maxWidth);
+    }
+    EXPECT_EQ(canvas.elide({}, 10), juce::String());
+}
+
 TEST_F(TextLayout, FitOfAnEmptyTextIsEmpty)
 {
     const OledCanvas canvas(32);

@@ -33,6 +33,12 @@ public:
         return canvas.fit(s, room);
     }
 
+    juce::String elide(const OledFont& font, const juce::String& s, int room)
+    {
+        canvas.setFont(font);
+        return canvas.elide(s, room);
+    }
+
     void text(const OledFont& font, int x, int baseline, const juce::String& s, int colour = 1)
     {
         canvas.setFont(font);

@@ -573,10 +573,10 @@ TEST(SurfaceButtons, UndoByHoldTimeOnTheSurfaceClock)
     auto& surface = rig.surface();
     auto& undo = rig.processor->undoManager;
     undo.beginNewTransaction();
+    const float before = rig.value(pid::f1_reso); // the first patch's
     rig.processor->setValue(pid::f1_reso, 0.8f);
     rig.processor->parameters.copyState(); // the tree takes the value (and the undo step) now
     undo.beginNewTransaction();
-    const float before = pl::params()[pid::f1_reso].defaultValue;
     ASSERT_NE(rig.value(pid::f1_reso), before);
 
     surface.button(24, true);

@@ -50,7 +50,7 @@ void sketchHome(Sketch& s, std::initializer_list<Badge> badges, const juce::Stri
     s.right(u8g2_font_5x7_tf, 128, 14, counter);
     const OledFont& font =
         s.width(u8g2_font_helvB12_tf, name) > 126 ? u8g2_font_7x14B_tf : u8g2_font_helvB12_tf;
-    s.centred(font, 64, 39, s.fit(font, name, 126));
+    s.centred(font, 64, 39, s.elide(font, name, 126));
     for (int k = 0; k < 32; ++k)
     {
         if (levels[(size_t)k] > 0.0005f)

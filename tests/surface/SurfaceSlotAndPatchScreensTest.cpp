@@ -181,14 +181,16 @@ TEST(PatchScreen, PendingPreviewShowsTheLibrarysNameOnALitHeader)
     EXPECT_EQ(f.draw(14), s.pixels());
 }
 
-TEST(PatchScreen, ALongNameFallsBackToTheSmallerFontFitted)
+TEST(PatchScreen, ALongNameFallsBackToTheSmallerFontAndShowsWhereItIsCut)
 {
     const juce::String name = "Caldera Bloom Over Twilight Basin";
     ScreenFixture f;
     f.view.patch.name = name;
     Sketch s;
     ASSERT_GT(s.width(u8g2_font_7x14B_tf, name), 128);
-    s.text(u8g2_font_helvB08_tf, 0, 22, s.fit(u8g2_font_helvB08_tf, name, 128));
+    const auto shown = s.elide(u8g2_font_helvB08_tf, name, 128);
+    EXPECT_TRUE(shown.endsWith("...")) << shown;
+    s.text(u8g2_font_helvB08_tf, 0, 22, shown);
     EXPECT_EQ(within(f.draw(14), 0, 8, 127, 24), within(s.pixels(), 0, 8, 127, 24));
 }
 

@@ -1,6 +1,7 @@
 // pumicelight-snapshot's command line: the page and the part of the window
 // it is asked for, and what it says when either is not one it has.
 
+#include "editor/EditorSettings.h"
 #include "snapshot/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@ TEST(SnapshotTool, BadPagesAndPartsAreRefusedInOneLine)
 {
     const juce::File here("/tmp");
     const std::vector<std::pair<juce::StringArray, juce::String>> cases{
-        {{"--page", "28"}, "--page takes a whole number from 0 to 27"},
-        {{"--page", "-1"}, "--page takes a whole number from 0 to 27"},
-        {{"--page", "3.5"}, "--page takes a whole number"},
+        {{"--page", "28"}, "--page takes a page number from 0 to 27"},
+        {{"--page", "-1"}, "--page takes a page number from 0 to 27"},
+        {{"--page", "3.5"}, "--page takes a page number"},
         {{"--part", "footer"}, "--part takes one of header, spring, panel, replica, keys"},
         {{"--part"}, "--part needs a value"},
     };
@@ -46,7 +47,8 @@ TEST(SnapshotTool, TakesAPageAndAPart)
 
 TEST(SnapshotTool, EveryPartLiesInsideTheWindowAndTheyTileItsTop)
 {
-    const juce::Rectangle<int> window{0, 0, 1440, 920};
+    const juce::Rectangle<int> window{0, 0, pl::kEditorWidth,
+                                      pl::kEditorHeightWithKeys}; // the keyboard shown
     for (const auto& part : partNames())
     {
         const auto bounds = partBounds(part);
@@ -58,7 +60,9 @@ TEST(SnapshotTool, EveryPartLiesInsideTheWindowAndTheyTileItsTop)
     EXPECT_EQ(partBounds("header").getBottom(), partBounds("spring").getY());
     EXPECT_EQ(partBounds("spring").getRight(), partBounds("panel").getX());
     EXPECT_EQ(partBounds("spring").getBottom(), partBounds("replica").getY());
-    EXPECT_EQ(partBounds("replica").getBottom(), window.getBottom());
+    // The replica runs to the foot of the design, the keyboard's row below it.
+    EXPECT_EQ(partBounds("replica").getBottom(), pl::kEditorHeight);
+    EXPECT_GE(partBounds("keys").getY(), pl::kEditorHeight);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace pl::snapshot
 {
@@ -41,7 +42,7 @@ const juce::StringArray& partNames()
 juce::Rectangle<int> partBounds(const juce::String& part)
 {
     // The replica's faceplate runs from under the hero views to the foot of
-    // the window; the keyboard, when shown, covers its lowest strip.
+    // the design; the keyboard, when shown, has its own row below it.
     const juce::Rectangle<int> replica{0, PumicelightEditor::kSpringBounds.getBottom(), kEditorWidth,
                                        kEditorHeight - PumicelightEditor::kSpringBounds.getBottom()};
     const std::array<juce::Rectangle<int>, 5> places{
@@ -60,11 +61,12 @@ juce::String usageText()
            "  --patch-file F   a .plpatch file instead\n"
            "  --list-patches   print every patch with its number, as the editor counts it\n"
            "  --set id=value   a parameter's plain value after the patch (repeatable)\n"
-           "  --scale S        window scale 0.55-1.6 (default 1: 1440 x 920)\n"
+           "  --page N         the controller page 0-27 the replica and the section panel show\n"
+           "  --step N         then step through the patches by N, as the header's arrows do\n"
+           "  --scale S        window scale 0.7-1.6 (default 1: 1440 x 920)\n"
            "  --browser        with the patch browser open\n"
            "  --keys           with the on-screen keyboard shown\n"
            "  --notes          hold a chord while the frame is taken (meters, voices, keys)\n"
-           "  --page N         the controller page 0-27 the replica and the section panel show\n"
            "  --part NAME      only one part of the window: header, spring, panel, replica or keys\n"
            "  --out FILE       the PNG to write (default: pumicelight.png)\n"
            "  -h, --help       this text\n";
@@ -76,8 +78,9 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     Request result;
     result.output = workingDirectory.getChildFile("pumicelight.png");
     error.clear();
-    render::OptionReader options(args, {"-h", "--help", "--browser", "--keys", "--notes", "--list-patches"},
-                                 {"--patch", "--patch-file", "--set", "--scale", "--out", "--page", "--part"});
+    render::OptionReader options(
+        args, {"-h", "--help", "--browser", "--keys", "--notes", "--list-patches"},
+        {"--patch", "--patch-file", "--set", "--page", "--step", "--scale", "--out", "--part"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -97,26 +100,38 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             result.patchFile = workingDirectory.getChildFile(value);
         else if (name == "--set")
             result.settings.add(value);
+        else if (name == "--page")
+        {
+            double page = 0.0;
+            if (!render::parseNumber(value, page) || page != std::floor(page) || page < 0.0 ||
+                page >= (double)pages().size())
+            {
+                error = "--page takes a page number from 0 to " + juce::String((int)pages().size() - 1) +
+                        ", not \"" + value + "\"";
+                return false;
+            }
+            result.page = (int)page;
+        }
+        else if (name == "--step")
+        {
+            double step = 0.0;
+            if (!render::parseNumber(value, step) || step != std::floor(step) || std::abs(step) > 1000.0)
+            {
+                error = "--step takes a whole number, not \"" + value + "\"";
+                return false;
+            }
+            result.step = (int)step;
+        }
         else if (name == "--scale")
         {
             double scale = 0.0;
             if (!render::parseNumber(value, scale) || !(scale >= kMinEditorScale - 1.0e-6) ||
                 !(scale <= kMaxEditorScale + 1.0e-6))
             {
-                error = "--scale takes a number from 0.55 to 1.6, not \"" + value + "\"";
+                error = "--scale takes a number from 0.7 to 1.6, not \"" + value + "\"";
                 return false;
             }
             result.scale = (float)scale;
-        }
-        else if (name == "--page")
-        {
-            const int last = (int)pages().size() - 1;
-            if (!render::parseWholeNumber(value, result.page) || result.page < 0 || result.page > last)
-            {
-                error =
-                    "--page takes a whole number from 0 to " + juce::String(last) + ", not \"" + value + "\"";
-                return false;
-            }
         }
         else if (name == "--part")
         {
@@ -160,6 +175,8 @@ bool run(const Request& request, juce::String& error)
     processor.setNonRealtime(true);
 
     render::loadSound(processor, sound);
+    if (request.step != 0) processor.stepPatch(request.step);
+    if (request.page >= 0) processor.getSurface().selectPage(request.page);
 
     if (request.notes)
     {
@@ -174,13 +191,12 @@ bool run(const Request& request, juce::String& error)
             processor.processBlock(buffer, midi);
         }
     }
-    if (request.page >= 0) processor.getSurface().selectPage(request.page);
     processor.getSurface().step(clock->load());
 
     PumicelightEditor editor(processor);
     editor.setSize(juce::roundToInt(kEditorWidth * request.scale),
                    juce::roundToInt(kEditorHeight * request.scale));
-    if (request.keys) editor.setKeysVisible(true, false);
+    if (request.keys) editor.setKeysVisible(true, false); // the window grows by the keyboard's row
     if (request.browser)
     {
         editor.openBrowser(false);

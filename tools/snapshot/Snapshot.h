@@ -15,11 +15,12 @@ struct Request
     juce::String patch;         // as render::choosePatch reads it; empty: the first
     juce::File patchFile;       // or a patch file
     juce::StringArray settings; // "id=value", applied after the patch
-    float scale = 1.0f;         // 0.55-1.6, the window's size relative to the 1440 x 920 design
+    int page = -1;              // the controller page (0-27) the replica and section panel show; -1 as loaded
+    int step = 0;               // patches to step by after the settings (+1: the header's right arrow)
+    float scale = 1.0f;         // 0.7-1.6, the window's size relative to the 1440 x 920 design
     bool browser = false;       // the patch browser open
     bool keys = false;          // the on-screen keyboard shown
     bool notes = false;         // a chord held while the frame is taken
-    int page = -1;              // the controller page (0-27) the surface and section panel show; -1 as loaded
     juce::String part;          // one part of the window alone (partNames()), empty for all of it
     juce::File output;          // the PNG
     bool showHelp = false;

@@ -282,6 +282,12 @@ void Engine::publish(const float* outL, const float* outR, int n) noexcept
     }
     display.activeVoices.store(active, relaxed);
 
+    std::array<std::uint64_t, 2> latched{};
+    for (size_t n = 0; n < heldByHold.size(); ++n)
+        if (heldByHold[n]) latched[n / 64] |= std::uint64_t{1} << (n % 64);
+    for (size_t w = 0; w < latched.size(); ++w)
+        display.latchedNotes[w].store(latched[w], relaxed);
+
     if (newest != nullptr)
     {
         display.lfo1.store(newest->lfoValue(0), relaxed);

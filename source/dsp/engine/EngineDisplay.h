@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace pl::dsp
 {
@@ -29,6 +30,15 @@ struct EngineDisplay
     std::atomic<float> peakL{0.0f}, peakR{0.0f};
     std::atomic<float> level{0.0f};
     std::atomic<bool> hold{false};
+    // The notes HOLD keeps sounding after their keys were let go: bit n % 64
+    // of word n / 64 for note n.
+    std::array<std::atomic<std::uint64_t>, 2> latchedNotes{};
+
+    bool isLatched(int note) const noexcept
+    {
+        return note >= 0 && note < 128 &&
+               ((latchedNotes[(size_t)(note / 64)].load(std::memory_order_relaxed) >> (note % 64)) & 1u) != 0;
+    }
 
     EngineDisplay()
     {
