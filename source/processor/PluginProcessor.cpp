@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "patches/Patch.h"
 #include "processor/ControllerMessages.h"
+#include "processor/DeviceMidi.h"
 #include "processor/Settings.h"
 #include "surface/ControllerLink.h"
 #include "surface/Surface.h"
@@ -99,8 +100,10 @@ void PumicelightProcessor::prepareToPlay(double newSampleRate, int samplesPerBlo
         engine.prepare(sampleRate, blockSize, highQuality);
     if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
         scratch.setSize(2, blockSize, false, false, true);
-    hostMidi.ensureSize(kMidiReserveBytes);
-    chunkMidi.ensureSize(kMidiReserveBytes);
+    // Room for a host's block and a full block of the stand-alone's JACK port.
+    hostMidi.ensureSize(kMidiReserveBytes + DeviceMidi::kShortEventBytes);
+    chunkMidi.ensureSize(kMidiReserveBytes + DeviceMidi::kShortEventBytes);
+    deviceMidi.ensureSize(DeviceMidi::kMidiBufferBytes);
     updateLatency();
 }
 
@@ -170,20 +173,33 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     }
     const auto& link = surface->getLink();
     const bool linkReadsDevice = link.isInputOpen() && link.isOutputOpen();
-    for (const auto metadata : midi)
+    const auto route = [&](const juce::MidiBuffer& from)
     {
-        if (metadata.numBytes <= 3)
+        for (const auto metadata : from)
         {
-            const auto message = metadata.getMessage();
-            if (!isControllerMessage(message))
-                hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
-            else if (!linkReadsDevice)
-                surface->queueHostMessage(message);
+            if (metadata.numBytes <= 3)
+            {
+                const auto message = metadata.getMessage();
+                if (!isControllerMessage(message))
+                    hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+                else if (!linkReadsDevice)
+                    surface->queueHostMessage(message);
+            }
+            else if (!linkReadsDevice && metadata.data[0] == 0xf0 &&
+                     metadata.data[metadata.numBytes - 1] == 0xf7)
+                surface->handleSysEx(metadata.data + 1, metadata.numBytes - 2);
         }
-        else if (!linkReadsDevice && metadata.data[0] == 0xf0 && metadata.data[metadata.numBytes - 1] == 0xf7)
-            surface->handleSysEx(metadata.data + 1, metadata.numBytes - 2);
-    }
+    };
+    route(midi);
     midi.clear();
+    // The stand-alone's JACK port, each event at its sample in this block.
+    if (wrapperType == wrapperType_Standalone)
+        if (auto* device = DeviceMidi::current())
+        {
+            deviceMidi.clear();
+            device->takeNext(deviceMidi, numSamples);
+            route(deviceMidi);
+        }
     keyboardState.processNextMidiBuffer(hostMidi, 0, numSamples, true);
 
     const int channels = buffer.getNumChannels();

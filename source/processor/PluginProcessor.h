@@ -193,7 +193,8 @@ private:
     Snapshot snapshot;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer hostMidi, chunkMidi;
-    juce::MidiBuffer earlyMidi; // what a host played before it prepared us
+    juce::MidiBuffer earlyMidi;  // what a host played before it prepared us
+    juce::MidiBuffer deviceMidi; // the stand-alone's JACK port, this block
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::atomic<bool> highQuality{true};

@@ -9,20 +9,6 @@ namespace pl
 namespace
 {
 
-// On Linux the framework reaches MIDI through the ALSA sequencer, and where
-// there is none (a server, a container, many a JACK set-up) the library
-// writes a line to the error stream at every attempt: the host's message
-// pane fills with it as discovery looks for the controller. Without the
-// device node nothing can be found anyway, so nothing is asked.
-bool sequencerPresent()
-{
-#if JUCE_LINUX
-    return access("/dev/snd/seq", R_OK | W_OK) == 0;
-#else
-    return true;
-#endif
-}
-
 class SystemInput : public MidiPorts::Input
 {
 public:
@@ -46,6 +32,20 @@ private:
 };
 
 } // namespace
+
+// On Linux the framework reaches MIDI through the ALSA sequencer, and where
+// there is none (a server, a container, many a JACK set-up) the library
+// writes a line to the error stream at every attempt: the host's message
+// pane fills with it as discovery looks for the controller. Without the
+// device node nothing can be found anyway, so nothing is asked.
+bool SystemMidiPorts::sequencerPresent()
+{
+#if JUCE_LINUX
+    return access(kSequencerDevice, R_OK | W_OK) == 0;
+#else
+    return true;
+#endif
+}
 
 juce::Array<juce::MidiDeviceInfo> SystemMidiPorts::listInputs()
 {

@@ -2,16 +2,20 @@
 // running in the same JACK server (jalv hosting the LV2 plug-in, or the
 // stand-alone application) and records what comes back.
 //
-//   pl_jack_phrase --server NAME --target CLIENT --mode pitch|hold|listen [options]
+//   pl_jack_phrase --server NAME --target CLIENT --mode pitch|hold|listen|timing [options]
 //
 //   pitch  plays a phrase of single notes and checks that each sounds at its
 //          pitch (a harmonic comb over the recording: the right semitone
 //          within 25 cents); prints one line a note.
 //   hold   holds a chord (--notes) for --seconds and reports the server's
 //          xruns and DSP load over that time, failing above --max-xruns.
+//   timing plays one note (--notes, default 60) again and again, each time
+//          at another sample within the server's period, and checks that
+//          it sounds the same time after it was sent whatever that sample
+//          (within --max-spread samples, default 16): a synthesizer that
+//          takes MIDI a period at a time would spread them over a period.
 //   listen plays nothing: the notes come from elsewhere (the stand-alone
-//          application's on-screen keyboard, whose JACK device has no MIDI
-//          input). Each line read from standard input names a note that is
+//          application's on-screen keyboard). Each line read from standard input names a note that is
 //          held from that moment; the client checks its pitch over a window
 //          starting a moment later and prints the result line before it
 //          reads the next, so the caller releases the key only once the note
@@ -56,6 +60,7 @@ struct Options
     std::vector<int> notes;
     double seconds = 0.0;
     int maxXruns = 0;
+    int maxSpread = 16;
     double settle = 0.5; // recorded before the first note, then dropped from the checks
 };
 
@@ -175,6 +180,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.seconds = std::atof(v);
         else if (a == "--max-xruns")
             o.maxXruns = std::atoi(v);
+        else if (a == "--max-spread")
+            o.maxSpread = std::atoi(v);
         else if (a == "--notes")
         {
             if (!parseNotes(v, o.notes)) return false;
@@ -183,9 +190,11 @@ bool parseOptions(int argc, char** argv, Options& o)
             return false;
     }
     if (o.mode == "pitch" && o.notes.empty()) o.notes = {45, 52, 57, 60, 64, 67, 72, 76};
+    if (o.mode == "timing" && o.notes.empty()) o.notes = {60};
     if (o.mode == "hold" && (o.notes.empty() || o.seconds <= 0.0)) return false;
     if (o.mode == "listen" && o.seconds <= 0.0) o.seconds = 60.0;
-    return !o.target.empty() && (o.mode == "pitch" || o.mode == "hold" || o.mode == "listen");
+    return !o.target.empty() &&
+           (o.mode == "pitch" || o.mode == "hold" || o.mode == "listen" || o.mode == "timing");
 }
 
 // A 32-bit float WAV of the recording, to listen to when a check fails.
@@ -268,6 +277,49 @@ bool checkPitch(const Session& s, int note, int64_t from, int64_t to, const std:
     return ok;
 }
 
+// Timing mode: how long after each send the note sounds: its first sample
+// clearly above what still rang before it (four times the last note's tail
+// over the 50 ms before the send, and at least -80 dB). The very first
+// samples of an attack are used, as a level further up the attack depends
+// on where each partial of a free-running oscillator started.
+constexpr int kTimingSends = 8;
+
+bool checkTiming(const Session& s, const std::vector<int64_t>& sends, int maxSpread, double rate)
+{
+    const auto& x = s.recorded[0];
+    const auto window = (int64_t)rate;
+    std::vector<int64_t> delays;
+    for (const auto sent : sends)
+    {
+        const auto end = std::min<int64_t>(sent + window, (int64_t)x.size());
+        float before = 0.0f;
+        for (int64_t i = std::max<int64_t>(0, sent - window / 20); i < sent; ++i)
+            before = std::max(before, std::abs(x[(size_t)i]));
+        const float threshold = std::max(4.0f * before, 1e-4f);
+        int64_t onset = sent;
+        while (onset < end && std::abs(x[(size_t)onset]) <= threshold)
+            ++onset;
+        if (onset == end)
+        {
+            std::printf("FAIL: the note sent at frame %lld did not stand out of the %.5f before it\n",
+                        (long long)sent, before);
+            return false;
+        }
+        delays.push_back(onset - sent);
+    }
+    const auto [least, most] = std::minmax_element(delays.begin(), delays.end());
+    std::printf("%zu notes sent across the period sound after", delays.size());
+    for (const auto d : delays)
+        std::printf(" %lld", (long long)d);
+    std::printf(" samples: spread %lld (at most %d allowed)\n", (long long)(*most - *least), maxSpread);
+    if (*most - *least > maxSpread)
+    {
+        std::printf("FAIL: the notes are not played at the sample they were sent at\n");
+        return false;
+    }
+    return true;
+}
+
 // Listen mode's conversation: a note number a line, each measured over
 // [cue + kListenFrom, cue + kListenTo) while the caller keeps its key down.
 // The start leaves the key's way through the window system, the editor and
@@ -322,8 +374,9 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, o))
     {
         std::fprintf(stderr,
-                     "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold|listen\n"
-                     "       [--notes N,N,...] [--seconds S] [--max-xruns N] [--wav FILE] [--name CLIENT]\n");
+                     "usage: pl_jack_phrase [--server NAME] --target CLIENT --mode pitch|hold|listen|timing\n"
+                     "       [--notes N,N,...] [--seconds S] [--max-xruns N] [--max-spread N] [--wav FILE]\n"
+                     "       [--name CLIENT]\n");
         return 2;
     }
 
@@ -352,6 +405,7 @@ int main(int argc, char** argv)
         int64_t from, to;
     };
     std::vector<Window> windows;
+    std::vector<int64_t> timingSends;
     if (o.mode == "pitch")
     {
         double t = o.settle;
@@ -363,6 +417,21 @@ int main(int argc, char** argv)
             t += 0.7;
         }
         length = t + 0.5;
+    }
+    else if (o.mode == "timing")
+    {
+        // Notes 1.5 s apart (the sound dies away between them), the k-th
+        // at sample k * period / kTimingSends of its period.
+        int64_t frame = at(o.settle) / period * period;
+        for (int k = 0; k < kTimingSends; ++k)
+        {
+            const int64_t sent = frame + (int64_t)period * k / kTimingSends;
+            timingSends.push_back(sent);
+            s.events.push_back({sent, 0x90, (unsigned char)o.notes[0], 100});
+            s.events.push_back({sent + at(0.3), 0x80, (unsigned char)o.notes[0], 0});
+            frame += (at(1.5) / period + 1) * period;
+        }
+        length = (double)frame / rate + 0.2;
     }
     else if (o.mode == "hold")
     {
@@ -478,6 +547,10 @@ int main(int argc, char** argv)
             ok = checkPitch(s, w.note, w.from, w.to, earlier, rate) && ok;
             earlier.push_back(w.note);
         }
+    }
+    else if (o.mode == "timing")
+    {
+        ok = checkTiming(s, timingSends, o.maxSpread, rate) && ok;
     }
     else if (o.mode == "hold")
     {

@@ -5,15 +5,19 @@
 # scratch home whose saved device setup names the JACK device, and our client
 # pl_jack_phrase recording the application's outputs.
 #
-# The framework's JACK device has no MIDI port, so the notes come from the
-# window: the right arrow steps to the organ, and the computer keys play a
-# phrase on the on-screen keyboard (no click on it first), each key held
-# until the client has measured the note's pitch. Then the window is closed
-# with its close button; the application must end with a zero status within
-# 10 s, leaving the server without its ports, and the server must stop
-# cleanly on request.
+# The application's client must be "Pumicelight", with its two audio
+# outputs and a MIDI input, midi_in. The right arrow steps to the organ.
+# Notes come two ways: the computer keys play a phrase on the on-screen
+# keyboard (no click on it first), each key held until the client has
+# measured the note's pitch; then the client plays notes into the MIDI port
+# and checks their pitch, and sends one note at eight samples across the
+# period and checks that each sounds the same time after it was sent (the
+# port's events reach the synthesizer at their sample, not a period at a
+# time). Then the window is closed with its close button; the application
+# must end with a zero status within 10 s, leaving the server without its
+# ports, and the server must stop cleanly on request.
 #
-# The recording must be finite and within +-1 (the client checks).
+# Every recording must be finite and within +-1 (the client checks).
 # Exit 77 (skipped) with a message when a program is missing, and in a
 # sanitizer build.
 #
@@ -55,7 +59,9 @@ client_pid=""
 cleanup() {
   [ -n "$client_pid" ] && kill -9 "$client_pid" 2> /dev/null
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2> /dev/null
-  [ -n "$jackd_pid" ] && kill -9 "$jackd_pid" 2> /dev/null
+  # The server on request, so that it takes its name out of JACK's registry
+  # of servers (a handful of places, shared by every user of the machine).
+  [ -n "$jackd_pid" ] && { stop_jack_server || kill -9 "$jackd_pid"; } 2> /dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
   if [ "${PL_JACK_KEEP:-}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
@@ -83,8 +89,12 @@ JACK_DEFAULT_SERVER="$server" "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 wait_for_window "$app_pid" || fail "no window titled Pumicelight within 20 s"
 wait_for_jack_device "$server" ||
-  fail "the application did not open its JACK device (no JUCEJack:out_1/2)"
-echo "the application plays through JACK: $(jack_lsp -s "$server" | grep '^JUCEJack:' | tr '\n' ' ')"
+  fail "the application did not open its JACK device (no Pumicelight:out_1/2)"
+echo "the application plays through JACK: $(jack_lsp -s "$server" | grep '^Pumicelight:' | tr '\n' ' ')"
+ports=$(jack_lsp -s "$server" -p -t Pumicelight:midi_in)
+echo "$ports" | tr '\n\t' '  '; echo
+echo "$ports" | grep -q "properties: input," && echo "$ports" | grep -q "raw midi" ||
+  fail "the application's client has no MIDI input port midi_in"
 sleep 1 # the first frames
 
 # The organ: the replica takes the focus, then the right arrow steps.
@@ -94,13 +104,13 @@ sleep 1
 shot organ
 
 echo "== the phrase from the computer keys"
-coproc listener { exec "$client" --server "$server" --target JUCEJack --mode listen --seconds 40; }
+coproc listener { exec "$client" --server "$server" --target Pumicelight --mode listen --seconds 40; }
 client_pid=$listener_PID
 to_client=${listener[1]}
 from_client=${listener[0]}
 read -r -t 10 line <&"$from_client" || fail "the client did not start listening"
 echo "$line"
-[ "$line" = "listening to JUCEJack" ] || fail "the client could not listen to the application"
+[ "$line" = "listening to Pumicelight" ] || fail "the client could not listen to the application"
 for pair in $phrase; do
   key=${pair%%:*}
   note=${pair##*:}
@@ -117,6 +127,14 @@ while read -r -t 15 line; do echo "$line"; done <&"$from_client"
 wait_for_exit "$client_pid" 15
 client_status=$?
 client_pid=""
+[ $client_status -eq 0 ] || fail "the phrase from the computer keys failed its checks (status $client_status)"
+
+echo "== notes through the MIDI port"
+"$client" --server "$server" --target Pumicelight --mode pitch --notes 48,55,60,67,72 ||
+  fail "the notes played into Pumicelight:midi_in failed their checks"
+echo "== one note sent at eight samples across the period"
+"$client" --server "$server" --target Pumicelight --mode timing --notes 60 ${PL_TIMING_WAV:+--wav "$PL_TIMING_WAV"} ||
+  fail "the notes played into Pumicelight:midi_in are not played at their samples"
 
 echo "== closing the window"
 close_window
@@ -125,9 +143,7 @@ app_status=$?
 app_pid=""
 [ $app_status -eq 124 ] && fail "the application is still running 10 s after its close button"
 [ $app_status -eq 0 ] || fail "the application ended with status $app_status"
-jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:' && fail "the application's ports outlived it"
+jack_lsp -s "$server" 2> /dev/null | grep -q '^Pumicelight:' && fail "the application's ports outlived it"
 stop_jack_server || fail "the JACK server did not stop cleanly (status $?)"
 echo "the application and the server stopped cleanly"
-
-[ $client_status -eq 0 ] || fail "the client's checks failed (status $client_status)"
 echo "PASS"

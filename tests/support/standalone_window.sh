@@ -40,7 +40,7 @@ EOF
 wait_for_jack_device() {
   local server=$1
   for _ in $(seq 50); do
-    jack_lsp -s "$server" 2> /dev/null | grep -q '^JUCEJack:out_2$' && return 0
+    jack_lsp -s "$server" 2> /dev/null | grep -q '^Pumicelight:out_2$' && return 0
     sleep 0.2
   done
   return 1

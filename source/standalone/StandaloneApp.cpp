@@ -1,12 +1,18 @@
 // The stand-alone application: the framework's stand-alone window hosting one
 // processor, with the application identity and the wrapper's own settings
-// file (device setup, saved state, window position).
+// file (device setup, saved state, window position), playing through our
+// device manager (its JACK device with a MIDI port) and settings dialog.
+
+#include "standalone/JackDevice.h"
+#include "standalone/StandaloneSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
 
+// The build's mended copy of the window, found first on the include path
+// (cmake/MendJuceStandalone.cmake): it names the two classes above.
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
