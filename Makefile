@@ -13,7 +13,7 @@ SOAK_SECONDS ?= 600
 # the plug-ins in ~/.vst3 and ~/.lv2; PREFIX=/usr/local installs for everyone.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak \
+.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz-configure fuzz fuzz-check soak \
 	install uninstall format format-check
 
 all: build
@@ -77,11 +77,20 @@ test-tsan: setup
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer needs clang).
-fuzz: setup
+fuzz-configure: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPL_SANITIZE=fuzzer \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+
+fuzz: fuzz-configure
 	@cmake --build $(FUZZ_BUILD) --target fuzzers
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz $(FUZZ_BUILD)
+
+# What CI keeps of the fuzz build: clang compiles the host-state target (the
+# engine, the editor and the surface with it, so that an option or attribute
+# clang refuses anywhere there stops CI) and libFuzzer replays its corpus.
+fuzz-check: fuzz-configure
+	@cmake --build $(FUZZ_BUILD) --target fuzz_state
+	@$(FUZZ_BUILD)/fuzz/fuzz_state -runs=0 fuzz/corpus/fuzz_state
 
 # The code's layout: format applies .clang-format to our sources, format-check
 # only reports (CI runs it).
