@@ -66,7 +66,7 @@ juce::MemoryBlock bytesOf(const juce::File& file)
 // ids, a whole number of milliseconds, a product name.
 void requireOurWrite(const juce::MemoryBlock& bytes, const juce::StringArray& ids)
 {
-    const auto text = bytes.toString();
+    const auto text = pl::textFromBytes(bytes);
     require(text.endsWith("\r\n"), "our owner file does not end with CR LF");
     juce::StringArray lines;
     lines.addTokens(text.dropLastCharacters(2), "\r\n", "");
@@ -100,7 +100,7 @@ bool noTemporarySiblings(const juce::File& dir)
 bool namesNobodyByLines(const juce::MemoryBlock& bytes)
 {
     juce::StringArray lines;
-    lines.addTokens(juce::String::createStringFromData(bytes.getData(), (int)bytes.getSize()), "\n", "");
+    lines.addTokens(pl::textFromBytes(bytes), "\n", "");
     if (lines.size() > 0 && lines[lines.size() - 1].isEmpty()) lines.remove(lines.size() - 1);
     return lines.size() < 2;
 }
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
 
     // The file as another program left it.
-    auto text = juce::String::createStringFromData(content.data(), (int)content.size());
+    auto text = textFromBytes(content.data(), content.size());
     const bool substituted = text.contains("@");
     juce::MemoryBlock placed(content.data(), content.size());
     if (substituted)

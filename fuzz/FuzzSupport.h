@@ -9,6 +9,7 @@
 #include "patches/Categories.h"
 #include "patches/Patch.h"
 #include "patches/PatchFile.h"
+#include "patches/SafeFile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -52,8 +53,7 @@ inline void requireRoundTrip(const Patch& patch)
 {
     const auto bytes = patchFileBytes(patch);
     Patch again;
-    require(patchFromText(juce::String::createStringFromData(bytes.getData(), (int)bytes.getSize()), again),
-            "a written patch cannot be read");
+    require(patchFromText(textFromBytes(bytes), again), "a written patch cannot be read");
     require(again.name == patch.name, "a patch name changed on the way through its file");
     require(again.category == patch.category, "a patch category changed on the way through its file");
     require(again.macroNames == patch.macroNames, "a macro label changed on the way through its file");

@@ -108,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                  },
                  true},
+        ReadCase{"the byte-order mark alone", [] { return juce::MemoryBlock("\xef\xbb\xbf", 3); }, false},
+        ReadCase{"in UTF-16 after its mark",
+                 []
+                 {
+                     const auto text = textFromBytes(validBytes());
+                     juce::MemoryBlock b("\xff\xfe", 2);
+                     b.append(text.toUTF16().getAddress(),
+                              juce::CharPointer_UTF16::getBytesRequiredFor(text.getCharPointer()));
+                     return b;
+                 },
+                 true},
         ReadCase{"with comments and instructions",
                  []
                  { return bytesOf("<!-- a > b --><?pi x?><PumicelightPatch <!-- c --> name=\"Valid\"/>"); },

@@ -3,6 +3,7 @@
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
+#include "patches/SafeFile.h"
 #include "processor/PluginProcessor.h"
 #include "render/OptionReader.h"
 #include "render/SoundChoice.h"
@@ -115,12 +116,13 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
         {
             const auto file = workingDirectory.getChildFile(value);
             constexpr juce::int64 kMaxScriptBytes = 1024 * 1024;
-            if (!file.existsAsFile() || file.getSize() > kMaxScriptBytes)
+            juce::MemoryBlock bytes;
+            if (!file.existsAsFile() || file.getSize() > kMaxScriptBytes || !file.loadFileAsData(bytes))
             {
                 error = "cannot read the script " + file.getFullPathName();
                 return false;
             }
-            if (!parseScript(file.loadFileAsString(), result.controls, error)) return false;
+            if (!parseScript(textFromBytes(bytes), result.controls, error)) return false;
         }
         else if (name == "--out")
         {
