@@ -8,13 +8,11 @@
 #         text; a negative or huge count throws std::bad_alloc out of the
 #         host's C callback.
 #
-# The framework's sources stay where Debian installs them. At configure time
-# the two wrapper sources (and the headers beside them that they include by
-# relative path) are copied into the build folder, each fault is mended in
-# the copy with the smallest change that bounds the size, and the wrapper
-# targets compile the copies. Configuration stops if the code to mend is not
-# exactly as expected, so a newer JUCE is looked at rather than patched
-# blindly. tests/host proves both mends with crafted states.
+# At configure time the two wrapper sources (and the headers beside them that
+# they include by relative path) are copied into the build folder, each fault
+# is mended in the copy with the smallest change that bounds the size
+# (cmake/MendJuce.cmake), and the wrapper targets compile the copies.
+# tests/host proves both mends with crafted states.
 
 get_target_property(pl_juce_client juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(pl_juce_client ${pl_juce_client}/juce_audio_plugin_client)
@@ -24,21 +22,9 @@ file(COPY ${pl_juce_client}/utility DESTINATION ${pl_mended})
 file(COPY ${pl_juce_client}/juce_audio_plugin_client_VST3.cpp ${pl_juce_client}/juce_audio_plugin_client_LV2.cpp
      DESTINATION ${pl_mended})
 
-# Copies `file` (relative to the module) with `old` replaced by `new`,
-# touching the copy only when its text changes.
-function(pl_mend file old new)
-    file(READ ${pl_juce_client}/${file} text)
-    string(FIND "${text}" "${old}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "JUCE's ${file} is not the one mended here; look at the fault again")
-    endif()
-    string(REPLACE "${old}" "${new}" text "${text}")
-    file(WRITE ${pl_mended}/${file}.new "${text}")
-    file(COPY_FILE ${pl_mended}/${file}.new ${pl_mended}/${file} ONLY_IF_DIFFERENT)
-    file(REMOVE ${pl_mended}/${file}.new)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/MendJuce.cmake)
 
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);"
 "                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
@@ -56,7 +42,7 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
 
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "        String text (static_cast<const char*> (data), (size_t) size);
         MemoryBlock block;"
 "        String text (static_cast<const char*> (data), (size_t) size);

@@ -213,6 +213,23 @@ TEST(PatchFile, AnInstructionInsideAnElementIsRefusedRatherThanHangingTheReader)
     }
 }
 
+TEST(GuardedParsing, ADocumentCutOffInsideAnythingIsNotReadPastItsEnd)
+{
+    // The framework's parser stepped over the character after a hexadecimal
+    // reference's digits without looking at it, and when the text ended
+    // there it read on past the end (the sanitizer builds see every such
+    // read). None of these is a whole document.
+    for (const char* document :
+         {"<x>&#x", "<x>&#x41", "<x>&#x4142434", "<x>&#x414243444", "<x a='&#x", "<x>&#12", "<x>&am",
+          "<x><![CDATA[ab", "<x>ab\r", "<PumicelightPatch name=\"Valid\">&#x"})
+        EXPECT_EQ(parseXmlGuarded(document), nullptr) << document;
+    // A reference that ends where it should still reads as its character.
+    const auto whole = parseXmlGuarded("<x a='&#x41;&#66;'>&#x43;</x>");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->getStringAttribute("a"), "AB");
+    EXPECT_EQ(whole->getAllSubText(), "C");
+}
+
 TEST(GuardedParsing, ALeadByteBeforeTheEndCannotCarryTheParserPastIt)
 {
     // Text made from a length of bytes, as a host's state is, keeps what
