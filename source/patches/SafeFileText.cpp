@@ -62,7 +62,12 @@ bool isWellFormedUtf8(const std::uint8_t* p, size_t size)
     for (size_t i = 0; i < size;)
     {
         const std::uint32_t lead = p[i];
-        const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        const size_t length = lead < 0x80   ? 1
+                              : lead < 0xC2 ? 0
+                              : lead < 0xE0 ? 2
+                              : lead < 0xF0 ? 3
+                              : lead < 0xF5 ? 4
+                                            : 0;
         if (length == 0 || i + length > size) return false;
         std::uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
         for (size_t k = 1; k < length; ++k)

@@ -46,30 +46,41 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     SafeFileText, DecodeBytes,
-    ::testing::Values(
-        TextCase{"nothing", "", U""},
-        TextCase{"one byte", "a", U"a"},
-        TextCase{"UTF-8", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb9", U"caf\u00e9 \u266b \U0001f3b9"},
-        TextCase{"the UTF-8 mark alone", "\xef\xbb\xbf", U""},
-        TextCase{"the UTF-8 mark before text", "\xef\xbb\xbf<a/>", U"<a/>"},
-        TextCase{"the first two bytes of the mark", "\xef\xbb", U"\u00ef\u00bb"},
-        TextCase{"UTF-16, little-endian", "\xff\xfe<\0a\0/\0>\0"s, U"<a/>"},
-        TextCase{"UTF-16, big-endian", "\xfe\xff\0<\0a\0/\0>"s, U"<a/>"},
-        TextCase{"the UTF-16 mark alone", "\xff\xfe", U""},
-        TextCase{"UTF-16 with an odd last byte", "\xff\xfe" "a\0b"s, U"a"},
-        TextCase{"UTF-16 with a surrogate pair", "\xff\xfe\x3c\xd8\xb9\xdf"s, U"\U0001f3b9"},
-        TextCase{"UTF-16 with a lone high surrogate", "\xff\xfe\x3c\xd8" "a\0"s, U"\ufffda"},
-        TextCase{"UTF-16 with a lone low surrogate", "\xfe\xff\xdf\xb9\0a"s, U"\ufffda"},
-        TextCase{"UTF-16 ending in a high surrogate", "\xff\xfe" "a\0\x3c\xd8"s, U"a\ufffd"},
-        TextCase{"a NUL inside", "ab\0cd"s, U"ab"},
-        TextCase{"a lead byte before a NUL", "a\xf0\0\x80\x80"s, U"a\u00f0"},
-        TextCase{"a sequence cut off at the end", "ab\xe2\x82", U"ab\u00e2\u201a"},
-        TextCase{"a stray continuation byte", "caf\xa9", U"caf\u00a9"},
-        TextCase{"an overlong form", "\xc0\xaf", U"\u00c0\u00af"},
-        TextCase{"an encoded surrogate", "\xed\xa0\x80", U"\u00ed\u00a0\u20ac"},
-        TextCase{"past U+10FFFF", "\xf4\x90\x80\x80", U"\u00f4\ufffd\u20ac\u20ac"},
-        TextCase{"Windows-1252", "na\xefve \x80" "5", U"na\u00efve \u20ac5"},
-        TextCase{"a byte Windows-1252 leaves undefined", "a\x81", U"a\ufffd"}));
+    ::testing::Values(TextCase{"nothing", "", U""}, TextCase{"one byte", "a", U"a"},
+                      TextCase{"UTF-8", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb9",
+                               U"caf\u00e9 \u266b \U0001f3b9"},
+                      TextCase{"the UTF-8 mark alone", "\xef\xbb\xbf", U""},
+                      TextCase{"the UTF-8 mark before text", "\xef\xbb\xbf<a/>", U"<a/>"},
+                      TextCase{"the first two bytes of the mark", "\xef\xbb", U"\u00ef\u00bb"},
+                      TextCase{"UTF-16, little-endian", "\xff\xfe<\0a\0/\0>\0"s, U"<a/>"},
+                      TextCase{"UTF-16, big-endian", "\xfe\xff\0<\0a\0/\0>"s, U"<a/>"},
+                      TextCase{"the UTF-16 mark alone", "\xff\xfe", U""},
+                      TextCase{"UTF-16 with an odd last byte",
+                               "\xff\xfe"
+                               "a\0b"s,
+                               U"a"},
+                      TextCase{"UTF-16 with a surrogate pair", "\xff\xfe\x3c\xd8\xb9\xdf"s, U"\U0001f3b9"},
+                      TextCase{"UTF-16 with a lone high surrogate",
+                               "\xff\xfe\x3c\xd8"
+                               "a\0"s,
+                               U"\ufffda"},
+                      TextCase{"UTF-16 with a lone low surrogate", "\xfe\xff\xdf\xb9\0a"s, U"\ufffda"},
+                      TextCase{"UTF-16 ending in a high surrogate",
+                               "\xff\xfe"
+                               "a\0\x3c\xd8"s,
+                               U"a\ufffd"},
+                      TextCase{"a NUL inside", "ab\0cd"s, U"ab"},
+                      TextCase{"a lead byte before a NUL", "a\xf0\0\x80\x80"s, U"a\u00f0"},
+                      TextCase{"a sequence cut off at the end", "ab\xe2\x82", U"ab\u00e2\u201a"},
+                      TextCase{"a stray continuation byte", "caf\xa9", U"caf\u00a9"},
+                      TextCase{"an overlong form", "\xc0\xaf", U"\u00c0\u00af"},
+                      TextCase{"an encoded surrogate", "\xed\xa0\x80", U"\u00ed\u00a0\u20ac"},
+                      TextCase{"past U+10FFFF", "\xf4\x90\x80\x80", U"\u00f4\ufffd\u20ac\u20ac"},
+                      TextCase{"Windows-1252",
+                               "na\xefve \x80"
+                               "5",
+                               U"na\u00efve \u20ac5"},
+                      TextCase{"a byte Windows-1252 leaves undefined", "a\x81", U"a\ufffd"}));
 
 } // namespace
 } // namespace pl
