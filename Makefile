@@ -13,7 +13,7 @@ SOAK_SECONDS ?= 600
 # the plug-ins in ~/.vst3 and ~/.lv2; PREFIX=/usr/local installs for everyone.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz-configure fuzz fuzz-check soak \
+.PHONY: all setup configure build test test-ardour run bench clean test-sanitize test-tsan fuzz-configure fuzz fuzz-check fuzz-campaign soak \
 	install uninstall format format-check
 
 all: build
@@ -84,6 +84,15 @@ fuzz-configure: setup
 fuzz: fuzz-configure
 	@cmake --build $(FUZZ_BUILD) --target fuzzers
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz $(FUZZ_BUILD)
+
+# Every target at once, FUZZ_RUNS executions each (default a million) on
+# FUZZ_JOBS processors (default half of them), what added coverage merged
+# into fuzz/corpus/ (docs/FUZZING.md).
+FUZZ_RUNS ?= 1000000
+FUZZ_JOBS ?= $(shell echo $$(( ($$(nproc) + 1) / 2 )))
+fuzz-campaign: fuzz-configure
+	@cmake --build $(FUZZ_BUILD) --target fuzzers
+	@scripts/fuzz --campaign --runs $(FUZZ_RUNS) --jobs $(FUZZ_JOBS) --seed $(FUZZ_SEED) $(FUZZ_BUILD)
 
 # What CI keeps of the fuzz build: clang compiles the host-state target (the
 # engine, the editor and the surface with it, so that an option or attribute

@@ -47,8 +47,10 @@ elseif(pl_sanitize STREQUAL "fuzzer")
         message(FATAL_ERROR "PL_SANITIZE=fuzzer needs clang: configure with CC=clang CXX=clang++")
     endif()
     set(PL_SANITIZER fuzzer)
-    # Everything gets coverage; only the fuzz targets link libFuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address ${pl_ubsan} -fno-omit-frame-pointer)
+    # Everything gets coverage but the standard library's templates (the
+    # ignore list says why); only the fuzz targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address ${pl_ubsan} -fno-omit-frame-pointer
+                        -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz-coverage-ignorelist.txt)
     add_link_options(-fsanitize=address ${pl_ubsan})
 else()
     message(FATAL_ERROR "PL_SANITIZE must be OFF, ON, address, thread or fuzzer, not '${PL_SANITIZE}'")

@@ -75,6 +75,19 @@ struct SurfaceHarness
     }
 
     Surface& surface() const { return processor->getSurface(); }
+
+    // Every input starts from an empty user folder, as the first did: the
+    // patches earlier inputs saved from the menu would otherwise pile up,
+    // and every save reads them all again (the rate fell sixfold within a
+    // quarter of an hour).
+    void emptyUserFolder()
+    {
+        const auto saved = library.userFolder().findChildFiles(juce::File::findFilesAndDirectories, false);
+        if (saved.isEmpty()) return;
+        for (const auto& f : saved)
+            f.deleteRecursively();
+        library.rescanUser();
+    }
     double now() const { return clock->load(); }
     void advance(double ms) { clock->store(clock->load() + ms); }
 
