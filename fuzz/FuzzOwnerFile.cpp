@@ -42,8 +42,7 @@ public:
 
 juce::File folder()
 {
-    static const auto f = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                              .getChildFile("pl-fuzz-owner-" + juce::String(juce::Time::currentTimeMillis()));
+    static const auto f = pl::fuzz::processScratchFolder("pl-fuzz-owner");
     return f;
 }
 

@@ -19,9 +19,7 @@ namespace
 
 juce::File scratchFolder()
 {
-    static const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory)
-            .getChildFile("pl-fuzz-state-" + juce::String(juce::Time::currentTimeMillis()));
+    static const auto folder = pl::fuzz::processScratchFolder("pl-fuzz-state");
     return folder;
 }
 

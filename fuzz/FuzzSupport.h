@@ -18,8 +18,20 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 namespace pl::fuzz
 {
+
+// A scratch folder of this process's own under the temporary folder: named
+// by the process as well as the time, since a campaign starts several
+// fuzzers at once, and two that shared one would see each other's files.
+inline juce::File processScratchFolder(const juce::String& prefix)
+{
+    return juce::File::getSpecialLocation(juce::File::tempDirectory)
+        .getChildFile(prefix + "-" + juce::String((int)::getpid()) + "-" +
+                      juce::String(juce::Time::currentTimeMillis()));
+}
 
 inline void require(bool ok, const char* what)
 {

@@ -38,9 +38,7 @@ namespace pl::fuzz
 // the settings file the takeover writes stays there too.
 inline juce::File scratchFolder(const char* target)
 {
-    static const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory)
-            .getChildFile(juce::String("pl-") + target + "-" + juce::String(juce::Time::currentTimeMillis()));
+    static const auto folder = processScratchFolder(juce::String("pl-") + target);
     return folder;
 }
 
