@@ -77,6 +77,9 @@ bool isBeyondTheLimit(const juce::MemoryBlock& bytes)
 void requireOurWrite(const juce::MemoryBlock& bytes, const juce::StringArray& ids)
 {
     const auto text = pl::textFromBytes(bytes);
+    // An empty file here is a write that failed (a full disk does it), not
+    // a wrong one: say which, as the two mean different things.
+    if (bytes.isEmpty()) std::fprintf(stderr, "\nthe owner file is empty or absent\n");
     require(text.endsWith("\r\n"), "our owner file does not end with CR LF");
     juce::StringArray lines;
     lines.addTokens(text.dropLastCharacters(2), "\r\n", "");
