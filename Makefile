@@ -15,7 +15,7 @@ SOAK_SECONDS ?= 600
 # the plug-ins in ~/.vst3 and ~/.lv2; PREFIX=/usr/local installs for everyone.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup setup-tests configure build test test-ardour run bench clean test-sanitize test-tsan fuzz soak \
+.PHONY: all setup setup-tests configure build test test-ardour run bench clean test-sanitize test-tsan fuzz-configure fuzz fuzz-check fuzz-campaign soak \
 	install uninstall format format-check
 
 all: build
@@ -91,11 +91,29 @@ test-tsan: setup-tests
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer needs clang).
-fuzz: setup-tests
+fuzz-configure: setup-tests
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPL_SANITIZE=fuzzer \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-	@cmake --build $(FUZZ_BUILD) --target fuzzers
+
+fuzz: fuzz-configure
+	@$(HEADLESS) cmake --build $(FUZZ_BUILD) --target fuzzers
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz $(FUZZ_BUILD)
+
+# Every target at once, FUZZ_RUNS executions each (default a million) on
+# FUZZ_JOBS processors (default half of them), what added coverage merged
+# into fuzz/corpus/ (docs/FUZZING.md).
+FUZZ_RUNS ?= 1000000
+FUZZ_JOBS ?= $(shell echo $$(( ($$(nproc) + 1) / 2 )))
+fuzz-campaign: fuzz-configure
+	@$(HEADLESS) cmake --build $(FUZZ_BUILD) --target fuzzers
+	@scripts/fuzz --campaign --runs $(FUZZ_RUNS) --jobs $(FUZZ_JOBS) --seed $(FUZZ_SEED) $(FUZZ_BUILD)
+
+# What CI keeps of the fuzz build: clang compiles the host-state target (the
+# engine, the editor and the surface with it, so that an option or attribute
+# clang refuses anywhere there stops CI) and libFuzzer replays its corpus.
+fuzz-check: fuzz-configure
+	@$(HEADLESS) cmake --build $(FUZZ_BUILD) --target fuzz_state
+	@$(FUZZ_BUILD)/fuzz/fuzz_state -runs=0 fuzz/corpus/fuzz_state
 
 # The code's layout: format applies .clang-format to our sources, format-check
 # only reports (CI runs it).

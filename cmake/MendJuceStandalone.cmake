@@ -22,18 +22,18 @@ set(pl_juce_client ${pl_juce_client}/juce_audio_plugin_client)
 set(pl_mended ${CMAKE_BINARY_DIR}/juce-mended/juce_audio_plugin_client)
 file(COPY ${pl_juce_client}/utility/juce_CreatePluginFilter.h DESTINATION ${pl_mended}/utility)
 set(pl_standalone_window Standalone/juce_StandaloneFilterWindow.h)
-file(REMOVE ${pl_mended}/${pl_standalone_window}.work)
+include(${CMAKE_CURRENT_LIST_DIR}/MendJuce.cmake)
 
-pl_mend(${pl_standalone_window}
+pl_mend(${pl_juce_client} ${pl_mended} ${pl_standalone_window}
 "    AudioDeviceManager deviceManager;
     AudioProcessorPlayer player;"
 "    // Mended for Pumicelight: our device types (the JACK device with MIDI).
     pl::StandaloneDeviceManager deviceManager;
     AudioProcessorPlayer player;")
 
-pl_mend(${pl_standalone_window}
+pl_mend(${pl_juce_client} ${pl_mended} ${pl_standalone_window}
 "        auto content = std::make_unique<SettingsComponent> (*this, deviceManager, maxNumInputs, maxNumOutputs);"
 "        // Mended for Pumicelight: the device selector with a line on where MIDI comes from.
         auto content = std::make_unique<pl::StandaloneSettings> (deviceManager, maxNumInputs, maxNumOutputs);")
 
-pl_mend_done(${pl_standalone_window})
+pl_mend_done(${pl_mended} ${pl_standalone_window})

@@ -13,12 +13,10 @@
 # and a host that writes its view back loses the musician's work: each is
 # explained beside its mend below.
 #
-# The framework's sources stay where Debian installs them. At configure time
-# the two wrapper sources (and the headers beside them that they include by
-# relative path) are copied into the build folder, each fault is mended in
-# the copy with the smallest change that does it, and the wrapper targets
-# compile the copies. Configuration stops if the code to mend is not exactly
-# as expected, so a newer JUCE is looked at rather than patched blindly.
+# At configure time the two wrapper sources (and the headers beside them that
+# they include by relative path) are copied into the build folder, each fault
+# is mended in the copy with the smallest change that does it
+# (cmake/MendJuce.cmake), and the wrapper targets compile the copies.
 # tests/host proves the mends with crafted states and hosts' orders, and
 # tests/host/ardour in a real host.
 
@@ -30,36 +28,10 @@ file(COPY ${pl_juce_client}/utility DESTINATION ${pl_mended})
 file(COPY ${pl_juce_client}/juce_audio_plugin_client_VST3.cpp ${pl_juce_client}/juce_audio_plugin_client_LV2.cpp
      DESTINATION ${pl_mended})
 
-# Mends `file` (relative to the module) in its copy: `old` replaced by `new`.
-# A file may be mended several times; each mend works on the text the ones
-# before left, in a working copy that pl_mend_done puts in place (touching
-# the copy only when its text changes, so nothing rebuilds for nothing).
+include(${CMAKE_CURRENT_LIST_DIR}/MendJuce.cmake)
 set(pl_mended_files VST3/juce_VST3_Wrapper.cpp LV2/juce_LV2_Client.cpp)
-foreach(file IN LISTS pl_mended_files)
-    file(REMOVE ${pl_mended}/${file}.work)
-endforeach()
 
-function(pl_mend file old new)
-    set(work ${pl_mended}/${file}.work)
-    if(EXISTS ${work})
-        file(READ ${work} text)
-    else()
-        file(READ ${pl_juce_client}/${file} text)
-    endif()
-    string(FIND "${text}" "${old}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "JUCE's ${file} is not the one mended here; look at the fault again")
-    endif()
-    string(REPLACE "${old}" "${new}" text "${text}")
-    file(WRITE ${work} "${text}")
-endfunction()
-
-function(pl_mend_done file)
-    file(COPY_FILE ${pl_mended}/${file}.work ${pl_mended}/${file} ONLY_IF_DIFFERENT)
-    file(REMOVE ${pl_mended}/${file}.work)
-endfunction()
-
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);"
 "                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
@@ -83,7 +55,7 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
 # Ardour's order on reopening a session), and the first time it writes its
 # copy back the musician's edits are gone. Once the state is in, tell the
 # host every value it has not seen, as edits; they are the values that play.
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "    //==============================================================================
     bool inSetState = false;"
 "    //==============================================================================
@@ -126,7 +98,7 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
 
     bool inSetState = false;")
 
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
                 return kResultTrue;
 
@@ -142,7 +114,7 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
                 return kResultTrue;
             }")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "        String text (static_cast<const char*> (data), (size_t) size);
         MemoryBlock block;"
 "        String text (static_cast<const char*> (data), (size_t) size);
@@ -170,7 +142,7 @@ pl_mend(LV2/juce_LV2_Client.cpp
 # a queued value for a parameter the plug-in changed since the last call, and
 # has not yet told the host of, is dropped; the host hears the plug-in's value
 # in that call's output instead.
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "    void setParameterValue (Steinberg::int32 paramIndex, float value)
     {
         cachedParamValues.set (paramIndex, value);
@@ -219,12 +191,12 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
         return index >= 0 && awaitingHost[(size_t) index];
     }")
 
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "        cachedParamValues = CachedParamValues { { vstParamIDs.begin(), vstParamIDs.end() } };"
 "        cachedParamValues = CachedParamValues { { vstParamIDs.begin(), vstParamIDs.end() } };
         awaitingHost = std::make_unique<std::atomic<bool>[]> ((size_t) vstParamIDs.size());")
 
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "    CachedParamValues cachedParamValues;
     Vst::ParamID bypassParamID"
 "    CachedParamValues cachedParamValues;
@@ -232,7 +204,7 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
     std::atomic<bool> anyAwaitingHost { false };
     Vst::ParamID bypassParamID")
 
-pl_mend(VST3/juce_VST3_Wrapper.cpp
+pl_mend(${pl_juce_client} ${pl_mended} VST3/juce_VST3_Wrapper.cpp
 "                if (const auto change = getPointFromQueue (paramQueue, numPoints - 1))
                 {
                     if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
@@ -254,7 +226,7 @@ pl_mend(VST3/juce_VST3_Wrapper.cpp
 # restores the wrapper keeps to itself, and it never answers a host that asks
 # (patch:Get). Announce every value when the plug-in is made, after every
 # restore and whenever the host asks; the next run sends them as patch:Set.
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "    void setValueFromHost (LV2_URID urid, float value) noexcept
     {"
 "    // Mended for Pumicelight: marks the parameter with this URID, or every
@@ -276,7 +248,7 @@ pl_mend(LV2/juce_LV2_Client.cpp
     void setValueFromHost (LV2_URID urid, float value) noexcept
     {")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "        processor->setPlayHead (&playHead);
         prepare (sampleRate, (int) maxBlockSize);
     }"
@@ -313,21 +285,21 @@ pl_mend(LV2/juce_LV2_Client.cpp
             parameters.announce (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
     }")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "            patchSetHelper.processPatchSet (event, Callback { *this });
 "
 "            patchSetHelper.processPatchSet (event, Callback { *this });
             answerPatchGet (event); // Mended for Pumicelight
 ")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "            processor->setCurrentProgram (programIndex);
             return LV2_STATE_SUCCESS;"
 "            processor->setCurrentProgram (programIndex);
             parameters.announceAll(); // Mended for Pumicelight
             return LV2_STATE_SUCCESS;")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "        processor->setStateInformation (block.getData(), (int) block.getSize());
 
         return LV2_STATE_SUCCESS;"
@@ -336,7 +308,7 @@ pl_mend(LV2/juce_LV2_Client.cpp
 
         return LV2_STATE_SUCCESS;")
 
-pl_mend(LV2/juce_LV2_Client.cpp
+pl_mend(${pl_juce_client} ${pl_mended} LV2/juce_LV2_Client.cpp
 "    X (LV2_PATCH__Set)
     X (LV2_STATE__StateChanged)"
 "    X (LV2_PATCH__Set)
@@ -349,7 +321,7 @@ pl_mend(LV2/juce_LV2_Client.cpp
     X (LV2_STATE__StateChanged)")
 
 foreach(file IN LISTS pl_mended_files)
-    pl_mend_done(${file})
+    pl_mend_done(${pl_mended} ${file})
 endforeach()
 
 # Every wrapper target lists every wrapper source (each compiles to nothing

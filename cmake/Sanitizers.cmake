@@ -47,8 +47,15 @@ elseif(pl_sanitize STREQUAL "fuzzer")
         message(FATAL_ERROR "PL_SANITIZE=fuzzer needs clang: configure with CC=clang CXX=clang++")
     endif()
     set(PL_SANITIZER fuzzer)
-    # Everything gets coverage; only the fuzz targets link libFuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address ${pl_ubsan} -fno-omit-frame-pointer)
+    # Everything gets coverage but the standard library's templates (the
+    # ignore list says why); only the fuzz targets link libFuzzer's main.
+    # The compiler reads the list by its name, and the compiler cache knows
+    # nothing of its contents: the copy it reads is named by its hash.
+    file(MD5 ${CMAKE_CURRENT_LIST_DIR}/fuzz-coverage-ignorelist.txt pl_ignore_hash)
+    set(pl_ignore_list ${CMAKE_BINARY_DIR}/fuzz-coverage-ignorelist-${pl_ignore_hash}.txt)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/fuzz-coverage-ignorelist.txt ${pl_ignore_list} COPYONLY)
+    add_compile_options(-fsanitize=fuzzer-no-link,address ${pl_ubsan} -fno-omit-frame-pointer
+                        -fsanitize-coverage-ignorelist=${pl_ignore_list})
     add_link_options(-fsanitize=address ${pl_ubsan})
 else()
     message(FATAL_ERROR "PL_SANITIZE must be OFF, ON, address, thread or fuzzer, not '${PL_SANITIZE}'")

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     auto& h = harness();
     auto& surface = h.surface();
     fuzz::ByteReader in(data, size);
+    h.emptyUserFolder();
     fuzz::BucketModel bucket;
     bucket.start(h.now());
 

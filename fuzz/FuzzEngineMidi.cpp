@@ -52,6 +52,18 @@ struct Player
 
     Player() { midi.ensureSize(64 * 1024); }
 
+    // What another thread may have asked of the engine goes with the last
+    // input; the parameters start from the defaults.
+    void startInput()
+    {
+        snapshot = pl::defaultSnapshot();
+        engine.panic = false;
+        engine.hold = false;
+        engine.eruptionRequest = false;
+        engine.noteOnRequest = -1;
+        engine.noteOffRequest = -1;
+    }
+
     void prepare(ByteReader& in)
     {
         const double rate = kRates[in.range(0, 2)];
@@ -162,9 +174,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     ByteReader in(data, size);
-    // A fresh engine per input: a crash then replays from its input alone.
-    auto player = std::make_unique<Player>();
-    player->snapshot = pl::defaultSnapshot();
+    // One engine for the run, prepared again for every input: a prepared
+    // engine plays as a new one (EngineRender.AnEnginePreparedAgainRendersAsANewOne),
+    // so a finding still replays from its input alone, and its buffers are
+    // not made anew each time.
+    static const auto player = std::make_unique<Player>();
+    player->startInput();
     player->prepare(in);
     const int values = in.range(0, kMaxValues);
     for (int v = 0; v < values; ++v)

@@ -17,8 +17,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include <sys/stat.h>
@@ -40,8 +42,7 @@ public:
 
 juce::File folder()
 {
-    static const auto f = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                              .getChildFile("pl-fuzz-owner-" + juce::String(juce::Time::currentTimeMillis()));
+    static const auto f = pl::fuzz::processScratchFolder("pl-fuzz-owner");
     return f;
 }
 
@@ -55,18 +56,30 @@ bool isRegularFile(const juce::File& file)
     return ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The file's bytes as far as the program's reader looks: one byte past its
+// limit shows a file it refuses by its size alone, whatever follows.
 juce::MemoryBlock bytesOf(const juce::File& file)
 {
     juce::MemoryBlock block;
-    if (isRegularFile(file)) file.loadFileAsData(block);
+    if (!isRegularFile(file)) return block;
+    juce::FileInputStream in(file);
+    if (in.openedOk()) in.readIntoMemoryBlock(block, (ssize_t)pl::kOwnerFileMaxBytes + 1);
     return block;
+}
+
+bool isBeyondTheLimit(const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() > pl::kOwnerFileMaxBytes;
 }
 
 // Three lines, each ended by CR LF and holding no other line end: one of our
 // ids, a whole number of milliseconds, a product name.
 void requireOurWrite(const juce::MemoryBlock& bytes, const juce::StringArray& ids)
 {
-    const auto text = bytes.toString();
+    const auto text = pl::textFromBytes(bytes);
+    // An empty file here is a write that failed (a full disk does it), not
+    // a wrong one: say which, as the two mean different things.
+    if (bytes.isEmpty()) std::fprintf(stderr, "\nthe owner file is empty or absent\n");
     require(text.endsWith("\r\n"), "our owner file does not end with CR LF");
     juce::StringArray lines;
     lines.addTokens(text.dropLastCharacters(2), "\r\n", "");
@@ -96,13 +109,18 @@ bool noTemporarySiblings(const juce::File& dir)
 }
 
 // What the file names before a round, from its lines alone: fewer than two
-// lines name nobody.
+// lines name nobody, and so does a file past the reader's limit. The line
+// ends are counted in the bytes: no decoding of them has more (the reader
+// takes only plain UTF-8, whose line ends are the bytes'), so fewer than
+// two there is fewer than two in any text the reader could make of them.
 bool namesNobodyByLines(const juce::MemoryBlock& bytes)
 {
-    juce::StringArray lines;
-    lines.addTokens(juce::String::createStringFromData(bytes.getData(), (int)bytes.getSize()), "\n", "");
-    if (lines.size() > 0 && lines[lines.size() - 1].isEmpty()) lines.remove(lines.size() - 1);
-    return lines.size() < 2;
+    if (isBeyondTheLimit(bytes)) return true;
+    const auto* p = static_cast<const char*>(bytes.getData());
+    const auto ends = std::count(p, p + bytes.getSize(), '\n');
+    // A final line end ends the last line; it does not start another.
+    const bool endsALine = bytes.getSize() > 0 && p[bytes.getSize() - 1] == '\n';
+    return ends + (endsALine ? 0 : 1) - (bytes.getSize() == 0 ? 1 : 0) < 2;
 }
 
 } // namespace
@@ -155,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
 
     // The file as another program left it.
-    auto text = juce::String::createStringFromData(content.data(), (int)content.size());
+    auto text = textFromBytes(content.data(), content.size());
     const bool substituted = text.contains("@");
     juce::MemoryBlock placed(content.data(), content.size());
     if (substituted)
@@ -176,11 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             if (out.openedOk() && placed.getSize() > 0)
             {
                 out.write(placed.getData(), placed.getSize());
-                // Several MiB now and then: the same bytes over and over.
-                if (big >= 240 && placed.getSize() > 0)
-                    for (size_t total = placed.getSize(), limit = (size_t)(big - 239) * 512 * 1024;
-                         total < limit; total += placed.getSize())
+                // Several MiB now and then: the same bytes over and over
+                // past the reader's limit, and then a hole up to the size,
+                // which the file system keeps without writing it.
+                if (big >= 240)
+                {
+                    size_t total = placed.getSize();
+                    for (; total <= kOwnerFileMaxBytes; total += placed.getSize())
                         out.write(placed.getData(), placed.getSize());
+                    out.flush();
+                    const auto length = std::max(total, (size_t)(big - 239) * 512 * 1024);
+                    std::error_code error;
+                    std::filesystem::resize_file(file.getFullPathName().toStdString(), length, error);
+                }
             }
             break;
         }

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     using namespace pl;
-    const auto text = juce::String::createStringFromData(data, (int)size);
+    const auto text = textFromBytes(data, size);
 
     Patch patch;
     patch.name = "untouched";

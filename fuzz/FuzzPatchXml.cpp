@@ -144,16 +144,20 @@ void edit(juce::XmlElement& root, ByteReader& in)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     using namespace pl;
+    // The bank's documents, written once: each input edits a copy.
     static const auto bank = []
     {
         std::vector<Patch> patches;
         buildFactoryPatches(patches);
         patches.push_back(Patch::init());
-        return patches;
+        std::vector<std::unique_ptr<juce::XmlElement>> trees;
+        for (const auto& patch : patches)
+            trees.push_back(patchToXml(patch));
+        return trees;
     }();
 
     ByteReader in(data, size);
-    auto root = patchToXml(bank[(size_t)in.range(0, (int)bank.size() - 1)]);
+    auto root = std::make_unique<juce::XmlElement>(*bank[(size_t)in.range(0, (int)bank.size() - 1)]);
     while (!in.empty())
         edit(*root, in);
 

@@ -19,9 +19,7 @@ namespace
 
 juce::File scratchFolder()
 {
-    static const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory)
-            .getChildFile("pl-fuzz-state-" + juce::String(juce::Time::currentTimeMillis()));
+    static const auto folder = pl::fuzz::processScratchFolder("pl-fuzz-state");
     return folder;
 }
 
@@ -35,12 +33,24 @@ struct Instance
         library.saveUser(patch, {});
         processor.stopTimer(); // its work is done below, once per input
         processor.setHighQuality(false);
+        // Prepared once, as a host prepares an instance before it restores
+        // project after project into it.
+        processor.prepareToPlay(48000.0, 64);
+    }
+
+    // The surface's thread draws the sixteen displays and takes no part in
+    // a restore: it does not run.
+    static pl::SurfaceSetup withoutThread()
+    {
+        pl::SurfaceSetup setup;
+        setup.startThread = false;
+        return setup;
     }
     ~Instance() { scratchFolder().deleteRecursively(); }
 
     juce::ScopedJuceInitialiser_GUI juce;
     pl::PatchLibrary library{scratchFolder().getChildFile("User Patches"), pl::buildFactoryPatches};
-    pl::PumicelightProcessor processor{library};
+    pl::PumicelightProcessor processor{library, withoutThread()};
     juce::AudioBuffer<float> buffer{2, 64};
 };
 
@@ -89,7 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     require(stateOf(p) == first, "our own state does not restore to itself");
 
     // Whatever the project held, the sound stays finite.
-    p.prepareToPlay(48000.0, 64);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
     for (int block = 0; block < 2; ++block)

@@ -9,6 +9,7 @@
 #include "patches/Categories.h"
 #include "patches/Patch.h"
 #include "patches/PatchFile.h"
+#include "patches/SafeFile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,20 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 namespace pl::fuzz
 {
+
+// A scratch folder of this process's own under the temporary folder: named
+// by the process as well as the time, since a campaign starts several
+// fuzzers at once, and two that shared one would see each other's files.
+inline juce::File processScratchFolder(const juce::String& prefix)
+{
+    return juce::File::getSpecialLocation(juce::File::tempDirectory)
+        .getChildFile(prefix + "-" + juce::String((int)::getpid()) + "-" +
+                      juce::String(juce::Time::currentTimeMillis()));
+}
 
 inline void require(bool ok, const char* what)
 {
@@ -52,8 +65,7 @@ inline void requireRoundTrip(const Patch& patch)
 {
     const auto bytes = patchFileBytes(patch);
     Patch again;
-    require(patchFromText(juce::String::createStringFromData(bytes.getData(), (int)bytes.getSize()), again),
-            "a written patch cannot be read");
+    require(patchFromText(textFromBytes(bytes), again), "a written patch cannot be read");
     require(again.name == patch.name, "a patch name changed on the way through its file");
     require(again.category == patch.category, "a patch category changed on the way through its file");
     require(again.macroNames == patch.macroNames, "a macro label changed on the way through its file");

@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     auto& surface = h.surface();
     auto& processor = *h.processor;
     fuzz::ByteReader in(data, size);
+    h.emptyUserFolder();
 
     std::vector<juce::MemoryBlock> kept;
     // Over the whole input the device gets at most a full bucket, what the

@@ -15,6 +15,7 @@
 #include "patches/FactoryPatches.h"
 #include "patches/PatchLibrary.h"
 #include "processor/PluginProcessor.h"
+#include "surface/DisplayTransfer.h"
 #include "surface/Surface.h"
 
 #include <juce_events/juce_events.h>
@@ -37,9 +38,7 @@ namespace pl::fuzz
 // the settings file the takeover writes stays there too.
 inline juce::File scratchFolder(const char* target)
 {
-    static const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory)
-            .getChildFile(juce::String("pl-") + target + "-" + juce::String(juce::Time::currentTimeMillis()));
+    static const auto folder = processScratchFolder(juce::String("pl-") + target);
     return folder;
 }
 
@@ -74,6 +73,19 @@ struct SurfaceHarness
     }
 
     Surface& surface() const { return processor->getSurface(); }
+
+    // Every input starts from an empty user folder, as the first did: the
+    // patches earlier inputs saved from the menu would otherwise pile up,
+    // and every save reads them all again (the rate fell sixfold within a
+    // quarter of an hour).
+    void emptyUserFolder()
+    {
+        const auto saved = library.userFolder().findChildFiles(juce::File::findFilesAndDirectories, false);
+        if (saved.isEmpty()) return;
+        for (const auto& f : saved)
+            f.deleteRecursively();
+        library.rescanUser();
+    }
     double now() const { return clock->load(); }
     void advance(double ms) { clock->store(clock->load() + ms); }
 
@@ -190,8 +202,8 @@ public:
     // The transfer's budget is at most the burst whatever happened before.
     void start(double timeMs)
     {
-        tokens = kBurst;
-        lastTime = timeMs;
+        tokens = DisplayTransfer::kBurstTicks;
+        lastTime = DisplayTransfer::ticksOf(timeMs);
         refreshTime = -1.0e12;
     }
 
@@ -200,20 +212,25 @@ public:
     // one row when that row was sent before).
     void pass(double timeMs, int rows, bool refreshed)
     {
-        tokens = std::min(tokens + std::max(timeMs - lastTime, 0.0) * kRate, kBurst);
-        lastTime = timeMs;
+        // In the transfer's own whole units: the same sums give the same
+        // result to the last unit, also at the bucket's edge.
+        const auto now = DisplayTransfer::ticksOf(timeMs);
+        tokens = std::min(tokens + std::max(now - lastTime, (std::int64_t)0), DisplayTransfer::kBurstTicks);
+        lastTime = now;
         if (refreshed)
         {
             require(timeMs - refreshTime >= kRefreshMs, "the slow refresh ran again within 150 ms");
             refreshTime = timeMs;
             rows = std::max(0, rows - 1);
         }
-        tokens -= rows;
-        require(tokens > -kOneDisplay, "the transfer sent more rows than its token bucket holds");
+        tokens -= rows * DisplayTransfer::kTicksPerRow;
+        require(tokens > -(std::int64_t)kOneDisplay * DisplayTransfer::kTicksPerRow,
+                "the transfer sent more rows than its token bucket holds");
     }
 
 private:
-    double tokens = kBurst, lastTime = 0.0, refreshTime = -1.0e12;
+    std::int64_t tokens = DisplayTransfer::kBurstTicks, lastTime = 0; // ticks, as the transfer counts
+    double refreshTime = -1.0e12;
 };
 
 } // namespace pl::fuzz

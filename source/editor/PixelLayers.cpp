@@ -21,9 +21,14 @@ namespace
 // ThreadSanitizer instruments the function that picks a clone, and the
 // loader calls that function while it relocates the program, before the
 // sanitizer's runtime is up: the program would crash before main. Its
-// builds therefore take the plain x86-64 form alone.
+// builds therefore take the plain x86-64 form alone. Clang refuses to
+// combine clones with flatten; it inlines the small helpers below into each
+// clone by itself (a callee built for fewer features may go into a caller
+// built for more), so its builds keep the clones and drop the flatten.
 #if defined(__SANITIZE_THREAD__)
 #define PL_PIXEL_LOOPS __attribute__((flatten))
+#elif defined(__clang__)
+#define PL_PIXEL_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define PL_PIXEL_LOOPS __attribute__((target_clones("avx2", "default"), flatten))
 #endif

@@ -134,7 +134,7 @@ bool readPatchFile(const juce::File& file, Patch& out)
 
     // Parsing text rather than the file also keeps the parser from
     // resolving references to other files.
-    return patchFromText(juce::String::createStringFromData(data.getData(), (int)data.getSize()), out);
+    return patchFromText(textFromBytes(data), out);
 }
 
 bool writePatchFile(const Patch& patch, const juce::File& file)

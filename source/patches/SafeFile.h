@@ -3,7 +3,8 @@
 // Files and text from outside the program, handled so that nothing in them
 // can hurt it: writing a file so that a reader sees the old contents or the
 // new ones, never a torn mixture, and a failure (full disk, no permission)
-// leaves the old file as it was (SafeFileWrite.cpp); parsing XML that could
+// leaves the old file as it was (SafeFileWrite.cpp); decoding bytes into
+// text without reading outside them (SafeFileText.cpp); parsing XML that could
 // crash or hang the framework's parser (SafeFileXml.cpp); reading numbers
 // that could overflow the framework's own reader (SafeFileNumbers.cpp).
 // Most callers need two or three of these, hence the one header.
@@ -21,6 +22,16 @@ std::filesystem::path toPath(const juce::File& file);
 // Writes the bytes to a temporary sibling, checks them, then renames it over
 // the target in one step. Returns false (and changes nothing) on any failure.
 bool replaceFileAtomically(const juce::File& file, const void* data, size_t size);
+
+// The text that bytes from outside (a file, a host's state, a message) hold:
+// UTF-8, with or without its byte-order mark; UTF-16 after either of its
+// marks (a surrogate without its partner becomes U+FFFD, an odd last byte is
+// dropped); anything else byte by byte as the Windows-1252 code page. The
+// text ends at the first NUL. Every byte is read once and none outside the
+// buffer, whatever it holds: use this, never the framework's decoders, on
+// bytes that come from outside.
+juce::String textFromBytes(const void* data, size_t size);
+juce::String textFromBytes(const juce::MemoryBlock& bytes);
 
 // Parses an XML document from text, refusing what could crash or hang the
 // framework's parser (document type declarations, absurd nesting, processing

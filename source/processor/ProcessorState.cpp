@@ -29,7 +29,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary(const void* data, int size)
     const int stored = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
     const int length = juce::jmin(stored, size - 8);
     if (length <= 0) return nullptr;
-    return parseXmlGuarded(juce::String::fromUTF8(bytes + 8, length));
+    return parseXmlGuarded(textFromBytes(bytes + 8, (size_t)length));
 }
 
 } // namespace

@@ -45,7 +45,9 @@ std::unique_ptr<juce::XmlElement> Settings::read() const
     const juce::ScopedLock sl(lock);
     const auto f = file();
     std::unique_ptr<juce::XmlElement> root;
-    if (f.existsAsFile() && f.getSize() <= kMaxSettingsBytes) root = parseXmlGuarded(f.loadFileAsString());
+    juce::MemoryBlock bytes;
+    if (f.existsAsFile() && f.getSize() <= kMaxSettingsBytes && f.loadFileAsData(bytes))
+        root = parseXmlGuarded(textFromBytes(bytes));
     if (root == nullptr || !root->hasTagName(kRootTag)) root = std::make_unique<juce::XmlElement>(kRootTag);
     return root;
 }

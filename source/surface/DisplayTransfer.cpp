@@ -1,10 +1,19 @@
 #include "surface/DisplayTransfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pl
 {
+
+std::int64_t DisplayTransfer::ticksOf(double ms) noexcept
+{
+    constexpr double kLimitMs = 1.0e15;
+    if (!(ms > -kLimitMs)) return -(std::int64_t)kLimitMs * kTicksPerMs;
+    if (!(ms < kLimitMs)) return (std::int64_t)kLimitMs * kTicksPerMs;
+    return std::llround(ms * (double)kTicksPerMs);
+}
 
 void DisplayTransfer::refreshRow(int position, int& display, int& page) noexcept
 {
@@ -70,8 +79,9 @@ void DisplayTransfer::pass(const Situation& s, const Frames& frames, Output& out
         heartbeatTime = s.now;
     }
 
-    budget = std::min(budget + std::max(s.now - budgetTime, 0.0) * kRowsPerSecond / 1000.0, kBurstRows);
-    budgetTime = s.now;
+    const auto now = ticksOf(s.now);
+    budget = std::min(budget + std::max(now - budgetTime, (std::int64_t)0), kBurstTicks);
+    budgetTime = now;
 
     // This pass's order: the first part (the pot being turned, the main
     // display while it is busy, the page display), then every display in
@@ -94,11 +104,11 @@ void DisplayTransfer::pass(const Situation& s, const Frames& frames, Output& out
     for (int k = 0; k < kDisplays; ++k)
         add((roundRobinStart + k) % kDisplays);
 
-    for (int k = 0; k < count && budget > 0.0; ++k)
+    for (int k = 0; k < count && budget > 0; ++k)
     {
         const int display = order[(size_t)k];
         const int sent = sendChanged(display, frames[(size_t)display], output);
-        budget -= sent; // may go below zero: a display's rows go together
+        budget -= sent * kTicksPerRow; // may go below zero: a display's rows go together
         if (sent == 0) continue;
         const bool fromFirstPart = k < firstPart;
         priorityStreak = display == potDisplay && fromFirstPart ? priorityStreak + 1 : 0;

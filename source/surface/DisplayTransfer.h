@@ -33,6 +33,19 @@ public:
     static constexpr double kRefreshMs = 150.0;
     static constexpr int kRefreshPositions = 60 + 8; // displays 0-14 four pages each, then 15's eight
 
+    // The bucket counts in whole units, so that anything doing the same sums
+    // (a model of the device) agrees with it to the last unit: time in ticks
+    // of a microsecond, the budget in ticks of credit, of which a row costs
+    // the ticks the rate needs to earn it. In floating point, refills of a
+    // fraction of a row each that add up to exactly what was spent could
+    // leave a crumb above zero, and a whole display went out on it.
+    static constexpr std::int64_t kTicksPerMs = 1000;
+    static constexpr std::int64_t kTicksPerRow = (std::int64_t)(1000.0 / kRowsPerSecond) * kTicksPerMs;
+    static constexpr std::int64_t kBurstTicks = (std::int64_t)kBurstRows * kTicksPerRow;
+    // A time in milliseconds as ticks, to the nearest; times beyond some
+    // thirty thousand years, and NaN, are held at the nearest end.
+    static std::int64_t ticksOf(double ms) noexcept;
+
     // Where rows go: the controller link, or a test's recorder.
     class Output
     {
@@ -71,7 +84,7 @@ public:
     void pass(const Situation& situation, const Frames& frames, Output& output);
 
     // Read-only views of the bookkeeping, for tests and benchmarks.
-    double getBudget() const noexcept { return budget; }
+    double getBudget() const noexcept { return (double)budget / (double)kTicksPerRow; }
     int getPriorityStreak() const noexcept { return priorityStreak; }
     int getRoundRobinStart() const noexcept { return roundRobinStart; }
     int getRefreshIndex() const noexcept { return refreshIndex; }
@@ -87,8 +100,8 @@ private:
     std::array<std::array<std::uint8_t, kFrameBytes>, kDisplays> lastSent{};
     std::array<std::array<bool, kMaxPages>, kDisplays> valid{};
     double heartbeatTime = 0.0;
-    double budget = 0.0;
-    double budgetTime = 0.0;
+    std::int64_t budget = 0;     // ticks of credit
+    std::int64_t budgetTime = 0; // ticks
     int priorityStreak = 0;
     int roundRobinStart = 0;
     int refreshIndex = 0;

@@ -91,7 +91,7 @@ OwnerRecord readOwnerFile(const juce::File& file)
     if (!readSmallRegularFile(file, bytes) || !isPlainText(bytes)) return {};
 
     juce::StringArray lines;
-    lines.addTokens(bytes.toString(), "\n", "");
+    lines.addTokens(textFromBytes(bytes), "\n", "");
     // A final line end ends the last line; it does not start another.
     if (lines.size() > 0 && lines[lines.size() - 1].isEmpty()) lines.remove(lines.size() - 1);
     if (lines.size() < 2) return {};

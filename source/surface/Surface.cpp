@@ -213,7 +213,9 @@ float Surface::potNorm(int pot) const
     {
         if (identity.index < 0) return 0.0f;
         const int count = patchCount(identity.category);
-        return (float)identity.index / (float)(count < 3 ? 1 : count - 1);
+        // The loaded patch may have left its list since (its file deleted
+        // and the user folder read again): it shows at the list's end.
+        return std::min(1.0f, (float)identity.index / (float)(count < 3 ? 1 : count - 1));
     }
     return 0.0f;
 }

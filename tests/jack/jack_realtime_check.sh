@@ -52,7 +52,7 @@ for program in jackd jalv jack_lsp; do
 done
 
 source "$(dirname "$0")/jalv_session.sh"
-server="pl-rt-$$-$RANDOM"
+server="pl-rt-$(id -u)"
 work=$(mktemp -d)
 jackd_pid=""
 jalv_pid=""

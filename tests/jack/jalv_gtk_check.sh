@@ -34,7 +34,7 @@ for program in jackd jalv.gtk3 xdotool; do
 done
 
 source "$(dirname "$0")/jack_server.sh"
-server="pl-values-$$-$RANDOM"
+server="pl-gtk-$(id -u)"
 work=$(mktemp -d)
 jackd_pid=""
 # A server killed outright leaves its entry in JACK's shared registry, and

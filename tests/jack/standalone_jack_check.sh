@@ -49,7 +49,7 @@ done
 
 source "$(dirname "$0")/jack_server.sh"
 source "$(dirname "$0")/../support/standalone_window.sh"
-server="pl-app-$$-$RANDOM"
+server="pl-app-$(id -u)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pl-jack-app-XXXXXX")
 xvfb_pid=""
 jackd_pid=""

@@ -108,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                  },
                  true},
+        ReadCase{"the byte-order mark alone", [] { return juce::MemoryBlock("\xef\xbb\xbf", 3); }, false},
+        ReadCase{"in UTF-16 after its mark",
+                 []
+                 {
+                     const auto text = textFromBytes(validBytes());
+                     juce::MemoryBlock b("\xff\xfe", 2);
+                     b.append(text.toUTF16().getAddress(),
+                              juce::CharPointer_UTF16::getBytesRequiredFor(text.getCharPointer()));
+                     return b;
+                 },
+                 true},
         ReadCase{"with comments and instructions",
                  []
                  { return bytesOf("<!-- a > b --><?pi x?><PumicelightPatch <!-- c --> name=\"Valid\"/>"); },
@@ -200,6 +211,23 @@ TEST(PatchFile, AnInstructionInsideAnElementIsRefusedRatherThanHangingTheReader)
         EXPECT_EQ(status, 0) << document
                              << "\n1: accepted or changed the patch; -1: still reading after ten seconds";
     }
+}
+
+TEST(GuardedParsing, ADocumentCutOffInsideAnythingIsNotReadPastItsEnd)
+{
+    // The framework's parser stepped over the character after a hexadecimal
+    // reference's digits without looking at it, and when the text ended
+    // there it read on past the end (the sanitizer builds see every such
+    // read). None of these is a whole document.
+    for (const char* document :
+         {"<x>&#x", "<x>&#x41", "<x>&#x4142434", "<x>&#x414243444", "<x a='&#x", "<x>&#12", "<x>&am",
+          "<x><![CDATA[ab", "<x>ab\r", "<PumicelightPatch name=\"Valid\">&#x"})
+        EXPECT_EQ(parseXmlGuarded(document), nullptr) << document;
+    // A reference that ends where it should still reads as its character.
+    const auto whole = parseXmlGuarded("<x a='&#x41;&#66;'>&#x43;</x>");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->getStringAttribute("a"), "AB");
+    EXPECT_EQ(whole->getAllSubText(), "C");
 }
 
 TEST(GuardedParsing, ALeadByteBeforeTheEndCannotCarryTheParserPastIt)

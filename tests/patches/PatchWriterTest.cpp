@@ -4,6 +4,7 @@
 #include "params/Params.h"
 #include "patches/Categories.h"
 #include "patches/PatchFile.h"
+#include "patches/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace
 juce::String textOf(const Patch& patch)
 {
     const auto bytes = patchFileBytes(patch);
-    return juce::String::fromUTF8((const char*)bytes.getData(), (int)bytes.getSize());
+    return textFromBytes(bytes);
 }
 
 juce::StringArray linesOf(const juce::String& text)

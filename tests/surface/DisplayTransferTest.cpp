@@ -133,6 +133,22 @@ TEST(DisplayTransfer, ADisplaysRowsGoTogetherEvenPastTheBudget)
     EXPECT_NEAR(rig.transfer.getBudget(), -0.5, 1e-9);
 }
 
+TEST(DisplayTransfer, ABudgetOfExactlyNothingSendsNothing)
+{
+    // Refills of a fraction of a row that add up to exactly what was spent
+    // (0.55 earned, one row sent, 0.45 earned) leave nothing; summed in
+    // floating point they left 5.6e-17, on which a whole display went out.
+    TransferRig rig;
+    rig.drainBudget();
+    const double t = rig.time;
+    rig.change(11, 1);
+    EXPECT_EQ(rig.pass(t + 5.5).rows, (std::vector<Row>{{11, 0}}));
+    rig.change(12, 4);
+    EXPECT_TRUE(rig.pass(t + 10.0).rows.empty());
+    EXPECT_DOUBLE_EQ(rig.transfer.getBudget(), 0.0);
+    EXPECT_EQ(rig.pass(t + 10.001).rows.size(), 4u) << "a microsecond's credit is above nothing";
+}
+
 TEST(DisplayTransfer, TheBudgetRefillsAtAHundredRowsASecondUpToForty)
 {
     TransferRig rig;

@@ -143,6 +143,22 @@ TEST(SurfacePots, ThePatchPotOnAnEmptyCategoryDoesNothing)
     EXPECT_EQ(rig.surface().potRecord(14).position.load(), 90);
 }
 
+TEST(SurfacePots, ThePatchPotOfAPatchGoneFromItsListShowsAtTheEnd)
+{
+    // The third user patch loaded, then every user file deleted and the
+    // folder read again: the loaded patch's place is past its list's end.
+    InputRig rig;
+    for (const char* name : {"One", "Two", "Three"})
+        addUserPatch(rig, name);
+    rig.processor->loadPatch(kUser, 2);
+    ASSERT_EQ(rig.processor->current().index, 2);
+    for (const auto& f : rig.userFolder.get().findChildFiles(juce::File::findFiles, false))
+        f.deleteFile();
+    rig.library.rescanUser();
+    ASSERT_EQ(rig.library.count(kUser), 0);
+    EXPECT_EQ(rig.view().pots[14].norm, 1.0f);
+}
+
 TEST(SurfacePots, MixerAndMacroPotsSetTheirParametersAndRaiseTheirOverlays)
 {
     InputRig rig;

@@ -1,6 +1,7 @@
 #include "files/ToolFiles.h"
 
 #include "files/DescriptorStream.h"
+#include "patches/SafeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -132,7 +133,7 @@ bool readInputText(const juce::File& file, std::size_t limit, const juce::String
 {
     juce::MemoryBlock bytes;
     if (!readInputFile(file, limit, what, bytes, error)) return false;
-    out = juce::String::fromUTF8((const char*)bytes.getData(), (int)bytes.getSize());
+    out = textFromBytes(bytes); // as every text from outside: a byte-order mark or not, UTF-8 or not
     return true;
 }
 

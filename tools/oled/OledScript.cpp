@@ -1,5 +1,7 @@
 #include "oled/OledScript.h"
 
+#include "patches/SafeFile.h"
+
 #include <charconv>
 #include <iterator>
 #include <sstream>
@@ -107,9 +109,10 @@ bool run(OledCanvas& canvas, const std::vector<std::string>& w)
         else if (name == "text")
             canvas.drawUTF8(n[0], n[1], text.c_str());
         else if (name == "centre")
-            canvas.drawTextCentred(n[0], n[1], juce::String::fromUTF8(text.c_str()));
+            canvas.drawTextCentred(n[0], n[1], pl::textFromBytes(text.data(), text.size()));
         else
-            canvas.drawUTF8(n[1], n[2], canvas.fit(juce::String::fromUTF8(text.c_str()), n[0]).toRawUTF8());
+            canvas.drawUTF8(n[1], n[2],
+                            canvas.fit(pl::textFromBytes(text.data(), text.size()), n[0]).toRawUTF8());
         return true;
     }
     return false;

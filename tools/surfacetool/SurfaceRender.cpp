@@ -6,6 +6,7 @@
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
+#include "patches/SafeFile.h"
 #include "processor/PluginProcessor.h"
 #include "render/OptionReader.h"
 #include "render/SoundChoice.h"

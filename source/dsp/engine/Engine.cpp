@@ -52,6 +52,9 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     macroTargets = {};
     eruptionPending = false;
 
+    // The count of notes started picks each note's place in the unison
+    // spread: it starts again, so that a prepared engine plays as a new one.
+    noteCounter = 0;
     keyDown = {};
     sustained = {};
     heldByHold = {};

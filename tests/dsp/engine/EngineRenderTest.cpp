@@ -315,3 +315,57 @@ TEST(EngineRender, UnpreparedEngineIsSilent)
     EXPECT_EQ(pl::test::peak(left.data(), 64), 0.0f);
     EXPECT_EQ(engine.activeVoiceCount(), 0);
 }
+
+namespace
+{
+
+// A second of notes, pedal and a held chord on the given parameters, in
+// blocks of `block`.
+std::vector<float> perform(pl::dsp::Engine& engine, const pl::Snapshot& snapshot, int block, int blocks)
+{
+    pl::dsp::HostInfo host;
+    std::vector<float> left((size_t)block), right((size_t)block), out;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b % 7 == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 48 + b % 24, (juce::uint8)100), b % block);
+        if (b % 11 == 3) midi.addEvent(juce::MidiMessage::noteOff(1, 48 + (b - 3) % 24), 0);
+        if (b == 5) midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 1);
+        engine.process(left.data(), right.data(), block, midi, snapshot, host);
+        out.insert(out.end(), left.begin(), left.end());
+        out.insert(out.end(), right.begin(), right.end());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EngineRender, AnEnginePreparedAgainRendersAsANewOne)
+{
+    // Whatever a performance leaves behind (sounding and held voices, the
+    // pedal, the arpeggiator, the effects' tails, the modulators' phases, a
+    // request) goes with the next prepare, at any rate and quality: the
+    // fuzz target for the engine prepares one engine again for every input
+    // instead of building a new one, and a finding must replay alone.
+    juce::Random random(42);
+    pl::Snapshot wild = pl::defaultSnapshot();
+    for (int i = 0; i < pl::kNumParams; ++i)
+        if (random.nextInt(3) == 0)
+            wild[i] = pl::sanitise(pl::params()[(size_t)i], (float)random.nextDouble() * 2000.0f - 100.0f);
+    const pl::Snapshot plain = pl::defaultSnapshot();
+
+    pl::dsp::Engine fresh;
+    fresh.prepare(48000.0, 256, false);
+    const auto expected = perform(fresh, plain, 256, 120);
+
+    pl::dsp::Engine used;
+    used.prepare(96000.0, 1024, true);
+    perform(used, wild, 1024, 60);
+    used.eruptionRequest = true;
+    used.noteOnRequest = 64;
+    perform(used, wild, 1024, 2);
+    used.prepare(44100.0, 64, true);
+    perform(used, wild, 64, 300);
+    used.prepare(48000.0, 256, false);
+    EXPECT_EQ(perform(used, plain, 256, 120), expected);
+}
