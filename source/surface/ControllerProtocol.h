@@ -2,9 +2,9 @@
 
 // What the program sends to the Quorvane Controller: display rows and the
 // heartbeat, as system-exclusive messages that start with the controller's
-// id (processor/ControllerMessages.h holds the id and what the device sends).
+// id (surface/ControllerMessages.h holds the id and what the device sends).
 
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 
 #include <cstdint>
 

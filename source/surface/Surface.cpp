@@ -3,9 +3,7 @@
 #include "dsp/oscillators/WavetableBank.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
-#include "processor/ControllerMessages.h"
-#include "processor/PluginProcessor.h"
-#include "processor/Settings.h"
+#include "surface/ControllerMessages.h"
 #include "surface/SurfaceScreens.h"
 
 #include <juce_events/juce_events.h>
@@ -21,12 +19,6 @@ namespace
 constexpr int kWaveLevel = 4; // 256 samples a frame: enough for a 48-pixel picture
 constexpr float kPhaseStep = 0.4f;
 constexpr float kPhaseWrap = 1000.0f;
-
-int readTakeoverSetting()
-{
-    const int mode = Settings::get().getString("takeover", "1").getIntValue();
-    return juce::jlimit(kTakeoverJump, kTakeoverPickup, mode);
-}
 
 } // namespace
 
@@ -66,9 +58,8 @@ void Surface::PotRecord::reset() noexcept
     scaleRef = -1.0f;
 }
 
-Surface::Surface(PumicelightProcessor& owner, std::shared_ptr<ControllerLink> controllerLink,
-                 Clock surfaceClock)
-    : juce::Thread("Pumicelight surface"), processor(owner), link(std::move(controllerLink)),
+Surface::Surface(SurfaceHost& owner, std::shared_ptr<ControllerLink> controllerLink, Clock surfaceClock)
+    : juce::Thread("Pumicelight surface"), host(owner), link(std::move(controllerLink)),
       clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock))
 {
     jassert(link != nullptr);
@@ -76,7 +67,7 @@ Surface::Surface(PumicelightProcessor& owner, std::shared_ptr<ControllerLink> co
         pot.reset();
     for (int s = 0; s < (int)lastPageOfSection.size(); ++s)
         lastPageOfSection[(size_t)s] = firstPageOfSection(s);
-    takeover = readTakeoverSetting();
+    takeover = host.storedTakeover();
     for (int d = 0; d < kNumDisplays; ++d)
         canvases[(size_t)d] = std::make_unique<OledCanvas>(d == kMainDisplay ? 64 : 32);
 }
@@ -201,13 +192,13 @@ int Surface::potTarget(int pot) const
 float Surface::potNorm(int pot) const
 {
     const int target = potTarget(pot);
-    if (target >= 0) return toNormalised(params()[(size_t)target], processor.getValue(target));
+    if (target >= 0) return toNormalised(params()[(size_t)target], host.value(target));
     if (target == kPageSelectorTarget)
     {
         const int count = (int)pages().size();
         return (float)currentPage.load() / (float)(count < 3 ? 1 : count - 1);
     }
-    const auto identity = processor.current();
+    const auto identity = host.sound();
     if (target == kCategoryTarget) return (float)identity.category * 0.0625f;
     if (target == kPatchTarget)
     {
@@ -223,7 +214,7 @@ float Surface::potNorm(int pot) const
 int Surface::chooseWaitMs(double t) const
 {
     const bool recentlyUsed = t - lastActivity.load() < kActivityMs;
-    const bool sounding = processor.engine.display.activeVoices.load(std::memory_order_relaxed) > 0;
+    const bool sounding = host.engineDisplay().activeVoices.load(std::memory_order_relaxed) > 0;
     bool overlayShowing = false;
     {
         const juce::ScopedLock scoped(overlayLock);
@@ -253,7 +244,7 @@ void Surface::loadPendingPreview(double t)
     const int category = browseCategory.load();
     const int index = browseIndex.exchange(-1);
     if (index < 0 || patchCount(category) < 1) return;
-    auto& target = processor;
+    auto& target = host;
     post([&target, category, index] { target.loadPatch(category, index); });
 }
 
@@ -261,7 +252,7 @@ void Surface::copyMeters(double t)
 {
     if (t - metersTime < kMetersMs) return;
     metersTime = t;
-    const auto& display = processor.engine.display;
+    const auto& display = host.engineDisplay();
     constexpr auto relaxed = std::memory_order_relaxed;
     for (size_t k = 0; k < voiceLevels.size(); ++k)
         voiceLevels[k] = display.voiceAmp[k].load(relaxed);
@@ -361,12 +352,12 @@ SurfaceView Surface::makeView(double t) const
     view.peak = peak;
     view.geyserOutput = geyserOutput;
     view.phase = phase;
-    view.hold = processor.engine.display.hold.load(std::memory_order_relaxed);
-    view.highQuality = processor.isHighQuality();
-    view.comparing = processor.isComparing();
-    view.edited = processor.isModified();
+    view.hold = host.engineDisplay().hold.load(std::memory_order_relaxed);
+    view.highQuality = host.isHighQuality();
+    view.comparing = host.isComparing();
+    view.edited = host.isModified();
 
-    const auto identity = processor.current();
+    const auto identity = host.sound();
     view.patch.name = identity.name;
     view.patch.category = identity.category;
     view.patch.index = identity.index;
@@ -383,17 +374,17 @@ SurfaceView Surface::makeView(double t) const
 
 float Surface::value(int param) const
 {
-    return juce::isPositiveAndBelow(param, kNumParams) ? processor.getValue(param) : 0.0f;
+    return juce::isPositiveAndBelow(param, kNumParams) ? host.value(param) : 0.0f;
 }
 
 int Surface::patchCount(int category) const
 {
-    return juce::isPositiveAndBelow(category, kNumCategories) ? processor.getLibrary().count(category) : 0;
+    return juce::isPositiveAndBelow(category, kNumCategories) ? host.patchCount(category) : 0;
 }
 
 juce::String Surface::patchName(int category, int index) const
 {
-    return processor.getLibrary().name(category, index);
+    return host.patchName(category, index);
 }
 
 const float* Surface::waveFrame(int table, int frame) const

@@ -23,6 +23,7 @@
 #include "surface/DisplayTransfer.h"
 #include "surface/OledCanvas.h"
 #include "surface/ScreenModel.h"
+#include "surface/SurfaceHost.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,8 +34,6 @@
 
 namespace pl
 {
-
-class PumicelightProcessor;
 
 class Surface : public ControllerLink::Client, public juce::Thread, private ScreenSources
 {
@@ -75,7 +74,7 @@ public:
 
     // The surface draws and publishes at once; it sends nothing until the
     // processor registers it with the link, and its thread runs once started.
-    Surface(PumicelightProcessor& processor, std::shared_ptr<ControllerLink> link, Clock clock = {});
+    Surface(SurfaceHost& host, std::shared_ptr<ControllerLink> link, Clock clock = {});
     // Drops posted work, stops the thread (up to 2 s) and leaves the link.
     ~Surface() override;
 
@@ -179,7 +178,7 @@ private:
     juce::String patchName(int category, int index) const override;
     const float* waveFrame(int table, int frame) const override;
 
-    PumicelightProcessor& processor;
+    SurfaceHost& host;
     const std::shared_ptr<ControllerLink> link;
     const Clock clock;
     const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);

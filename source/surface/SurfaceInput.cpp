@@ -3,7 +3,7 @@
 // not match, and the editor replica's knobs. Device input runs on the MIDI
 // input thread, the replica's on the message thread, host-routed messages on
 // the surface thread (queued by the audio thread). None of it draws: it
-// stores atomics or the overlay, sets parameters through the processor and
+// stores atomics or the overlay, sets parameters through the host processor and
 // posts patch operations to the message thread.
 
 #include "surface/Surface.h"
@@ -11,9 +11,7 @@
 #include "params/Choices.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
-#include "processor/ControllerMessages.h"
-#include "processor/PluginProcessor.h"
-#include "processor/Settings.h"
+#include "surface/ControllerMessages.h"
 
 #include <juce_events/juce_events.h>
 
@@ -164,7 +162,7 @@ void Surface::pot(int p, int value)
     {
         record.position = v;
         const bool categoryPending = browseIndex.load() >= 0 && categoryBrowse.load();
-        const int category = categoryPending ? browseCategory.load() : processor.current().category;
+        const int category = categoryPending ? browseCategory.load() : host.sound().category;
         const int count = patchCount(category);
         if (count > 0) setBrowse(category, std::min(count - 1, v * count / 128), false, t);
     }
@@ -183,7 +181,7 @@ void Surface::takeOver(int p, int param, int v, double)
     auto& record = pots[(size_t)p];
     const int m = takeover.load();
     const int old = record.position.exchange(v);
-    const float cur = toNormalised(params()[(size_t)param], processor.getValue(param));
+    const float cur = toNormalised(params()[(size_t)param], host.value(param));
 
     if (record.boundParam.load() != param)
     {
@@ -243,9 +241,9 @@ void Surface::takeOver(int p, int param, int v, double)
 
 void Surface::writePot(PotRecord& record, int param, float normalised)
 {
-    processor.setNormalised(param, normalised, true);
+    host.setNormalised(param, normalised, true);
     record.scaleRef = normalised;
-    record.lastSent = toNormalised(params()[(size_t)param], processor.getValue(param));
+    record.lastSent = toNormalised(params()[(size_t)param], host.value(param));
 }
 
 void Surface::guiSetPot(int p, float normalised, bool gesture)
@@ -256,7 +254,7 @@ void Surface::guiSetPot(int p, float normalised, bool gesture)
     const float x = std::isfinite(normalised) ? juce::jlimit(0.0f, 1.0f, normalised) : 0.0f;
     const int target = potTarget(p);
     if (target >= 0)
-        processor.setNormalised(target, x, gesture);
+        host.setNormalised(target, x, gesture);
     else if (target == kPageSelectorTarget)
     {
         const int count = (int)pages().size();
@@ -266,7 +264,7 @@ void Surface::guiSetPot(int p, float normalised, bool gesture)
         setBrowse((int)std::lround(16.0f * x), 0, true, t);
     else if (target == kPatchTarget)
     {
-        const int category = processor.current().category;
+        const int category = host.sound().category;
         const int count = patchCount(category);
         if (count > 0) setBrowse(category, (int)std::lround(x * (float)(count - 1)), false, t);
     }
@@ -280,13 +278,7 @@ void Surface::setTakeover(int newMode)
     for (auto& record : pots)
         record.boundParam = -99;
     notify();
-    // The settings file is the message thread's to write; from elsewhere the
-    // write waits for it (and still happens if this surface is gone by then).
-    auto write = [m] { Settings::get().set("takeover", juce::String(m)); };
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        write();
-    else
-        juce::MessageManager::callAsync(write);
+    host.storeTakeover(m);
 }
 
 // ---- Encoder ------------------------------------------------------------------
@@ -296,7 +288,7 @@ void Surface::browseBy(int steps, double t)
     int category = browseCategory.load(), index = browseIndex.load();
     if (index < 0 || category < 0)
     {
-        const auto identity = processor.current();
+        const auto identity = host.sound();
         category = juce::jlimit(0, kNumCategories - 1, identity.category);
         index = std::max(-1, identity.index);
     }
@@ -342,8 +334,7 @@ void Surface::encoder(int steps)
             menuCursor = juce::jlimit(0, kNumMenuItems - 1, menuCursor.load() + steps);
             break;
         case kModeSave:
-            if (processor.current().category == kUserCategory)
-                saveOverwrite = saveOverwrite.load() == 0 ? 1 : 0;
+            if (host.sound().category == kUserCategory) saveOverwrite = saveOverwrite.load() == 0 ? 1 : 0;
             break;
         case kModeAbout:
             setMode(kModeHome, t);
@@ -367,13 +358,13 @@ void Surface::encoderClick()
             break;
         case kModeSave:
         {
-            const auto identity = processor.current();
+            const auto identity = host.sound();
             const bool overwrite = saveOverwrite.load() != 0 && identity.category == kUserCategory;
             post(
                 [this, name = identity.name, overwrite]
                 {
-                    if (processor.saveCurrentAsUser(name, overwrite))
-                        showOverlay("SAVED", processor.current().name, kOverlayText, -1);
+                    if (host.saveCurrentAsUser(name, overwrite))
+                        showOverlay("SAVED", host.sound().name, kOverlayText, -1);
                     else
                         showOverlay("NOT SAVED", "the disk refused", kOverlayText, -1);
                 });
@@ -386,7 +377,7 @@ void Surface::encoderClick()
             const int index = browseIndex.exchange(-1);
             if (index >= 0 && patchCount(category) > 0)
             {
-                auto& target = processor;
+                auto& target = host;
                 post([&target, category, index] { target.loadPatch(category, index); });
             }
             setMode(kModeHome, t);
@@ -403,11 +394,11 @@ void Surface::encoderClick()
 
 void Surface::menuClick(double t)
 {
-    auto& target = processor;
+    auto& target = host;
     switch (menuCursor.load())
     {
         case kMenuSave:
-            saveOverwrite = processor.current().category == kUserCategory ? 1 : 0;
+            saveOverwrite = host.sound().category == kUserCategory ? 1 : 0;
             setMode(kModeSave, t);
             break;
         case kMenuInit:
@@ -420,12 +411,12 @@ void Surface::menuClick(double t)
             showOverlay("RANDOMIZE", "UNDO takes it back", kOverlayText, -1);
             break;
         case kMenuPanic:
-            processor.engine.panic = true;
+            host.panic();
             showOverlay("PANIC", "every voice stopped", kOverlayText, -1);
             break;
         case kMenuQuality:
         {
-            const bool high = !processor.isHighQuality();
+            const bool high = !host.isHighQuality();
             post([&target, high] { target.setHighQuality(high); });
             break;
         }
@@ -470,7 +461,7 @@ void Surface::stepSection(int section)
 
 void Surface::buttonPressed(int number, double t)
 {
-    auto& target = processor;
+    auto& target = host;
     if (number >= kFirstSectionButton && number < kFirstSectionButton + kNumSections)
     {
         stepSection(number - kFirstSectionButton);
@@ -480,8 +471,8 @@ void Surface::buttonPressed(int number, double t)
     {
         case kButtonHold:
         {
-            const bool wasOn = processor.engine.hold.load();
-            processor.engine.hold = !wasOn;
+            const bool wasOn = host.isHolding();
+            host.setHold(!wasOn);
             showOverlay("HOLD", wasOn ? "off" : "notes stay on: play a new chord to replace them",
                         kOverlayText, -1);
             break;
@@ -490,8 +481,8 @@ void Surface::buttonPressed(int number, double t)
         {
             const auto& page = pages()[(size_t)currentPage.load()];
             if (page.switchParam < 0) break;
-            const bool turnOn = processor.getValue(page.switchParam) < 0.5f;
-            processor.setValue(page.switchParam, turnOn ? 1.0f : 0.0f);
+            const bool turnOn = host.value(page.switchParam) < 0.5f;
+            host.setValue(page.switchParam, turnOn ? 1.0f : 0.0f);
             showOverlay(page.title, turnOn ? "ON" : "OFF", kOverlayText, -1);
             break;
         }
@@ -500,25 +491,25 @@ void Surface::buttonPressed(int number, double t)
             break;
         case kButtonVoice:
         {
-            const int next = ((int)std::lround(processor.getValue(pid::v_mode)) + 1) % 3;
-            processor.setValue(pid::v_mode, (float)next);
+            const int next = ((int)std::lround(host.value(pid::v_mode)) + 1) % 3;
+            host.setValue(pid::v_mode, (float)next);
             showOverlay("VOICE", choice::kVoiceModes[(size_t)next], kOverlayText, -1);
             break;
         }
         case kButtonGlide:
         {
-            if (std::lround(processor.getValue(pid::v_gmode)) != 0)
+            if (std::lround(host.value(pid::v_gmode)) != 0)
             {
-                processor.setValue(pid::v_gmode, 0.0f);
+                host.setValue(pid::v_gmode, 0.0f);
                 showOverlay("GLIDE", "OFF", kOverlayText, -1);
                 break;
             }
-            const bool legato = std::lround(processor.getValue(pid::v_mode)) == 2;
+            const bool legato = std::lround(host.value(pid::v_mode)) == 2;
             const int glideMode = legato ? 2 : 1;
-            processor.setValue(pid::v_gmode, (float)glideMode);
+            host.setValue(pid::v_gmode, (float)glideMode);
             showOverlay("GLIDE",
                         juce::String(choice::kGlideModes[(size_t)glideMode]) + "  " +
-                            format(pid::v_glide, processor.getValue(pid::v_glide), false),
+                            format(pid::v_glide, host.value(pid::v_glide), false),
                         kOverlayText, -1);
             break;
         }
@@ -538,23 +529,23 @@ void Surface::buttonPressed(int number, double t)
             break;
         case kButtonArp:
         {
-            const bool turnOn = processor.getValue(pid::arp_on) < 0.5f;
-            processor.setValue(pid::arp_on, turnOn ? 1.0f : 0.0f);
+            const bool turnOn = host.value(pid::arp_on) < 0.5f;
+            host.setValue(pid::arp_on, turnOn ? 1.0f : 0.0f);
             showOverlay("ARP",
-                        turnOn ? choiceName(pid::arp_mode, processor.getValue(pid::arp_mode)) + "  " +
-                                     choiceName(pid::arp_rate, processor.getValue(pid::arp_rate))
+                        turnOn ? choiceName(pid::arp_mode, host.value(pid::arp_mode)) + "  " +
+                                     choiceName(pid::arp_rate, host.value(pid::arp_rate))
                                : juce::String("OFF"),
                         kOverlayText, -1);
             break;
         }
         case kButtonSave:
-            saveOverwrite = processor.current().category == kUserCategory ? 1 : 0;
+            saveOverwrite = host.sound().category == kUserCategory ? 1 : 0;
             setMode(kModeSave, t);
             break;
         case kButtonErupt:
-            if (processor.getValue(pid::gy_on) > 0.5f)
+            if (host.value(pid::gy_on) > 0.5f)
             {
-                processor.engine.eruptionRequest = true;
+                host.requestEruption();
                 showOverlay("ERUPTION", "", kOverlayEruption, -1);
             }
             else
@@ -568,7 +559,7 @@ void Surface::buttonPressed(int number, double t)
             break;
         case kButtonCompare:
         {
-            const bool on = !processor.isComparing();
+            const bool on = !host.isComparing();
             post([&target, on] { target.setCompare(on); });
             showOverlay("COMPARE", on ? "the patch as stored" : "your edit", kOverlayText, -1);
             break;
@@ -580,7 +571,7 @@ void Surface::buttonPressed(int number, double t)
 
 void Surface::buttonReleased(int number, double t)
 {
-    auto& target = processor;
+    auto& target = host;
     if (number == kButtonMutate)
     {
         const double pressed = mutatePressed.exchange(-1.0);
@@ -599,9 +590,9 @@ void Surface::buttonReleased(int number, double t)
             [&target, redo]
             {
                 if (redo)
-                    target.undoManager.redo();
+                    target.redo();
                 else
-                    target.undoManager.undo();
+                    target.undo();
             });
         showOverlay(redo ? "REDO" : "UNDO", "", kOverlayText, -1);
     }

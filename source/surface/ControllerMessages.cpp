@@ -1,4 +1,4 @@
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 
 namespace pl
 {
