@@ -4,6 +4,7 @@
 #include "params/Pages.h"
 #include "patches/Categories.h"
 #include "surface/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 #include "surface/SurfaceScreens.h"
 
 #include <juce_events/juce_events.h>
@@ -22,63 +23,28 @@ constexpr float kPhaseWrap = 1000.0f;
 
 } // namespace
 
-// The link, as the transfer sees it.
-class Surface::LinkOutput : public DisplayTransfer::Output
-{
-public:
-    explicit LinkOutput(ControllerLink& link) : link(link) {}
-
-    void sendRow(int display, int page, const std::uint8_t* row) override
-    {
-        link.sendRow(display, page, row);
-    }
-
-    void sendHeartbeat() override
-    {
-        const std::uint8_t message[] = {kControllerSysExId[0], kControllerSysExId[1], kControllerSysExId[2],
-                                        kHeartbeatCommand};
-        link.send(message, (int)sizeof(message));
-    }
-
-private:
-    ControllerLink& link;
-};
-
 double Surface::systemClock()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-void Surface::PotRecord::reset() noexcept
-{
-    position = -1;
-    boundParam = -99;
-    engaged = false;
-    lastSent = -1.0f;
-    scaleRef = -1.0f;
-}
-
 Surface::Surface(SurfaceHost& owner, std::shared_ptr<ControllerLink> controllerLink, Clock surfaceClock)
-    : juce::Thread("Pumicelight surface"), host(owner), link(std::move(controllerLink)),
-      clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock))
+    : host(owner), link(std::move(controllerLink)),
+      clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock)),
+      potTakeover(owner, owner.storedTakeover())
 {
     jassert(link != nullptr);
-    for (auto& pot : pots)
-        pot.reset();
     for (int s = 0; s < (int)lastPageOfSection.size(); ++s)
         lastPageOfSection[(size_t)s] = firstPageOfSection(s);
-    takeover = host.storedTakeover();
-    for (int d = 0; d < kNumDisplays; ++d)
-        canvases[(size_t)d] = std::make_unique<OledCanvas>(d == kMainDisplay ? 64 : 32);
 }
 
 Surface::~Surface()
 {
     // Posted work finds the flag cleared and does nothing from here on.
     alive->store(false);
-    signalThreadShouldExit();
+    screenThread.signalThreadShouldExit();
     notify();
-    stopThread(kStopTimeoutMs);
+    screenThread.stopThread(kStopTimeoutMs);
     // Only now: until the thread has stopped it may still be sending.
     link->removeClient(*this);
 }
@@ -93,7 +59,7 @@ bool Surface::isControllerMessage(const juce::MidiMessage& message)
 void Surface::controllerOwnershipChanged(bool isOwned)
 {
     owned = isOwned;
-    transfer.requestResync();
+    screenThread.requestResync();
     notify();
 }
 
@@ -224,16 +190,6 @@ int Surface::chooseWaitMs(double t) const
     return busy ? kBusyWaitMs : kIdleWaitMs;
 }
 
-void Surface::run()
-{
-    while (!threadShouldExit())
-    {
-        wait(chooseWaitMs(now()));
-        if (threadShouldExit()) break;
-        step(now());
-    }
-}
-
 void Surface::loadPendingPreview(double t)
 {
     if (browseIndex.load() < 0) return;
@@ -273,47 +229,17 @@ void Surface::step(double t)
     copyMeters(t);
 
     const auto view = makeView(t);
-    for (int d = 0; d < kNumDisplays; ++d)
-        render(d, *canvases[(size_t)d], view);
-
-    publish();
+    screenThread.draw(view, *this);
+    screenThread.publish();
 
     if (!owned.load() || !link->isInputOpen() || !link->isOutputOpen()) return;
-    DisplayTransfer::Frames frames{};
-    for (int d = 0; d < kNumDisplays; ++d)
-        frames[(size_t)d] = canvases[(size_t)d]->getBuffer();
     DisplayTransfer::Situation situation;
     situation.now = t;
     situation.generation = link->getGeneration();
     situation.lastPot = lastPot.load();
     situation.lastPotTime = lastPotTime.load();
     situation.mainFirst = view.overlay.showing || view.mode != kModeHome;
-    LinkOutput output(*link);
-    transfer.pass(situation, frames, output);
-}
-
-void Surface::render(int display, OledCanvas& canvas, const SurfaceView& view)
-{
-    screens::render(display, canvas, view, *this);
-}
-
-void Surface::publish()
-{
-    {
-        const juce::SpinLock::ScopedLockType scoped(publishedLock);
-        for (int d = 0; d < kNumDisplays; ++d)
-        {
-            const auto& canvas = *canvases[(size_t)d];
-            std::memcpy(published[(size_t)d].data(), canvas.getBuffer(), canvas.getBufferSize());
-        }
-    }
-    frameCounter.fetch_add(1);
-}
-
-void Surface::copyFrames(Frames& destination) const
-{
-    const juce::SpinLock::ScopedLockType scoped(publishedLock);
-    destination = published;
+    screenThread.send(situation, *link);
 }
 
 SurfaceView Surface::makeView(double t) const
@@ -322,10 +248,10 @@ SurfaceView Surface::makeView(double t) const
     view.section = currentSection.load();
     view.page = currentPage.load();
     view.bank = bank.load();
-    view.takeover = takeover.load();
+    view.takeover = potTakeover.mode();
     view.mode = mode.load();
-    view.menuCursor = menuCursor.load();
-    view.saveOverwrite = saveOverwrite.load();
+    view.menuCursor = controls.menuCursor();
+    view.saveOverwrite = controls.saveOverwrite();
     view.browseIndex = browseIndex.load();
     view.browseCategory = browseCategory.load();
     view.categoryBrowse = categoryBrowse.load();
@@ -345,7 +271,7 @@ SurfaceView Surface::makeView(double t) const
     {
         auto& pot = view.pots[(size_t)p];
         pot.hasTarget = potTarget(p) >= 0;
-        pot.position = pots[(size_t)p].position.load();
+        pot.position = potTakeover.record(p).position.load();
         pot.norm = potNorm(p);
     }
     view.voiceLevels = voiceLevels;
