@@ -53,7 +53,7 @@ class BenchControls : public ReplicaControls
 public:
     int potTarget(int pot) const override
     {
-        if (pot == 0) return kPageTarget;
+        if (pot == 0) return kPageSelectorTarget;
         if (pot == 13) return kCategoryTarget;
         if (pot == 14) return kPatchTarget;
         if (pot >= 20) return pid::macro(pot - 20);

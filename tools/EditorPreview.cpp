@@ -188,14 +188,10 @@ int main(int argc, char** argv)
         int position;
         bool hover;
     };
-    const KnobSpec knobs[] = {{0, ReplicaControls::kPageTarget, 0.3f, -1, false},
-                              {9, pid::f1_cutoff, 0.0f, -1, false},
-                              {10, pid::f1_reso, 0.25f, -1, false},
-                              {11, bipolar, 0.8f, -1, false},
-                              {12, pid::f1_drive, 0.75f, -1, true},
-                              {15, pid::a_level, 1.0f, 40, false},
-                              {22, pid::macro(2), 0.5f, 110, false},
-                              {7, ReplicaControls::kNoTarget, 0.0f, -1, false}};
+    const KnobSpec knobs[] = {{0, kPageSelectorTarget, 0.3f, -1, false}, {9, pid::f1_cutoff, 0.0f, -1, false},
+                              {10, pid::f1_reso, 0.25f, -1, false},      {11, bipolar, 0.8f, -1, false},
+                              {12, pid::f1_drive, 0.75f, -1, true},      {15, pid::a_level, 1.0f, 40, false},
+                              {22, pid::macro(2), 0.5f, 110, false},     {7, kNoTarget, 0.0f, -1, false}};
 
     juce::Component sheet;
     sheet.setSize(760, 420);

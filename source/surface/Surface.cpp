@@ -145,14 +145,14 @@ void Surface::notePotMoved(int pot, double timeMs) noexcept
 
 int Surface::potTarget(int pot) const
 {
-    if (pot == 0) return kPageSelectorTarget;
-    if (pot >= 1 && pot <= 8) return pages()[(size_t)currentPage.load()].pots[pot - 1];
-    if (pot >= 9 && pot <= 12) return kFeParams[(size_t)bank.load()][(size_t)(pot - 9)];
-    if (pot == 13) return kCategoryTarget;
-    if (pot == 14) return kPatchTarget;
-    if (pot >= 15 && pot <= 19) return kMixerParams[(size_t)(pot - 15)];
-    if (pot >= 20 && pot <= 29) return kFirstMacroParam + pot - 20;
-    return -1;
+    if (kPageSelectorPot.contains(pot)) return kPageSelectorTarget;
+    if (kPagePots.contains(pot)) return pages()[(size_t)currentPage.load()].pots[kPagePots.indexOf(pot)];
+    if (kBankPots.contains(pot)) return kFeParams[(size_t)bank.load()][(size_t)kBankPots.indexOf(pot)];
+    if (kCategoryPot.contains(pot)) return kCategoryTarget;
+    if (kPatchPot.contains(pot)) return kPatchTarget;
+    if (kMixerPots.contains(pot)) return kMixerParams[(size_t)kMixerPots.indexOf(pot)];
+    if (kMacroPots.contains(pot)) return kFirstMacroParam + kMacroPots.indexOf(pot);
+    return kNoTarget;
 }
 
 float Surface::potNorm(int pot) const

@@ -4,6 +4,7 @@
 #include "params/Pages.h"
 #include "params/ValueFormat.h"
 #include "patches/Categories.h"
+#include "surface/ControllerLayout.h"
 #include "surface/Surface.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@ constexpr float kRandomize = 0.6f;
 // The encoder skips at most this many empty places looking for a patch.
 constexpr int kMaxSkips = 33;
 
-constexpr int kButtonHold = 11, kButtonOnOff = 12, kButtonPage = 13, kButtonVoice = 14, kButtonGlide = 15,
-              kButtonMenu = 16, kButtonBack = 17, kButtonBank = 18, kButtonArp = 19, kButtonSave = 20,
-              kButtonErupt = 21, kButtonMutate = 22, kButtonCompare = 23, kButtonUndo = 24;
-constexpr int kFirstSectionButton = 2;
 constexpr int kMenuSave = 0, kMenuInit = 1, kMenuRandomize = 2, kMenuPanic = 3, kMenuQuality = 4,
               kMenuTakeover = 5, kMenuAbout = 6;
 
@@ -91,8 +88,7 @@ void SurfaceControls::encoder(int steps)
             cursor = juce::jlimit(0, kNumMenuItems - 1, cursor.load() + steps);
             break;
         case kModeSave:
-            if (host.sound().category == kUserCategory)
-                overwriteChoice = overwriteChoice.load() == 0 ? 1 : 0;
+            if (host.sound().category == kUserCategory) overwriteChoice = overwriteChoice.load() == 0 ? 1 : 0;
             break;
         case kModeAbout:
             surface.setMode(kModeHome, t);
@@ -193,7 +189,7 @@ void SurfaceControls::menuClick(double t)
 
 void SurfaceControls::button(int number, bool down)
 {
-    if (number < kFirstButtonController || number > kLastButtonController) return;
+    if (number < button::kFirst || number > button::kLast) return;
     const double t = surface.now();
     if (down)
         buttonPressed(number, t);
@@ -220,22 +216,22 @@ void SurfaceControls::stepSection(int section)
 void SurfaceControls::buttonPressed(int number, double t)
 {
     auto& target = host;
-    if (number >= kFirstSectionButton && number < kFirstSectionButton + kNumSections)
+    if (number >= button::kFirstSection && number < button::kFirstSection + kNumSections)
     {
-        stepSection(number - kFirstSectionButton);
+        stepSection(number - button::kFirstSection);
         return;
     }
     switch (number)
     {
-        case kButtonHold:
+        case button::kHold:
         {
             const bool wasOn = host.isHolding();
             host.setHold(!wasOn);
             surface.showOverlay("HOLD", wasOn ? "off" : "notes stay on: play a new chord to replace them",
-                        kOverlayText, -1);
+                                kOverlayText, -1);
             break;
         }
-        case kButtonOnOff:
+        case button::kOnOff:
         {
             const auto& page = pages()[(size_t)surface.currentPage.load()];
             if (page.switchParam < 0) break;
@@ -244,17 +240,17 @@ void SurfaceControls::buttonPressed(int number, double t)
             surface.showOverlay(page.title, turnOn ? "ON" : "OFF", kOverlayText, -1);
             break;
         }
-        case kButtonPage:
+        case button::kPage:
             stepSection(surface.currentSection.load());
             break;
-        case kButtonVoice:
+        case button::kVoice:
         {
             const int next = ((int)std::lround(host.value(pid::v_mode)) + 1) % 3;
             host.setValue(pid::v_mode, (float)next);
             surface.showOverlay("VOICE", choice::kVoiceModes[(size_t)next], kOverlayText, -1);
             break;
         }
-        case kButtonGlide:
+        case button::kGlide:
         {
             if (std::lround(host.value(pid::v_gmode)) != 0)
             {
@@ -266,41 +262,41 @@ void SurfaceControls::buttonPressed(int number, double t)
             const int glideMode = legato ? 2 : 1;
             host.setValue(pid::v_gmode, (float)glideMode);
             surface.showOverlay("GLIDE",
-                        juce::String(choice::kGlideModes[(size_t)glideMode]) + "  " +
-                            surface.sources().format(pid::v_glide, host.value(pid::v_glide), false),
-                        kOverlayText, -1);
+                                juce::String(choice::kGlideModes[(size_t)glideMode]) + "  " +
+                                    surface.sources().format(pid::v_glide, host.value(pid::v_glide), false),
+                                kOverlayText, -1);
             break;
         }
-        case kButtonMenu:
+        case button::kMenu:
             cursor = 0;
             surface.setMode(surface.mode.load() == kModeMenu ? kModeHome : kModeMenu, t);
             break;
-        case kButtonBack:
+        case button::kBack:
             if (surface.mode.load() != kModeHome)
                 surface.setMode(kModeHome, t);
             else
                 surface.clearOverlay();
             surface.browseIndex = -1;
             break;
-        case kButtonBank:
+        case button::kFltEnv:
             surface.setBank((surface.bank.load() + 1) % kNumFeBanks);
             break;
-        case kButtonArp:
+        case button::kArp:
         {
             const bool turnOn = host.value(pid::arp_on) < 0.5f;
             host.setValue(pid::arp_on, turnOn ? 1.0f : 0.0f);
             surface.showOverlay("ARP",
-                        turnOn ? choiceName(pid::arp_mode, host.value(pid::arp_mode)) + "  " +
-                                     choiceName(pid::arp_rate, host.value(pid::arp_rate))
-                               : juce::String("OFF"),
-                        kOverlayText, -1);
+                                turnOn ? choiceName(pid::arp_mode, host.value(pid::arp_mode)) + "  " +
+                                             choiceName(pid::arp_rate, host.value(pid::arp_rate))
+                                       : juce::String("OFF"),
+                                kOverlayText, -1);
             break;
         }
-        case kButtonSave:
+        case button::kSave:
             overwriteChoice = host.sound().category == kUserCategory ? 1 : 0;
             surface.setMode(kModeSave, t);
             break;
-        case kButtonErupt:
+        case button::kErupt:
             if (host.value(pid::gy_on) > 0.5f)
             {
                 host.requestEruption();
@@ -309,13 +305,13 @@ void SurfaceControls::buttonPressed(int number, double t)
             else
                 surface.showOverlay("GEYSER IS OFF", "MOTION > GEYSER > ON/OFF", kOverlayText, -1);
             break;
-        case kButtonMutate:
+        case button::kMutate:
             mutatePressed = t;
             break;
-        case kButtonUndo:
+        case button::kUndo:
             undoPressed = t;
             break;
-        case kButtonCompare:
+        case button::kCompare:
         {
             const bool on = !host.isComparing();
             surface.post([&target, on] { target.setCompare(on); });
@@ -330,7 +326,7 @@ void SurfaceControls::buttonPressed(int number, double t)
 void SurfaceControls::buttonReleased(int number, double t)
 {
     auto& target = host;
-    if (number == kButtonMutate)
+    if (number == button::kMutate)
     {
         const double pressed = mutatePressed.exchange(-1.0);
         if (pressed < 0.0) return;
@@ -339,7 +335,7 @@ void SurfaceControls::buttonReleased(int number, double t)
         surface.post([&target, amount] { target.mutate(amount); });
         surface.showOverlay("MUTATE", big ? "a big step" : "a small step", kOverlayText, -1);
     }
-    else if (number == kButtonUndo)
+    else if (number == button::kUndo)
     {
         const double pressed = undoPressed.exchange(-1.0);
         if (pressed < 0.0) return;

@@ -40,7 +40,7 @@ void Surface::handleMessage(const juce::MidiMessage& message)
     {
         if (value > 63) encoderClick();
     }
-    else if (number >= kFirstPotController && number < kFirstPotController + kPotCount)
+    else if (number >= kFirstPotController && number < kFirstPotController + kNumPots)
         pot(number - kFirstPotController, value);
     else if (number >= kFirstButtonController && number <= kLastButtonController)
         button(number, value > 63);
@@ -137,8 +137,8 @@ void Surface::pot(int p, int value)
     else
         potTakeover.move(p, target, v);
 
-    if (p >= 15 && p <= 19) showOverlay("MIXER", "", kOverlayMixer, p - 15);
-    if (p >= 20 && p <= 29) showOverlay("MACRO", "", kOverlayMacro, p - 20);
+    if (kMixerPots.contains(p)) showOverlay("MIXER", "", kOverlayMixer, kMixerPots.indexOf(p));
+    if (kMacroPots.contains(p)) showOverlay("MACRO", "", kOverlayMacro, kMacroPots.indexOf(p));
     notify();
 }
 
