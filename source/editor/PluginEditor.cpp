@@ -23,12 +23,6 @@ constexpr int kMotionSection = 6;
 constexpr int kModSection = 5;
 constexpr float kFaceplateY = 270.0f;
 
-juce::Font kerned(juce::Font font, float kerning)
-{
-    font.setExtraKerningFactor(kerning);
-    return font;
-}
-
 double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -466,7 +460,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
     // Most repaints are of a meter or the voice strip: what lies outside
     // the area being painted is not laid out or drawn at all.
-    const auto captionFont = kerned(theme::font(9.0f, true), 0.18f);
+    const auto captionFont = theme::kerned(theme::font(9.0f, true), 0.18f);
     g.setFont(captionFont);
     auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour)
     {
@@ -524,7 +518,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
     drawOut(g, {meters.getX() + 4.0f, meters.getY(), barW, meters.getHeight()}, peakL);
     drawOut(g, {meters.getRight() - 4.0f - barW, meters.getY(), barW, meters.getHeight()}, peakR);
     const bool limiting = processor.engine.display.limiterReduction.load(std::memory_order_relaxed) > 0.01f;
-    g.setFont(kerned(theme::font(7.5f, true), 0.18f));
+    g.setFont(theme::kerned(theme::font(7.5f, true), 0.18f));
     g.setColour(limiting ? theme::danger : theme::textFaint);
     g.drawText("LIMIT", kMeterArea.getX(), kMeterArea.getBottom() - 12, kMeterArea.getWidth(), 12,
                juce::Justification::centred, false);
