@@ -15,7 +15,6 @@ namespace pl
 namespace
 {
 
-constexpr int kMaxNameLength = 40;
 constexpr int kFadeInMs = 160;
 constexpr int kFollowIntervalMs = 32; // about 31 refreshes a second
 constexpr double kStatusShownMs = 6000.0;
@@ -84,8 +83,8 @@ PatchBrowser::PatchBrowser(PumicelightProcessor& p, PatchLibrary& l)
     : processor(p), library(l), clock([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
     setupField(searchField, "Search all patches", 0);
-    setupField(nameField, "Name", kMaxNameLength);
-    setupField(renameField, "New name", kMaxNameLength);
+    setupField(nameField, "Name", kMaxPatchNameLength);
+    setupField(renameField, "New name", kMaxPatchNameLength);
     renameField.setVisible(false);
 
     viewport.setViewedComponent(&grid, false);
@@ -395,7 +394,7 @@ void PatchBrowser::doRename()
     }
 
     // The card must still be the library's patch, and its file still there.
-    const auto file = library.renameUser(card.index, card.name, newName.substring(0, kMaxNameLength));
+    const auto file = library.renameUser(card.index, card.name, newName.substring(0, kMaxPatchNameLength));
     if (file == juce::File())
     {
         setStatus("Could not rename.", true);
@@ -410,7 +409,7 @@ void PatchBrowser::doRename()
     for (int r = 0; r < (int)entries.size() && selected < 0; ++r)
         if (entries[(size_t)r].category == kUserCategory && entries[(size_t)r].index == k) selected = r;
     showSelected();
-    setStatus("Renamed to " + q + newName.substring(0, kMaxNameLength) + q + ".", false);
+    setStatus("Renamed to " + q + newName.substring(0, kMaxPatchNameLength) + q + ".", false);
 }
 
 void PatchBrowser::doDelete()
