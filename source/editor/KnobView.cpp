@@ -76,7 +76,7 @@ juce::String KnobView::deriveLabel(int target) const
     if (!isParameter(target)) return {};
     if (target >= pid::macro(0) && target < pid::macro(kNumMacros))
         return controls.macroName(target - pid::macro(0));
-    if (pot >= 1 && pot <= 8)
+    if (kPagePots.contains(pot))
     {
         const auto& pageList = pages();
         const int page = controls.currentPage();
