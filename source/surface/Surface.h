@@ -92,7 +92,7 @@ public:
 
     // The controls (SurfaceInput.cpp). Device input arrives on the MIDI
     // input thread, the editor's on the message thread; both write only
-    // atomics or the overlay, set parameters through the processor and post
+    // atomics or the overlay, set parameters through the host processor and post
     // patch operations to the message thread.
     void pot(int pot, int value); // pot 0-29, value 0-127
     void encoder(int steps);      // positive: clockwise
@@ -155,14 +155,15 @@ public:
     // The input side and the tools use these to put the surface in a state.
     void setMode(int newMode, double timeMs);
     void setBrowse(int category, int index, bool fromCategoryPot, double timeMs);
+    // The patch the browsing points at, index -1 when none is pending;
+    // takeBrowseIndex also ends the browsing (it returns the index it took).
+    int getBrowseCategory() const noexcept { return browseCategory.load(); }
+    int getBrowseIndex() const noexcept { return browseIndex.load(); }
+    int takeBrowseIndex() noexcept { return browseIndex.exchange(-1); }
     void noteControllerActivity(double timeMs) noexcept { lastActivity = timeMs; }
     void notePotMoved(int pot, double timeMs) noexcept;
 
 private:
-    // The buttons, the encoder and the menu act on the browsing, the mode and
-    // the page as the input side does.
-    friend class SurfaceControls;
-
     void drainHostMessages();
     void loadPendingPreview(double timeMs);
     void copyMeters(double timeMs);

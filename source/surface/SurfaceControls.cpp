@@ -39,7 +39,7 @@ juce::String choiceName(int param, float value)
 
 void SurfaceControls::browseBy(int steps, double t)
 {
-    int category = surface.browseCategory.load(), index = surface.browseIndex.load();
+    int category = surface.getBrowseCategory(), index = surface.getBrowseIndex();
     if (index < 0 || category < 0)
     {
         const auto identity = host.sound();
@@ -54,7 +54,7 @@ void SurfaceControls::browseBy(int steps, double t)
         for (int tries = 0; tries < kMaxSkips && !found; ++tries)
         {
             i += direction;
-            if (i >= surface.patchCount(c))
+            if (i >= surface.sources().patchCount(c))
             {
                 c = (c + 1) % kNumCategories;
                 i = 0;
@@ -62,9 +62,9 @@ void SurfaceControls::browseBy(int steps, double t)
             else if (i < 0)
             {
                 c = (c + kNumCategories - 1) % kNumCategories;
-                i = surface.patchCount(c) - 1;
+                i = surface.sources().patchCount(c) - 1;
             }
-            found = i >= 0 && i < surface.patchCount(c);
+            found = i >= 0 && i < surface.sources().patchCount(c);
         }
         if (!found) return; // nothing anywhere to browse
         category = c;
@@ -78,7 +78,7 @@ void SurfaceControls::encoder(int steps)
 {
     if (steps == 0) return;
     const double t = surface.now();
-    switch (surface.mode.load())
+    switch (surface.getMode())
     {
         case kModeHome:
         case kModeBrowse:
@@ -102,7 +102,7 @@ void SurfaceControls::encoder(int steps)
 void SurfaceControls::encoderClick()
 {
     const double t = surface.now();
-    switch (surface.mode.load())
+    switch (surface.getMode())
     {
         case kModeHome:
             surface.setMode(kModeBrowse, t);
@@ -127,9 +127,9 @@ void SurfaceControls::encoderClick()
         }
         case kModeBrowse:
         {
-            const int category = surface.browseCategory.load();
-            const int index = surface.browseIndex.exchange(-1);
-            if (index >= 0 && surface.patchCount(category) > 0)
+            const int category = surface.getBrowseCategory();
+            const int index = surface.takeBrowseIndex();
+            if (index >= 0 && surface.sources().patchCount(category) > 0)
             {
                 auto& target = host;
                 surface.post([&target, category, index] { target.loadPatch(category, index); });
@@ -201,10 +201,10 @@ void SurfaceControls::button(int number, bool down)
 void SurfaceControls::stepSection(int section)
 {
     const int first = firstPageOfSection(section);
-    if (section == surface.currentSection.load())
+    if (section == surface.getSection())
     {
         const int count = std::max(1, pagesInSection(section));
-        surface.selectPage(first + (surface.currentPage.load() - first + 1) % count);
+        surface.selectPage(first + (surface.getPage() - first + 1) % count);
         return;
     }
     const int remembered = surface.getLastPageOfSection(section);
@@ -233,7 +233,7 @@ void SurfaceControls::buttonPressed(int number, double t)
         }
         case button::kOnOff:
         {
-            const auto& page = pages()[(size_t)surface.currentPage.load()];
+            const auto& page = pages()[(size_t)surface.getPage()];
             if (page.switchParam < 0) break;
             const bool turnOn = host.value(page.switchParam) < 0.5f;
             host.setValue(page.switchParam, turnOn ? 1.0f : 0.0f);
@@ -241,7 +241,7 @@ void SurfaceControls::buttonPressed(int number, double t)
             break;
         }
         case button::kPage:
-            stepSection(surface.currentSection.load());
+            stepSection(surface.getSection());
             break;
         case button::kVoice:
         {
@@ -269,17 +269,17 @@ void SurfaceControls::buttonPressed(int number, double t)
         }
         case button::kMenu:
             cursor = 0;
-            surface.setMode(surface.mode.load() == kModeMenu ? kModeHome : kModeMenu, t);
+            surface.setMode(surface.getMode() == kModeMenu ? kModeHome : kModeMenu, t);
             break;
         case button::kBack:
-            if (surface.mode.load() != kModeHome)
+            if (surface.getMode() != kModeHome)
                 surface.setMode(kModeHome, t);
             else
                 surface.clearOverlay();
-            surface.browseIndex = -1;
+            surface.takeBrowseIndex(); // nothing pending any more
             break;
         case button::kFltEnv:
-            surface.setBank((surface.bank.load() + 1) % kNumFeBanks);
+            surface.setBank((surface.getBank() + 1) % kNumFeBanks);
             break;
         case button::kArp:
         {

@@ -5,6 +5,8 @@
 // browsing, overlays), to the parameters and to the patch, whose operations
 // it posts to the message thread.
 //
+// It works through the surface's public calls, as a tool could.
+//
 // Threads: the device's input arrives on the MIDI input thread, the
 // editor's replica on the message thread, controller messages routed
 // through the host on the surface thread. Every call writes only atomics,
