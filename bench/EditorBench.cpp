@@ -9,6 +9,7 @@
 // Runs on a display (bench/CMakeLists.txt starts a virtual one when there
 // is none); it opens no window.
 
+#include "editor/FixedReplicaControls.h"
 #include "editor/Replica.h"
 #include "editor/Widgets.h"
 
@@ -48,36 +49,27 @@ public:
     }
 };
 
-class BenchControls : public ReplicaControls
+// The page selector, the browsers and the macros where the controller has
+// them, a parameter on every other pot.
+struct BenchControls : FixedReplicaControls
 {
-public:
-    int potTarget(int pot) const override
+    BenchControls()
     {
-        if (pot == 0) return kPageTarget;
-        if (pot == 13) return kCategoryTarget;
-        if (pot == 14) return kPatchTarget;
-        if (pot >= 20) return pid::macro(pot - 20);
-        return pid::f1_cutoff + pot;
+        for (int pot = 0; pot < kNumPots; ++pot)
+        {
+            targets[(size_t)pot] = pot == 0    ? kPageSelectorTarget
+                                   : pot == 13 ? kCategoryTarget
+                                   : pot == 14 ? kPatchTarget
+                                   : pot >= 20 ? pid::macro(pot - 20)
+                                               : pid::f1_cutoff + pot;
+            norms[(size_t)pot] = 0.03f * static_cast<float>(pot);
+            positions[(size_t)pot] = pot * 4;
+        }
+        page = 3;
+        category = 2;
+        patch = "Pumice Drift";
+        macros.fill("Bloom");
     }
-    float potNorm(int pot) const override { return 0.03f * static_cast<float>(pot); }
-    int potPosition(int pot) const override { return pot * 4; }
-    int takeoverMode() const override { return 1; }
-    int currentPage() const override { return 3; }
-    juce::String patchName() const override { return "Pumice Drift"; }
-    int patchCategory() const override { return 2; }
-    juce::String macroName(int) const override { return "Bloom"; }
-    float parameterValue(int parameter) const override
-    {
-        return params()[static_cast<size_t>(parameter)].defaultValue;
-    }
-    void setParameterValue(int, float) override {}
-    void beginGesture(int) override {}
-    void endGesture(int) override {}
-    void claim() override {}
-    void guiSetPot(int, float, bool) override {}
-    void encoder(int) override {}
-    void encoderClick() override {}
-    void button(int, bool) override {}
 };
 
 struct Replica

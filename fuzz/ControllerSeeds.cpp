@@ -11,6 +11,7 @@
 
 #include "ControllerStream.h"
 
+#include "surface/ControllerLayout.h"
 #include "surface/OwnerFile.h"
 
 #include <iostream>
@@ -73,8 +74,8 @@ std::vector<std::vector<std::uint8_t>> controllerSessions()
         command(w, ctl::kFromDevice);
         w.range(0, ctl::kNumKinds - 1, ctl::kDeviceModel);
         w.range(0, ctl::kNumControls - 1, ctl::kPositions);
-        w.range(0, 40, 30);
-        for (int p = 0; p < 30; ++p)
+        w.range(0, 40, pl::kNumPots);
+        for (int p = 0; p < pl::kNumPots; ++p)
             w.u8(p * 4);
         device(w, ctl::kRedraw);
         for (int k = 0; k < 6; ++k)
@@ -83,10 +84,10 @@ std::vector<std::vector<std::uint8_t>> controllerSessions()
     }
     { // Browsing: category and patch pots, encoder turns, a click.
         ByteWriter w;
-        device(w, ctl::kPot, 13, 64);
+        device(w, ctl::kPot, pl::kCategoryPot.first, 64);
         step(w, 500);
         command(w, ctl::kDispatch);
-        device(w, ctl::kPot, 14, 100);
+        device(w, ctl::kPot, pl::kPatchPot.first, 100);
         device(w, ctl::kTurn, 3);
         step(w, 100);
         device(w, ctl::kTurn, -1);
@@ -99,24 +100,24 @@ std::vector<std::vector<std::uint8_t>> controllerSessions()
         ByteWriter w;
         for (int item = 0; item < 7; ++item)
         {
-            device(w, ctl::kButton, 16, 1);
-            device(w, ctl::kButton, 16, 0);
+            device(w, ctl::kButton, pl::button::kMenu, 1);
+            device(w, ctl::kButton, pl::button::kMenu, 0);
             device(w, ctl::kTurn, item);
             device(w, ctl::kClick);
             command(w, ctl::kDispatch);
             step(w, 40);
         }
-        device(w, ctl::kButton, 20, 1);
-        device(w, ctl::kButton, 17, 1);
+        device(w, ctl::kButton, pl::button::kSave, 1);
+        device(w, ctl::kButton, pl::button::kBack, 1);
         step(w, 33);
         sessions.push_back(w.out);
     }
     { // Every button pressed and released, the sections and banks among them.
         ByteWriter w;
-        for (int b = 2; b <= 24; ++b)
+        for (int b = pl::button::kFirst; b <= pl::button::kLast; ++b)
         {
             device(w, ctl::kButton, b, 1);
-            step(w, b == 22 || b == 24 ? 700 : 20);
+            step(w, b == pl::button::kMutate || b == pl::button::kUndo ? 700 : 20);
             device(w, ctl::kButton, b, 0);
             command(w, ctl::kDispatch);
         }
@@ -125,7 +126,7 @@ std::vector<std::vector<std::uint8_t>> controllerSessions()
     }
     { // Mixer and macro pots raise their overlays.
         ByteWriter w;
-        for (int p = 15; p < 30; ++p)
+        for (int p = pl::kMixerPots.first; p < pl::kNumPots; ++p)
         {
             device(w, ctl::kPot, p, 127 - p * 3);
             step(w, 33);
@@ -136,7 +137,7 @@ std::vector<std::vector<std::uint8_t>> controllerSessions()
         ByteWriter w;
         command(w, ctl::kPlug);
         host(w, ctl::kPot, 1, 90);
-        host(w, ctl::kButton, 11, 1);
+        host(w, ctl::kButton, pl::button::kHold, 1);
         host(w, ctl::kRedraw);
         step(w, 33);
         command(w, ctl::kPlug);
@@ -205,7 +206,7 @@ std::vector<std::vector<std::uint8_t>> scripts()
         wait(w, 500);
         op(w, sc::kDispatchOp);
         op(w, sc::kButtonOp);
-        w.range(0, 30, 16);
+        w.range(0, 30, pl::button::kMenu);
         w.u8(1);
         op(w, sc::kEncoderOp);
         w.u8(2);
@@ -218,17 +219,18 @@ std::vector<std::vector<std::uint8_t>> scripts()
     }
     { // MUTATE and UNDO held short and long, COMPARE, device messages between.
         ByteWriter w;
-        for (int b : {22, 24, 23, 22, 24})
+        for (int b : {pl::button::kMutate, pl::button::kUndo, pl::button::kCompare, pl::button::kMutate,
+                      pl::button::kUndo})
         {
             op(w, sc::kButtonOp);
             w.range(0, 30, b);
             w.u8(1);
-            wait(w, b == 22 ? 650 : 100);
+            wait(w, b == pl::button::kMutate ? 650 : 100);
             op(w, sc::kButtonOp);
             w.range(0, 30, b);
             w.u8(0);
             op(w, sc::kDeviceOp);
-            ctl::writeDeviceMessage(w, ctl::kPot, 20, 64);
+            ctl::writeDeviceMessage(w, ctl::kPot, pl::kMacroPots.first, 64);
             op(w, sc::kDispatchOp);
         }
         all.push_back(w.out);

@@ -70,14 +70,14 @@ private:
 void showDisplays(Receiver& receiver, const juce::File& folder, int scale, bool view, std::atomic<bool>& stop)
 {
     std::uint64_t shown = ~0ull;
-    std::array<std::vector<std::uint8_t>, pl::kDisplayCount> written;
+    std::array<std::vector<std::uint8_t>, pl::kNumDisplays> written;
     while (!stop)
     {
         if (const auto changes = receiver.changes.load(); changes != shown)
         {
             shown = changes;
             const auto device = receiver.copy();
-            for (int d = 0; d < pl::kDisplayCount; ++d)
+            for (int d = 0; d < pl::kNumDisplays; ++d)
             {
                 std::vector<std::uint8_t> frame(device.frame(d), device.frame(d) + device.frameBytes(d));
                 if (frame == written[(std::size_t)d]) continue;

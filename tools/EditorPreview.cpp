@@ -13,6 +13,7 @@
 
 #include "oled/OledImage.h"
 
+#include "editor/FixedReplicaControls.h"
 #include "editor/LookAndFeel.h"
 #include "editor/Theme.h"
 #include "editor/Widgets.h"
@@ -41,45 +42,6 @@ public:
     {
         std::memcpy(destination, frames[static_cast<size_t>(display)].data(), bytes);
     }
-};
-
-// Pots with fixed targets and values; operations do nothing.
-class SheetControls : public ReplicaControls
-{
-public:
-    std::array<int, 30> targets{};
-    std::array<float, 30> norms{};
-    std::array<int, 30> positions{};
-
-    SheetControls()
-    {
-        targets.fill(kNoTarget);
-        positions.fill(-1);
-    }
-    int potTarget(int pot) const override { return targets[static_cast<size_t>(pot)]; }
-    float potNorm(int pot) const override { return norms[static_cast<size_t>(pot)]; }
-    int potPosition(int pot) const override { return positions[static_cast<size_t>(pot)]; }
-    int takeoverMode() const override { return 1; }
-    int currentPage() const override { return 0; }
-    juce::String patchName() const override { return "Pumice Drift"; }
-    int patchCategory() const override { return 0; }
-    juce::String macroName(int) const override { return "Bloom"; }
-    float parameterValue(int parameter) const override
-    {
-        for (int pot = 0; pot < 30; ++pot)
-            if (targets[static_cast<size_t>(pot)] == parameter)
-                return fromNormalised(params()[static_cast<size_t>(parameter)],
-                                      norms[static_cast<size_t>(pot)]);
-        return params()[static_cast<size_t>(parameter)].defaultValue;
-    }
-    void setParameterValue(int, float) override {}
-    void beginGesture(int) override {}
-    void endGesture(int) override {}
-    void claim() override {}
-    void guiSetPot(int, float, bool) override {}
-    void encoder(int) override {}
-    void encoderClick() override {}
-    void button(int, bool) override {}
 };
 
 juce::MouseEvent eventFor(juce::Component& c)
@@ -179,7 +141,9 @@ int main(int argc, char** argv)
     PumicelightLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
 
-    SheetControls controls;
+    FixedReplicaControls controls;
+    controls.patch = "Pumice Drift";
+    controls.macros.fill("Bloom");
     const int bipolar = pid::f1_env;
     struct KnobSpec
     {
@@ -188,14 +152,10 @@ int main(int argc, char** argv)
         int position;
         bool hover;
     };
-    const KnobSpec knobs[] = {{0, ReplicaControls::kPageTarget, 0.3f, -1, false},
-                              {9, pid::f1_cutoff, 0.0f, -1, false},
-                              {10, pid::f1_reso, 0.25f, -1, false},
-                              {11, bipolar, 0.8f, -1, false},
-                              {12, pid::f1_drive, 0.75f, -1, true},
-                              {15, pid::a_level, 1.0f, 40, false},
-                              {22, pid::macro(2), 0.5f, 110, false},
-                              {7, ReplicaControls::kNoTarget, 0.0f, -1, false}};
+    const KnobSpec knobs[] = {{0, kPageSelectorTarget, 0.3f, -1, false}, {9, pid::f1_cutoff, 0.0f, -1, false},
+                              {10, pid::f1_reso, 0.25f, -1, false},      {11, bipolar, 0.8f, -1, false},
+                              {12, pid::f1_drive, 0.75f, -1, true},      {15, pid::a_level, 1.0f, 40, false},
+                              {22, pid::macro(2), 0.5f, 110, false},     {7, kNoTarget, 0.0f, -1, false}};
 
     juce::Component sheet;
     sheet.setSize(760, 420);
@@ -203,8 +163,7 @@ int main(int argc, char** argv)
     int x = 16;
     for (const auto& k : knobs)
     {
-        controls.targets[static_cast<size_t>(k.pot)] = k.target;
-        controls.norms[static_cast<size_t>(k.pot)] = k.norm;
+        controls.assign(k.pot, k.target, k.norm);
         controls.positions[static_cast<size_t>(k.pot)] = k.position;
         auto knob = std::make_unique<KnobView>(controls, k.pot, 56, true);
         knob->setTopLeftPosition(x, 16);
@@ -216,8 +175,7 @@ int main(int argc, char** argv)
     // Small knobs without text, as the front panel's.
     for (int i = 0; i < 4; ++i)
     {
-        controls.targets[static_cast<size_t>(20 + i)] = pid::macro(i);
-        controls.norms[static_cast<size_t>(20 + i)] = 0.2f + 0.25f * static_cast<float>(i);
+        controls.assign(20 + i, pid::macro(i), 0.2f + 0.25f * static_cast<float>(i));
         auto knob = std::make_unique<KnobView>(controls, 20 + i, 36, false);
         knob->setTopLeftPosition(16 + i * 48, 120);
         sheet.addAndMakeVisible(*knob);

@@ -19,12 +19,6 @@ namespace pl
 {
 namespace
 {
-juce::Font kerned(juce::Font font, float kerning)
-{
-    font.setExtraKerningFactor(kerning);
-    return font;
-}
-
 juce::String percent(float v)
 {
     return juce::String(juce::roundToInt(100.0f * (std::isfinite(v) ? v : 0.0f))) + "%   ";
@@ -43,7 +37,7 @@ juce::String valueText(int param, float v)
 void readout(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour,
              juce::Justification where = juce::Justification::bottomLeft)
 {
-    g.setFont(kerned(theme::font(9.5f, true), 0.12f));
+    g.setFont(theme::kerned(theme::font(9.5f, true), 0.12f));
     g.setColour(colour);
     g.drawText(text, area, where, true);
 }
@@ -293,7 +287,7 @@ void ContextView::paintMotion(juce::Graphics& g, juce::Rectangle<float> area) co
     const float output = live(display.geyserOutput);
     const float pressure = juce::jlimit(0.0f, 1.0f, live(display.geyserPressure));
     const bool erupting = on && output > 0.05f;
-    g.setFont(kerned(theme::font(9.5f, true), 0.18f));
+    g.setFont(theme::kerned(theme::font(9.5f, true), 0.18f));
     g.setColour(theme::textDim);
     g.drawText("GEYSER", rows.withWidth(58.0f), juce::Justification::centredLeft, false);
     auto bar = rows.withTrimmedLeft(58.0f)
@@ -370,7 +364,7 @@ void ContextView::paintEffects(juce::Graphics& g, juce::Rectangle<float> area) c
         g.fillRoundedRectangle(box, 6.0f);
         g.setColour(on ? theme::section(8) : theme::panelEdge);
         g.drawRoundedRectangle(box, 6.0f, 1.0f);
-        g.setFont(kerned(theme::font(9.5f, true), 0.18f));
+        g.setFont(theme::kerned(theme::font(9.5f, true), 0.18f));
         g.setColour(on ? theme::text : theme::textFaint);
         g.drawText(s.name, box.withHeight(24.0f), juce::Justification::centred, false);
         juce::String type;

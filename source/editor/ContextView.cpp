@@ -15,12 +15,6 @@ namespace pl
 {
 namespace
 {
-juce::Font kerned(juce::Font font, float kerning)
-{
-    font.setExtraKerningFactor(kerning);
-    return font;
-}
-
 // The S&H row's eight held values.
 constexpr float kHeldSteps[] = {0.6f, -0.3f, 0.9f, -0.8f, 0.1f, 0.7f, -0.6f, -0.1f};
 } // namespace
@@ -156,10 +150,10 @@ void ContextView::paintPicture(juce::Graphics& g)
     const auto colour = theme::section(section);
 
     // 1. The header: the section, then the page's title.
-    g.setFont(kerned(theme::font(11.0f, true), 0.18f));
+    g.setFont(theme::kerned(theme::font(11.0f, true), 0.18f));
     g.setColour(colour);
     g.drawText(kSectionNames[(size_t)section], 18, 12, 78, 16, juce::Justification::centredLeft, false);
-    g.setFont(kerned(theme::font(9.5f, true), 0.12f));
+    g.setFont(theme::kerned(theme::font(9.5f, true), 0.12f));
     g.setColour(theme::textDim);
     g.drawText(juce::String(list[(size_t)page].title).toUpperCase(), 98, 12, getWidth() - 116, 16,
                juce::Justification::centredLeft, true);
@@ -247,7 +241,7 @@ void ContextView::drawMotion(juce::Graphics& g, juce::Rectangle<float> row, cons
 {
     const float d = row.getHeight();
     const float labelWidth = std::min(row.getWidth(), 58.0f);
-    g.setFont(kerned(theme::font(9.5f, true), 0.18f));
+    g.setFont(theme::kerned(theme::font(9.5f, true), 0.18f));
     g.setColour(theme::textDim);
     g.drawText(label, row.withWidth(labelWidth), juce::Justification::centredLeft, false);
 

@@ -14,12 +14,6 @@ namespace
 const juce::Colour kChipFill{0xff181a1e};
 const juce::Colour kChipHover{0xff22252b};
 
-juce::Font kerned(juce::Font font, float kerning)
-{
-    font.setExtraKerningFactor(kerning);
-    return font;
-}
-
 } // namespace
 
 //==============================================================================
@@ -65,7 +59,7 @@ void Chip::paint(juce::Graphics& g)
     if (value.isNotEmpty())
     {
         const auto top = area.removeFromTop(area.getHeight() * 0.55f);
-        g.setFont(kerned(theme::font(9.0f, true), 0.18f));
+        g.setFont(theme::kerned(theme::font(9.0f, true), 0.18f));
         g.setColour(titleColour);
         g.drawText(title, top.withTrimmedBottom(1.0f), juce::Justification::bottomLeft, true);
         g.setFont(theme::font(9.5f, false));
@@ -276,10 +270,10 @@ void EditorHeader::paint(juce::Graphics& g)
     }
 
     g.setColour(theme::text);
-    g.setFont(kerned(theme::light(25.0f), 0.32f));
+    g.setFont(theme::kerned(theme::light(25.0f), 0.32f));
     g.drawText("PUMICELIGHT", 64, 7, 300, 30, juce::Justification::centredLeft, false);
     g.setColour(theme::sulfur.withAlpha((juce::uint8)0xd9));
-    g.setFont(kerned(theme::font(8.0f, true), 0.4f));
+    g.setFont(theme::kerned(theme::font(8.0f, true), 0.4f));
     g.drawText("QUILLMERE STUDIO", 66, 35, 300, 12, juce::Justification::centredLeft, false);
 }
 

@@ -70,13 +70,13 @@ void KnobView::setAccent(juce::Colour colour)
 juce::String KnobView::deriveLabel(int target) const
 {
     if (fixedLabel.isNotEmpty()) return fixedLabel;
-    if (pot == 0) return "PAGE";
-    if (pot == 13 || target == Controls::kCategoryTarget) return "CATEGORY";
-    if (pot == 14 || target == Controls::kPatchTarget) return "PATCH";
+    if (kPageSelectorPot.contains(pot)) return "PAGE";
+    if (kCategoryPot.contains(pot) || target == kCategoryTarget) return "CATEGORY";
+    if (kPatchPot.contains(pot) || target == kPatchTarget) return "PATCH";
     if (!isParameter(target)) return {};
     if (target >= pid::macro(0) && target < pid::macro(kNumMacros))
         return controls.macroName(target - pid::macro(0));
-    if (pot >= 1 && pot <= 8)
+    if (kPagePots.contains(pot))
     {
         const auto& pageList = pages();
         const int page = controls.currentPage();
@@ -95,16 +95,16 @@ juce::String KnobView::deriveValueText(int target) const
 {
     switch (target)
     {
-        case Controls::kPatchTarget:
+        case kPatchTarget:
             return controls.patchName();
-        case Controls::kCategoryTarget:
+        case kCategoryTarget:
         {
             const int category = controls.patchCategory();
             return (category >= 0 && category < kNumCategories)
                        ? juce::String(kCategoryNames[static_cast<size_t>(category)])
                        : juce::String();
         }
-        case Controls::kPageTarget:
+        case kPageSelectorTarget:
         {
             const auto& pageList = pages();
             const int page = controls.currentPage();
@@ -145,8 +145,7 @@ void KnobView::refresh()
     update(ghost, deriveGhost(target));
     update(label, deriveLabel(target));
     update(valueText, deriveValueText(target));
-    update(hasTarget,
-           target != Controls::kNoTarget && target >= Controls::kPatchTarget && target < kNumParams);
+    update(hasTarget, target != kNoTarget && target >= kPatchTarget && target < kNumParams);
 
     bool nowBipolar = false;
     if (isParameter(target))

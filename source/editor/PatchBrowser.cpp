@@ -1,5 +1,6 @@
 // The patch browser's behaviour: opening, listing, choosing, the save,
-// rename and delete actions, the keys and the following of the library and
+// rename and delete actions (the files themselves are the library's to
+// write, rename and remove), the keys and the following of the library and
 // the processor. Its painting is in PatchBrowserPaint.cpp.
 
 #include "editor/PatchBrowser.h"
@@ -14,7 +15,6 @@ namespace pl
 namespace
 {
 
-constexpr int kMaxNameLength = 40;
 constexpr int kFadeInMs = 160;
 constexpr int kFollowIntervalMs = 32; // about 31 refreshes a second
 constexpr double kStatusShownMs = 6000.0;
@@ -26,19 +26,6 @@ bool hasModifier(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     return mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown();
-}
-
-// Whether deleting a file moves it to a trash the user can look into. On
-// Linux the framework moves files only into an existing ~/.Trash or the
-// freedesktop trash and refuses otherwise (a server, a container); the
-// browser then deletes the file and must not claim it went to the Trash.
-bool desktopHasTrash()
-{
-#if JUCE_LINUX || JUCE_BSD
-    return juce::File("~/.Trash").isDirectory() || juce::File("~/.local/share/Trash/files").isDirectory();
-#else
-    return true;
-#endif
 }
 
 } // namespace
@@ -96,8 +83,8 @@ PatchBrowser::PatchBrowser(PumicelightProcessor& p, PatchLibrary& l)
     : processor(p), library(l), clock([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
     setupField(searchField, "Search all patches", 0);
-    setupField(nameField, "Name", kMaxNameLength);
-    setupField(renameField, "New name", kMaxNameLength);
+    setupField(nameField, "Name", kMaxPatchNameLength);
+    setupField(renameField, "New name", kMaxPatchNameLength);
     renameField.setVisible(false);
 
     viewport.setViewedComponent(&grid, false);
@@ -414,27 +401,9 @@ void PatchBrowser::doRename()
         return;
     }
 
-    // The card must still be the library's patch, and its file still there:
-    // renaming writes the file in place, which must not bring back a file
-    // that was moved or deleted behind the browser's back.
-    Patch patch;
-    bool found = false;
-    {
-        const juce::ScopedLock lock(library.getLock());
-        if (library.name(kUserCategory, card.index) == card.name)
-        {
-            patch = library.copy(kUserCategory, card.index);
-            found = true;
-        }
-    }
-    const juce::File file(patch.userFile);
-    int index = -1;
-    if (found && patch.userFile.isNotEmpty() && file.existsAsFile())
-    {
-        patch.name = newName.substring(0, kMaxNameLength);
-        index = library.saveUser(patch, file);
-    }
-    if (index < 0)
+    // The card must still be the library's patch, and its file still there.
+    const auto file = library.renameUser(card.index, card.name, newName.substring(0, kMaxPatchNameLength));
+    if (file == juce::File())
     {
         setStatus("Could not rename.", true);
         showSelected();
@@ -448,7 +417,7 @@ void PatchBrowser::doRename()
     for (int r = 0; r < (int)entries.size() && selected < 0; ++r)
         if (entries[(size_t)r].category == kUserCategory && entries[(size_t)r].index == k) selected = r;
     showSelected();
-    setStatus("Renamed to " + q + newName.substring(0, kMaxNameLength) + q + ".", false);
+    setStatus("Renamed to " + q + newName.substring(0, kMaxPatchNameLength) + q + ".", false);
 }
 
 void PatchBrowser::doDelete()
@@ -460,41 +429,30 @@ void PatchBrowser::doDelete()
     {
         confirmDelete = true;
         showSelected();
-        setStatus(desktopHasTrash() ? "Press again to move it to the Trash." : "Press again to delete it.",
+        setStatus(PatchLibrary::hasTrash() ? "Press again to move it to the Trash."
+                                           : "Press again to delete it.",
                   false);
         return;
     }
     confirmDelete = false;
 
-    juce::String path;
-    {
-        const juce::ScopedLock lock(library.getLock());
-        if (library.name(kUserCategory, card.index) == card.name)
-            path = library.copy(kUserCategory, card.index).userFile;
-    }
-
     // A file already gone is a failure here, not a success: the user would
     // otherwise be told it went to the Trash when nothing was moved.
-    const juce::File file(path);
-    bool trashed = false, deleted = false;
-    if (path.isNotEmpty() && file.existsAsFile())
-    {
-        trashed = file.moveToTrash() && !file.exists();
-        if (!trashed) deleted = file.deleteFile();
-    }
-    if (!trashed && !deleted)
+    const auto removal = library.removeUser(card.index, card.name);
+    if (removal == PatchLibrary::Removal::failed)
     {
         setStatus("Could not delete.", true);
         showSelected();
         return;
     }
 
-    library.rescanUser();
     processor.refreshCurrentFromLibrary();
     rebuild();
     selected = std::min(selected, (int)entries.size() - 1);
     showSelected();
-    setStatus(q + card.name + q + (trashed ? " moved to the Trash." : " deleted."), false);
+    setStatus(q + card.name + q +
+                  (removal == PatchLibrary::Removal::trashed ? " moved to the Trash." : " deleted."),
+              false);
 }
 
 void PatchBrowser::showFolderAction()

@@ -17,35 +17,11 @@ namespace pl
 namespace
 {
 
-// The controller's button numbers.
-enum Button : int
-{
-    kSection0 = 2,
-    kHold = 11,
-    kOnOff = 12,
-    kPage = 13,
-    kVoice = 14,
-    kGlide = 15,
-    kMenu = 16,
-    kBack = 17,
-    kFltEnv = 18,
-    kArp = 19,
-    kSave = 20,
-    kErupt = 21,
-    kMutate = 22,
-    kCompare = 23,
-    kUndo = 24
-};
+using namespace button; // the controller's button numbers
 
 constexpr int kMotionSection = 6;
 constexpr int kModSection = 5;
 constexpr float kFaceplateY = 270.0f;
-
-juce::Font kerned(juce::Font font, float kerning)
-{
-    font.setExtraKerningFactor(kerning);
-    return font;
-}
 
 double nowMs()
 {
@@ -81,16 +57,16 @@ juce::Point<int> PumicelightEditor::displayPosition(int d)
 
 juce::Rectangle<int> PumicelightEditor::knobBounds(int pot)
 {
-    if (pot == 0) return {32, 408, 172, 86};
-    if (pot >= 1 && pot <= 12)
+    if (kPageSelectorPot.contains(pot)) return {32, 408, 172, 86};
+    if (kPagePots.contains(pot) || kBankPots.contains(pot))
     {
         const auto d = displayPosition(pot);
         return {d.x, d.y + 56, 172, 86};
     }
-    if (pot == 13) return {546, 665, 46, 44};
-    if (pot == 14) return {546, 717, 46, 44};
-    if (pot >= 15 && pot <= 19) return {616 + 76 * (pot - 15), 662, 72, 78};
-    return {124 + 128 * (pot - 20), 806, 124, 92};
+    if (kCategoryPot.contains(pot)) return {546, 665, 46, 44};
+    if (kPatchPot.contains(pot)) return {546, 717, 46, 44};
+    if (kMixerPots.contains(pot)) return {616 + 76 * kMixerPots.indexOf(pot), 662, 72, 78};
+    return {124 + 128 * kMacroPots.indexOf(pot), 806, 124, 92};
 }
 
 //==============================================================================
@@ -126,15 +102,15 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
     contextPlace.addAndMakeVisible(contextView);
     springView.onCaptionClick = [this] { editor.openBrowser(false); };
 
-    for (int d = 0; d < 16; ++d)
+    for (int d = 0; d < kNumDisplays; ++d)
     {
         displays[(size_t)d] = std::make_unique<OledView>(replica, d);
         auto& view = *displays[(size_t)d];
         view.setTopLeftPosition(displayPosition(d));
         addAndMakeVisible(view);
     }
-    displays[13]->onClick = [this] { editor.openBrowser(false); };
-    displays[14]->onClick = [this] { editor.openBrowser(false); };
+    displays[(size_t)kCategoryPot.first]->onClick = [this] { editor.openBrowser(false); };
+    displays[(size_t)kPatchPot.first]->onClick = [this] { editor.openBrowser(false); };
     displays[0]->onWheel = [this](float delta)
     {
         if (delta == 0.0f) return;
@@ -142,29 +118,28 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
         surface.selectPage(surface.getPage() + (delta > 0.0f ? -1 : 1));
     };
 
-    static const char* const mixerLabels[] = {"OSC A", "OSC B", "SUB", "STEAM", "SPRING"};
     static const int mixerSections[] = {0, 1, kModSection, 2, 3};
-    for (int pot = 0; pot < 30; ++pot)
+    for (int pot = 0; pot < kNumPots; ++pot)
     {
         int size = 54;
         bool text = true;
-        if (pot == 0)
+        if (kPageSelectorPot.contains(pot))
             size = 58;
-        else if (pot == 13 || pot == 14)
+        else if (kCategoryPot.contains(pot) || kPatchPot.contains(pot))
             size = 40, text = false;
-        else if (pot >= 15 && pot <= 19)
+        else if (kMixerPots.contains(pot))
             size = 46;
-        else if (pot >= 20)
+        else if (kMacroPots.contains(pot))
             size = 50;
         knobs[(size_t)pot] = std::make_unique<KnobView>(replica, pot, size, text);
         auto& knob = *knobs[(size_t)pot];
-        if (pot >= 15 && pot <= 19)
+        if (kMixerPots.contains(pot))
         {
-            knob.setFixedLabel(mixerLabels[pot - 15]);
-            knob.setAccent(theme::section(mixerSections[pot - 15]));
+            knob.setFixedLabel(kMixerNames[(size_t)kMixerPots.indexOf(pot)]);
+            knob.setAccent(theme::section(mixerSections[kMixerPots.indexOf(pot)]));
         }
-        else if (pot >= 20)
-            knob.setAccent(theme::prism(0.08f + 0.84f * (float)(pot - 20) / 9.0f));
+        else if (kMacroPots.contains(pot))
+            knob.setAccent(theme::prism(0.08f + 0.84f * (float)kMacroPots.indexOf(pot) / 9.0f));
         knob.setBounds(knobBounds(pot));
         addAndMakeVisible(knob);
     }
@@ -178,8 +153,8 @@ PumicelightEditor::Content::Content(PumicelightProcessor& p, PumicelightEditor& 
     for (int s = 0; s < kNumSections; ++s)
     {
         auto& b = addButton(
-            kSectionNames[(size_t)s], kSection0 + s, [&surface, s] { return surface.getSection() == s; }, {},
-            sectionButtonBounds(s));
+            kSectionNames[(size_t)s], kFirstSection + s, [&surface, s] { return surface.getSection() == s; },
+            {}, sectionButtonBounds(s));
         b.setAccent(theme::section(s));
     }
     addButton("HOLD", kHold, [&display] { return display.hold.load(std::memory_order_relaxed); },
@@ -503,7 +478,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
 
     // Most repaints are of a meter or the voice strip: what lies outside
     // the area being painted is not laid out or drawn at all.
-    const auto captionFont = kerned(theme::font(10.0f, true), 0.18f);
+    const auto captionFont = theme::kerned(theme::font(10.0f, true), 0.18f);
     g.setFont(captionFont);
     auto captionAt = [&g](const juce::String& text, int x, int y, int w, juce::Colour colour)
     {
@@ -561,7 +536,7 @@ void PumicelightEditor::Content::paint(juce::Graphics& g)
     drawOut(g, {meters.getX() + 4.0f, meters.getY(), barW, meters.getHeight()}, peakL);
     drawOut(g, {meters.getRight() - 4.0f - barW, meters.getY(), barW, meters.getHeight()}, peakR);
     const bool limiting = processor.engine.display.limiterReduction.load(std::memory_order_relaxed) > 0.01f;
-    g.setFont(kerned(theme::font(7.5f, true), 0.18f));
+    g.setFont(theme::kerned(theme::font(7.5f, true), 0.18f));
     g.setColour(limiting ? theme::danger : theme::textFaint);
     g.drawText("LIMIT", kMeterArea.getX(), kMeterArea.getBottom() - 12, kMeterArea.getWidth(), 12,
                juce::Justification::centred, false);

@@ -8,6 +8,8 @@
 //
 // Every call comes from the message thread.
 
+#include "surface/ControllerLayout.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -55,14 +57,8 @@ class ReplicaControls
 public:
     virtual ~ReplicaControls() = default;
 
-    // Special pot targets (potTarget): negative values that are not parameters.
-    static constexpr int kNoTarget = -1;
-    static constexpr int kPageTarget = -2;
-    static constexpr int kCategoryTarget = -3;
-    static constexpr int kPatchTarget = -4;
-
     // Surface state.
-    virtual int potTarget(int pot) const = 0;   // a parameter index, or one of the special targets
+    virtual int potTarget(int pot) const = 0;   // a parameter index, or a special target (ControllerLayout.h)
     virtual float potNorm(int pot) const = 0;   // the position the pot's value corresponds to, 0-1
     virtual int potPosition(int pot) const = 0; // the physical pot's last position 0-127, -1 unknown
     virtual int takeoverMode() const = 0;       // 0 JUMP, 1 SCALE, 2 PICKUP

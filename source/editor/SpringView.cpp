@@ -34,11 +34,6 @@ juce::Image disc(float radius, juce::Colour colour)
     return image;
 }
 
-juce::Font kerned(juce::Font font, float kerning)
-{
-    font.setExtraKerningFactor(kerning);
-    return font;
-}
 } // namespace
 
 SpringView::SpringView(PumicelightProcessor& p) : processor(p)
@@ -456,7 +451,7 @@ void SpringView::paintCaption(juce::Graphics& g) const
     const float x = (float)kCaptionX + 8.0f;
     const float y = (float)kCaptionY + 10.0f;
 
-    const auto titleFont = kerned(theme::font(11.0f, true), 0.18f);
+    const auto titleFont = theme::kerned(theme::font(11.0f, true), 0.18f);
     g.setFont(titleFont);
     g.setColour(theme::section(section).withAlpha((juce::uint8)0xe6).withMultipliedAlpha(alpha));
     g.drawSingleLineText(category + "   " + position, (int)x, (int)(y + 11.0f));

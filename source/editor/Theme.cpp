@@ -116,4 +116,10 @@ juce::Font light(float height)
     return embedded(embeddedFaces().thin, height);
 }
 
+juce::Font kerned(juce::Font font, float kerning)
+{
+    font.setExtraKerningFactor(kerning);
+    return font;
+}
+
 } // namespace pl::theme

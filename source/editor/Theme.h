@@ -69,6 +69,9 @@ juce::Font font(float height, bool bold);
 // ExtraLight.
 juce::Font light(float height);
 
+// `font` with extra space between its letters (a share of the height).
+juce::Font kerned(juce::Font font, float kerning);
+
 // True when the fonts above come from the system's "Avenir Next".
 bool usesSystemFamily();
 

@@ -41,7 +41,6 @@ class OledView : public juce::Component
 {
 public:
     static constexpr int kBezel = 6;
-    static constexpr int kMainDisplay = 15;
     static constexpr int kBlueFromRow = 16;
     static constexpr int kWidth = 128;
     static inline const juce::Colour kGridColour{0xff1c1608};   // the unlit pixels

@@ -118,18 +118,17 @@ B& B::steam(float level, float color, float tone, float focus, float keyTrack, f
     return set(pid::st_width, width);
 }
 
-B& B::spring(int model, float mix, float decay, float tone, float structure, float position, float tune,
-             float width)
+B& B::spring(const SpringSettings& s)
 {
     set(pid::sp_on, 1.0f);
-    set(pid::sp_model, (float)model);
-    set(pid::sp_mix, mix);
-    set(pid::sp_decay, decay);
-    set(pid::sp_tone, tone);
-    set(pid::sp_struct, structure);
-    set(pid::sp_pos, position);
-    set(pid::sp_tune, tune);
-    return set(pid::sp_width, width);
+    set(pid::sp_model, (float)s.model);
+    set(pid::sp_tune, s.tune);
+    set(pid::sp_decay, s.decay);
+    set(pid::sp_tone, s.tone);
+    set(pid::sp_struct, s.structure);
+    set(pid::sp_pos, s.position);
+    set(pid::sp_width, s.width);
+    return set(pid::sp_mix, s.mix);
 }
 
 B& B::geyser(int trigger, float interval, float burst, float shape, float turbulence, float irregularity)

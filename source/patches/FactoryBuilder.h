@@ -12,6 +12,20 @@
 namespace pl::factory
 {
 
+// The Spring resonator's settings, named and in the parameter table's order,
+// so that a recipe reads as the SPRING page does.
+struct SpringSettings
+{
+    int model = 0;
+    float tune = 0.0f;
+    float decay = 0.0f;
+    float tone = 0.0f;
+    float structure = 0.0f;
+    float position = 0.0f;
+    float width = 0.0f;
+    float mix = 0.0f;
+};
+
 struct B
 {
     Patch patch = Patch::init();
@@ -36,8 +50,7 @@ struct B
     B& mod(int source, int destination, float amount);
     B& steam(float level, float color, float tone, float focus, float keyTrack, float crackle, float bubbles,
              float bubblePitch, float width);
-    B& spring(int model, float mix, float decay, float tone, float structure, float position, float tune,
-              float width);
+    B& spring(const SpringSettings& settings);
     B& geyser(int trigger, float interval, float burst, float shape, float turbulence, float irregularity);
     B& drive(int type, float amount, float mix, float tone);
     B& chorus(int type, float rate, float depth, float mix, float feedback);

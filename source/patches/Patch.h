@@ -12,6 +12,10 @@
 namespace pl
 {
 
+// The longest name a patch keeps, in characters: longer names are cut when
+// a patch is read, saved or renamed, and the name fields take no more.
+inline constexpr int kMaxPatchNameLength = 40;
+
 struct Patch
 {
     juce::String name{"INIT"};

@@ -13,7 +13,6 @@ namespace pl
 namespace
 {
 
-constexpr int kMaxNameLength = 40;
 constexpr int kMaxMacroLabelLength = 10;
 
 juce::String categoryNameFor(int category)
@@ -52,7 +51,7 @@ bool patchFromXml(const juce::XmlElement& root, Patch& out)
 
     auto patch = Patch::init();
     patch.name = root.hasAttribute("name") ? root.getStringAttribute("name") : juce::String("Untitled");
-    patch.name = patch.name.substring(0, kMaxNameLength);
+    patch.name = patch.name.substring(0, kMaxPatchNameLength);
     patch.category = categoryFromName(root.getStringAttribute("category"));
 
     const auto& table = params();

@@ -265,4 +265,49 @@ int PatchLibrary::saveUser(const Patch& patch, const juce::File& target)
     return userIndexOfFile(file);
 }
 
+juce::File PatchLibrary::renameUser(int index, const juce::String& expectedName, const juce::String& newName)
+{
+    Patch patch;
+    bool found = false;
+    {
+        const juce::ScopedLock scoped(lock);
+        if (name(kUserCategory, index) == expectedName)
+        {
+            patch = copy(kUserCategory, index);
+            found = true;
+        }
+    }
+    const juce::File file(patch.userFile);
+    if (!found || patch.userFile.isEmpty() || !file.existsAsFile()) return {};
+    patch.name = newName;
+    return saveUser(patch, file) >= 0 ? file : juce::File();
+}
+
+PatchLibrary::Removal PatchLibrary::removeUser(int index, const juce::String& expectedName)
+{
+    juce::String path;
+    {
+        const juce::ScopedLock scoped(lock);
+        if (name(kUserCategory, index) == expectedName) path = copy(kUserCategory, index).userFile;
+    }
+    const juce::File file(path);
+    if (path.isEmpty() || !file.existsAsFile()) return Removal::failed;
+    auto removal = Removal::failed;
+    if (file.moveToTrash() && !file.exists())
+        removal = Removal::trashed;
+    else if (file.deleteFile())
+        removal = Removal::deleted;
+    if (removal != Removal::failed) rescanUser();
+    return removal;
+}
+
+bool PatchLibrary::hasTrash()
+{
+#if JUCE_LINUX || JUCE_BSD
+    return juce::File("~/.Trash").isDirectory() || juce::File("~/.local/share/Trash/files").isDirectory();
+#else
+    return true;
+#endif
+}
+
 } // namespace pl

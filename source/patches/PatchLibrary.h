@@ -110,6 +110,33 @@ public:
     // file, as for an empty target.
     int saveUser(const Patch& patch, const juce::File& target);
 
+    // Renames the user patch at `index` to `newName`, provided the list still
+    // calls it `expectedName` (the caller's view may be older than the list)
+    // and its file is still there: renaming rewrites the file in place, which
+    // must not bring back a file that was moved or deleted behind the
+    // caller's back. Returns the renamed file, or no file when nothing was
+    // renamed (the file is then left as it was).
+    juce::File renameUser(int index, const juce::String& expectedName, const juce::String& newName);
+
+    // How removeUser went.
+    enum class Removal
+    {
+        failed,
+        trashed,
+        deleted
+    };
+    // Moves the user patch at `index` to the desktop's trash, or deletes it
+    // where there is no trash, provided the list still calls it
+    // `expectedName` and its file is still there (a file already gone is a
+    // failure: nothing was moved), then rescans the user list.
+    Removal removeUser(int index, const juce::String& expectedName);
+
+    // Whether removeUser moves files to a trash the user can look into. On
+    // Linux the framework moves files only into an existing ~/.Trash or the
+    // freedesktop trash and refuses otherwise (a server, a container), and
+    // removeUser then deletes the file.
+    static bool hasTrash();
+
     // The factory bank in bank order, and for one factory category the bank
     // positions of its patches. Both are fixed after construction.
     const std::vector<Patch>& factoryPatches() const noexcept { return factory; }

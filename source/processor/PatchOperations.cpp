@@ -15,7 +15,6 @@ namespace pl
 namespace
 {
 
-constexpr int kMaxNameLength = 40;
 constexpr int kMaxStepAttempts = 600;
 constexpr float kUnchanged = 0.0000001f;
 constexpr juce::int64 kLeftEditsNoticeMs = 4000;
@@ -257,7 +256,7 @@ bool PumicelightProcessor::saveCurrentAsUser(const juce::String& name, bool over
     patch.values = currentValues();
 
     const auto trimmed = name.trim();
-    patch.name = trimmed.isNotEmpty() ? trimmed.substring(0, kMaxNameLength) : juce::String("Untitled");
+    patch.name = trimmed.isNotEmpty() ? trimmed.substring(0, kMaxPatchNameLength) : juce::String("Untitled");
 
     // Overwrite only a file that really is one of the library's user patches:
     // the path may have come from a host's saved project, written by anyone.

@@ -1,11 +1,11 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "patches/Patch.h"
-#include "processor/ControllerMessages.h"
 #include "processor/DeviceMidi.h"
+#include "processor/ProcessorSurfaceHost.h"
 #include "processor/Settings.h"
 #include "surface/ControllerLink.h"
+#include "surface/ControllerMessages.h"
 #include "surface/Surface.h"
 
 #include <cmath>
@@ -56,7 +56,8 @@ PumicelightProcessor::PumicelightProcessor(PatchLibrary& patchLibrary, SurfaceSe
     // settles at once who owns the controller) before its thread starts, so
     // its first frame may already go to the device.
     auto link = surfaceSetup.link != nullptr ? std::move(surfaceSetup.link) : ControllerLink::get();
-    surface = std::make_unique<Surface>(*this, link, std::move(surfaceSetup.clock));
+    surfaceHost = std::make_unique<ProcessorSurfaceHost>(*this);
+    surface = std::make_unique<Surface>(*surfaceHost, link, std::move(surfaceSetup.clock));
     link->addClient(*surface);
     if (surfaceSetup.startThread) surface->startThread(juce::Thread::Priority::low);
 
@@ -301,11 +302,6 @@ PumicelightProcessor::Current PumicelightProcessor::current() const
 {
     const std::lock_guard<std::recursive_mutex> lock(currentLock);
     return currentPatch;
-}
-
-juce::AudioProcessorEditor* PumicelightProcessor::createEditor()
-{
-    return new PumicelightEditor(*this);
 }
 
 } // namespace pl

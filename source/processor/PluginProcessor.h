@@ -25,6 +25,7 @@ namespace pl
 
 class ControllerLink;
 class Surface;
+class SurfaceHost;
 
 // How a processor's controller surface is set up. The program's: the
 // process's controller link and the system clock, thread running. Tests and
@@ -121,7 +122,7 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
+    juce::AudioProcessorEditor* createEditor() override; // editor/CreateEditor.cpp
 
     // Programs are the factory patches, by bank position. Like the state
     // calls below, a host may call these on any of its threads.
@@ -203,6 +204,7 @@ private:
     std::atomic<float> cpuLoad{0.0f};
     VoiceGovernor governor;
     std::function<juce::int64()> clock;
+    std::unique_ptr<SurfaceHost> surfaceHost; // what the surface sees of this processor
     std::unique_ptr<Surface> surface;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PumicelightProcessor)

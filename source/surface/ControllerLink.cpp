@@ -1,6 +1,6 @@
 #include "surface/ControllerLink.h"
 
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 #include "surface/ControllerProtocol.h"
 #include "surface/OwnerFile.h"
 #include "surface/SystemMidiPorts.h"

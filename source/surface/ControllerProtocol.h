@@ -2,9 +2,10 @@
 
 // What the program sends to the Quorvane Controller: display rows and the
 // heartbeat, as system-exclusive messages that start with the controller's
-// id (processor/ControllerMessages.h holds the id and what the device sends).
+// id (surface/ControllerMessages.h holds the id and what the device sends).
 
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerLayout.h"
+#include "surface/ControllerMessages.h"
 
 #include <cstdint>
 
@@ -14,10 +15,8 @@ namespace pl
 inline constexpr std::uint8_t kDisplayRowCommand = 0x01;
 inline constexpr std::uint8_t kHeartbeatCommand = 0x02;
 
-// Displays 0-14 are 128 x 32 (four pages of eight rows); display 15, the main
-// one, is 128 x 64 (eight pages).
-inline constexpr int kDisplayCount = 16;
-inline constexpr int kMainDisplay = 15;
+// Displays 0-14 are 128 x 32 (four pages of eight rows); the main display
+// (ControllerLayout.h) is 128 x 64 (eight pages).
 inline constexpr int kRowBytes = 128;
 
 // A row travels in groups of seven bytes, each group led by a byte that
@@ -34,7 +33,7 @@ constexpr int pagesOfDisplay(int display) noexcept
 
 constexpr bool isValidRow(int display, int page) noexcept
 {
-    return display >= 0 && display < kDisplayCount && page >= 0 && page < pagesOfDisplay(display);
+    return display >= 0 && display < kNumDisplays && page >= 0 && page < pagesOfDisplay(display);
 }
 
 // Packs the 128 bytes of one page into the 147 7-bit bytes the device takes.

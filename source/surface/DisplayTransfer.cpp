@@ -25,7 +25,7 @@ void DisplayTransfer::refreshRow(int position, int& display, int& page) noexcept
     }
     else
     {
-        display = kDisplays - 1;
+        display = kNumDisplays - 1;
         page = position - 60;
     }
 }
@@ -88,8 +88,8 @@ void DisplayTransfer::pass(const Situation& s, const Frames& frames, Output& out
     // turn from where the last pass stopped.
     const int potDisplay =
         s.lastPot >= 0 && s.now - s.lastPotTime < kPotFirstMs ? displayOfPot(s.lastPot) : -1;
-    std::array<int, kDisplays> order{};
-    std::array<bool, kDisplays> taken{};
+    std::array<int, kNumDisplays> order{};
+    std::array<bool, kNumDisplays> taken{};
     int count = 0, firstPart = 0;
     const auto add = [&](int display)
     {
@@ -98,11 +98,11 @@ void DisplayTransfer::pass(const Situation& s, const Frames& frames, Output& out
         order[(size_t)count++] = display;
     };
     if (potDisplay >= 0 && priorityStreak <= kMaxPotStreak) add(potDisplay);
-    if (s.mainFirst) add(kDisplays - 1);
+    if (s.mainFirst) add(kNumDisplays - 1);
     add(0);
     firstPart = count;
-    for (int k = 0; k < kDisplays; ++k)
-        add((roundRobinStart + k) % kDisplays);
+    for (int k = 0; k < kNumDisplays; ++k)
+        add((roundRobinStart + k) % kNumDisplays);
 
     for (int k = 0; k < count && budget > 0; ++k)
     {
@@ -112,7 +112,7 @@ void DisplayTransfer::pass(const Situation& s, const Frames& frames, Output& out
         if (sent == 0) continue;
         const bool fromFirstPart = k < firstPart;
         priorityStreak = display == potDisplay && fromFirstPart ? priorityStreak + 1 : 0;
-        if (!fromFirstPart) roundRobinStart = (display + 1) % kDisplays;
+        if (!fromFirstPart) roundRobinStart = (display + 1) % kNumDisplays;
     }
 
     slowRefresh(s.now, output);

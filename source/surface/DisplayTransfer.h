@@ -10,6 +10,8 @@
 // Everything but requestResync() and rowsSent() belongs to the one thread
 // that runs passes (the surface thread).
 
+#include "surface/ControllerLayout.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,7 +22,6 @@ namespace pl
 class DisplayTransfer
 {
 public:
-    static constexpr int kDisplays = 16;
     static constexpr int kMaxPages = 8;
     static constexpr int kRowBytes = 128;
     static constexpr int kFrameBytes = kMaxPages * kRowBytes; // the main display's frame; others use half
@@ -67,11 +68,14 @@ public:
 
     // frames[d] holds display d's pages, 128 bytes each (8 pages for display
     // 15, 4 for the others).
-    using Frames = std::array<const std::uint8_t*, kDisplays>;
+    using Frames = std::array<const std::uint8_t*, kNumDisplays>;
 
-    static constexpr int pagesOf(int display) noexcept { return display == kDisplays - 1 ? 8 : 4; }
+    static constexpr int pagesOf(int display) noexcept { return display == kNumDisplays - 1 ? 8 : 4; }
     // The display a pot shows on: its own for pots 0-14, the main one above.
-    static constexpr int displayOfPot(int pot) noexcept { return pot > kDisplays - 1 ? kDisplays - 1 : pot; }
+    static constexpr int displayOfPot(int pot) noexcept
+    {
+        return pot > kNumDisplays - 1 ? kNumDisplays - 1 : pot;
+    }
     // The row a slow-refresh position stands for.
     static void refreshRow(int position, int& display, int& page) noexcept;
 
@@ -97,8 +101,8 @@ private:
     std::atomic<bool> resync{true};
     std::atomic<int> sentCount{0};
     std::uint64_t lastGeneration = 0;
-    std::array<std::array<std::uint8_t, kFrameBytes>, kDisplays> lastSent{};
-    std::array<std::array<bool, kMaxPages>, kDisplays> valid{};
+    std::array<std::array<std::uint8_t, kFrameBytes>, kNumDisplays> lastSent{};
+    std::array<std::array<bool, kMaxPages>, kNumDisplays> valid{};
     double heartbeatTime = 0.0;
     std::int64_t budget = 0;     // ticks of credit
     std::int64_t budgetTime = 0; // ticks

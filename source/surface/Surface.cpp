@@ -3,9 +3,8 @@
 #include "dsp/oscillators/WavetableBank.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
-#include "processor/ControllerMessages.h"
-#include "processor/PluginProcessor.h"
-#include "processor/Settings.h"
+#include "surface/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 #include "surface/SurfaceScreens.h"
 
 #include <juce_events/juce_events.h>
@@ -22,72 +21,30 @@ constexpr int kWaveLevel = 4; // 256 samples a frame: enough for a 48-pixel pict
 constexpr float kPhaseStep = 0.4f;
 constexpr float kPhaseWrap = 1000.0f;
 
-int readTakeoverSetting()
-{
-    const int mode = Settings::get().getString("takeover", "1").getIntValue();
-    return juce::jlimit(kTakeoverJump, kTakeoverPickup, mode);
-}
-
 } // namespace
-
-// The link, as the transfer sees it.
-class Surface::LinkOutput : public DisplayTransfer::Output
-{
-public:
-    explicit LinkOutput(ControllerLink& link) : link(link) {}
-
-    void sendRow(int display, int page, const std::uint8_t* row) override
-    {
-        link.sendRow(display, page, row);
-    }
-
-    void sendHeartbeat() override
-    {
-        const std::uint8_t message[] = {kControllerSysExId[0], kControllerSysExId[1], kControllerSysExId[2],
-                                        kHeartbeatCommand};
-        link.send(message, (int)sizeof(message));
-    }
-
-private:
-    ControllerLink& link;
-};
 
 double Surface::systemClock()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-void Surface::PotRecord::reset() noexcept
-{
-    position = -1;
-    boundParam = -99;
-    engaged = false;
-    lastSent = -1.0f;
-    scaleRef = -1.0f;
-}
-
-Surface::Surface(PumicelightProcessor& owner, std::shared_ptr<ControllerLink> controllerLink,
-                 Clock surfaceClock)
-    : juce::Thread("Pumicelight surface"), processor(owner), link(std::move(controllerLink)),
-      clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock))
+Surface::Surface(SurfaceHost& owner, std::shared_ptr<ControllerLink> controllerLink, Clock surfaceClock)
+    : host(owner), link(std::move(controllerLink)),
+      clock(surfaceClock ? std::move(surfaceClock) : Clock(systemClock)),
+      potTakeover(owner, owner.storedTakeover())
 {
     jassert(link != nullptr);
-    for (auto& pot : pots)
-        pot.reset();
     for (int s = 0; s < (int)lastPageOfSection.size(); ++s)
         lastPageOfSection[(size_t)s] = firstPageOfSection(s);
-    takeover = readTakeoverSetting();
-    for (int d = 0; d < kNumDisplays; ++d)
-        canvases[(size_t)d] = std::make_unique<OledCanvas>(d == kMainDisplay ? 64 : 32);
 }
 
 Surface::~Surface()
 {
     // Posted work finds the flag cleared and does nothing from here on.
     alive->store(false);
-    signalThreadShouldExit();
+    screenThread.signalThreadShouldExit();
     notify();
-    stopThread(kStopTimeoutMs);
+    screenThread.stopThread(kStopTimeoutMs);
     // Only now: until the thread has stopped it may still be sending.
     link->removeClient(*this);
 }
@@ -102,7 +59,7 @@ bool Surface::isControllerMessage(const juce::MidiMessage& message)
 void Surface::controllerOwnershipChanged(bool isOwned)
 {
     owned = isOwned;
-    transfer.requestResync();
+    screenThread.requestResync();
     notify();
 }
 
@@ -188,26 +145,26 @@ void Surface::notePotMoved(int pot, double timeMs) noexcept
 
 int Surface::potTarget(int pot) const
 {
-    if (pot == 0) return kPageSelectorTarget;
-    if (pot >= 1 && pot <= 8) return pages()[(size_t)currentPage.load()].pots[pot - 1];
-    if (pot >= 9 && pot <= 12) return kFeParams[(size_t)bank.load()][(size_t)(pot - 9)];
-    if (pot == 13) return kCategoryTarget;
-    if (pot == 14) return kPatchTarget;
-    if (pot >= 15 && pot <= 19) return kMixerParams[(size_t)(pot - 15)];
-    if (pot >= 20 && pot <= 29) return kFirstMacroParam + pot - 20;
-    return -1;
+    if (kPageSelectorPot.contains(pot)) return kPageSelectorTarget;
+    if (kPagePots.contains(pot)) return pages()[(size_t)currentPage.load()].pots[kPagePots.indexOf(pot)];
+    if (kBankPots.contains(pot)) return kFeParams[(size_t)bank.load()][(size_t)kBankPots.indexOf(pot)];
+    if (kCategoryPot.contains(pot)) return kCategoryTarget;
+    if (kPatchPot.contains(pot)) return kPatchTarget;
+    if (kMixerPots.contains(pot)) return kMixerParams[(size_t)kMixerPots.indexOf(pot)];
+    if (kMacroPots.contains(pot)) return kFirstMacroParam + kMacroPots.indexOf(pot);
+    return kNoTarget;
 }
 
 float Surface::potNorm(int pot) const
 {
     const int target = potTarget(pot);
-    if (target >= 0) return toNormalised(params()[(size_t)target], processor.getValue(target));
+    if (target >= 0) return toNormalised(params()[(size_t)target], host.value(target));
     if (target == kPageSelectorTarget)
     {
         const int count = (int)pages().size();
         return (float)currentPage.load() / (float)(count < 3 ? 1 : count - 1);
     }
-    const auto identity = processor.current();
+    const auto identity = host.sound();
     if (target == kCategoryTarget) return (float)identity.category * 0.0625f;
     if (target == kPatchTarget)
     {
@@ -225,7 +182,7 @@ float Surface::potNorm(int pot) const
 int Surface::chooseWaitMs(double t) const
 {
     const bool recentlyUsed = t - lastActivity.load() < kActivityMs;
-    const bool sounding = processor.engine.display.activeVoices.load(std::memory_order_relaxed) > 0;
+    const bool sounding = host.engineDisplay().activeVoices.load(std::memory_order_relaxed) > 0;
     bool overlayShowing = false;
     {
         const juce::ScopedLock scoped(overlayLock);
@@ -233,16 +190,6 @@ int Surface::chooseWaitMs(double t) const
     }
     const bool busy = recentlyUsed || sounding || overlayShowing || mode.load() != kModeHome;
     return busy ? kBusyWaitMs : kIdleWaitMs;
-}
-
-void Surface::run()
-{
-    while (!threadShouldExit())
-    {
-        wait(chooseWaitMs(now()));
-        if (threadShouldExit()) break;
-        step(now());
-    }
 }
 
 void Surface::loadPendingPreview(double t)
@@ -255,7 +202,7 @@ void Surface::loadPendingPreview(double t)
     const int category = browseCategory.load();
     const int index = browseIndex.exchange(-1);
     if (index < 0 || patchCount(category) < 1) return;
-    auto& target = processor;
+    auto& target = host;
     post([&target, category, index] { target.loadPatch(category, index); });
 }
 
@@ -263,7 +210,7 @@ void Surface::copyMeters(double t)
 {
     if (t - metersTime < kMetersMs) return;
     metersTime = t;
-    const auto& display = processor.engine.display;
+    const auto& display = host.engineDisplay();
     constexpr auto relaxed = std::memory_order_relaxed;
     for (size_t k = 0; k < voiceLevels.size(); ++k)
         voiceLevels[k] = display.voiceAmp[k].load(relaxed);
@@ -284,47 +231,17 @@ void Surface::step(double t)
     copyMeters(t);
 
     const auto view = makeView(t);
-    for (int d = 0; d < kNumDisplays; ++d)
-        render(d, *canvases[(size_t)d], view);
-
-    publish();
+    screenThread.draw(view, *this);
+    screenThread.publish();
 
     if (!owned.load() || !link->isInputOpen() || !link->isOutputOpen()) return;
-    DisplayTransfer::Frames frames{};
-    for (int d = 0; d < kNumDisplays; ++d)
-        frames[(size_t)d] = canvases[(size_t)d]->getBuffer();
     DisplayTransfer::Situation situation;
     situation.now = t;
     situation.generation = link->getGeneration();
     situation.lastPot = lastPot.load();
     situation.lastPotTime = lastPotTime.load();
     situation.mainFirst = view.overlay.showing || view.mode != kModeHome;
-    LinkOutput output(*link);
-    transfer.pass(situation, frames, output);
-}
-
-void Surface::render(int display, OledCanvas& canvas, const SurfaceView& view)
-{
-    screens::render(display, canvas, view, *this);
-}
-
-void Surface::publish()
-{
-    {
-        const juce::SpinLock::ScopedLockType scoped(publishedLock);
-        for (int d = 0; d < kNumDisplays; ++d)
-        {
-            const auto& canvas = *canvases[(size_t)d];
-            std::memcpy(published[(size_t)d].data(), canvas.getBuffer(), canvas.getBufferSize());
-        }
-    }
-    frameCounter.fetch_add(1);
-}
-
-void Surface::copyFrames(Frames& destination) const
-{
-    const juce::SpinLock::ScopedLockType scoped(publishedLock);
-    destination = published;
+    screenThread.send(situation, *link);
 }
 
 SurfaceView Surface::makeView(double t) const
@@ -333,10 +250,10 @@ SurfaceView Surface::makeView(double t) const
     view.section = currentSection.load();
     view.page = currentPage.load();
     view.bank = bank.load();
-    view.takeover = takeover.load();
+    view.takeover = potTakeover.mode();
     view.mode = mode.load();
-    view.menuCursor = menuCursor.load();
-    view.saveOverwrite = saveOverwrite.load();
+    view.menuCursor = controls.menuCursor();
+    view.saveOverwrite = controls.saveOverwrite();
     view.browseIndex = browseIndex.load();
     view.browseCategory = browseCategory.load();
     view.categoryBrowse = categoryBrowse.load();
@@ -356,19 +273,19 @@ SurfaceView Surface::makeView(double t) const
     {
         auto& pot = view.pots[(size_t)p];
         pot.hasTarget = potTarget(p) >= 0;
-        pot.position = pots[(size_t)p].position.load();
+        pot.position = potTakeover.record(p).position.load();
         pot.norm = potNorm(p);
     }
     view.voiceLevels = voiceLevels;
     view.peak = peak;
     view.geyserOutput = geyserOutput;
     view.phase = phase;
-    view.hold = processor.engine.display.hold.load(std::memory_order_relaxed);
-    view.highQuality = processor.isHighQuality();
-    view.comparing = processor.isComparing();
-    view.edited = processor.isModified();
+    view.hold = host.engineDisplay().hold.load(std::memory_order_relaxed);
+    view.highQuality = host.isHighQuality();
+    view.comparing = host.isComparing();
+    view.edited = host.isModified();
 
-    const auto identity = processor.current();
+    const auto identity = host.sound();
     view.patch.name = identity.name;
     view.patch.category = identity.category;
     view.patch.index = identity.index;
@@ -385,17 +302,17 @@ SurfaceView Surface::makeView(double t) const
 
 float Surface::value(int param) const
 {
-    return juce::isPositiveAndBelow(param, kNumParams) ? processor.getValue(param) : 0.0f;
+    return juce::isPositiveAndBelow(param, kNumParams) ? host.value(param) : 0.0f;
 }
 
 int Surface::patchCount(int category) const
 {
-    return juce::isPositiveAndBelow(category, kNumCategories) ? processor.getLibrary().count(category) : 0;
+    return juce::isPositiveAndBelow(category, kNumCategories) ? host.patchCount(category) : 0;
 }
 
 juce::String Surface::patchName(int category, int index) const
 {
-    return processor.getLibrary().name(category, index);
+    return host.patchName(category, index);
 }
 
 const float* Surface::waveFrame(int table, int frame) const

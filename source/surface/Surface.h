@@ -2,27 +2,33 @@
 
 // The program's side of the Quorvane Controller for one processor: the
 // controller's user-interface state (page, bank, main-display mode, browsing,
-// the overlay, the pot records), a thread that draws all sixteen displays,
-// publishes the frames for the editor's replica and sends the rows that
-// changed through the controller link, and the hand-off of patch operations
-// to the message thread.
+// the overlay), what each round of its thread does, and the hand-off of
+// patch operations to the message thread. Three parts have a type and a file
+// of their own: PotTakeover (how a pot takes over a parameter it does not
+// match), SurfaceControls (the buttons, the encoder and the menu) and
+// ScreenThread (the thread, the canvases it draws, the frames it publishes
+// for the editor's replica and the rows it sends through the controller
+// link). SurfaceInput.cpp decodes the device's messages and moves the pots.
 //
 // Threads:
-// - surface thread: run() and step(); it alone draws, renders and sends;
+// - surface thread (ScreenThread): step(); it alone draws, renders and sends;
 // - MIDI input thread (through the link, under its clients lock):
 //   handleMessage and the controls it decodes to;
 // - audio thread (controller messages in the host's MIDI): queueHostMessage
 //   and handleSysEx, which only store atomics and wake the thread;
-// - message thread: construction and destruction, controllerOwnershipChanged,
-//   the editor's calls, the state restore, and everything posted;
+// - message thread: construction and destruction, startThread,
+//   controllerOwnershipChanged, the editor's calls, the state restore, and
+//   everything posted;
 // - any thread: showOverlay, notify, the published frames.
 // Fields touched by more than one thread are atomic; the overlay sits under
 // its own lock and the published frames under a spin lock.
 
 #include "surface/ControllerLink.h"
-#include "surface/DisplayTransfer.h"
-#include "surface/OledCanvas.h"
+#include "surface/PotTakeover.h"
 #include "surface/ScreenModel.h"
+#include "surface/ScreenThread.h"
+#include "surface/SurfaceControls.h"
+#include "surface/SurfaceHost.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,9 +40,7 @@
 namespace pl
 {
 
-class PumicelightProcessor;
-
-class Surface : public ControllerLink::Client, public juce::Thread, private ScreenSources
+class Surface : public ControllerLink::Client, private ScreenSources
 {
 public:
     // Milliseconds on a steady clock; the program's is the framework's
@@ -44,8 +48,8 @@ public:
     using Clock = std::function<double()>;
     static double systemClock();
 
-    static constexpr int kFrameBytes = 1024; // published frame of any display
-    using Frames = std::array<std::array<std::uint8_t, kFrameBytes>, kNumDisplays>;
+    static constexpr int kFrameBytes = ScreenThread::kFrameBytes;
+    using Frames = ScreenThread::Frames;
 
     // Waits of the loop: busy (the controller or the sound in use, an
     // overlay, a mode other than home) and idle.
@@ -62,20 +66,11 @@ public:
     static constexpr int kStopTimeoutMs = 2000;
 
     // One pot's record (the takeover bookkeeping the input side keeps).
-    struct PotRecord
-    {
-        std::atomic<int> position{-1};      // 0-127, -1 unknown
-        std::atomic<int> boundParam{-99};   // the parameter last driven, -99 none
-        std::atomic<bool> engaged{false};   // the pot drives its parameter directly
-        std::atomic<float> lastSent{-1.0f}; // normalised value right after the pot last set it
-        std::atomic<float> scaleRef{-1.0f}; // the value the pot last wrote (SCALE)
-
-        void reset() noexcept;
-    };
+    using PotRecord = PotTakeover::Record;
 
     // The surface draws and publishes at once; it sends nothing until the
     // processor registers it with the link, and its thread runs once started.
-    Surface(PumicelightProcessor& processor, std::shared_ptr<ControllerLink> link, Clock clock = {});
+    Surface(SurfaceHost& host, std::shared_ptr<ControllerLink> link, Clock clock = {});
     // Drops posted work, stops the thread (up to 2 s) and leaves the link.
     ~Surface() override;
 
@@ -97,7 +92,7 @@ public:
 
     // The controls (SurfaceInput.cpp). Device input arrives on the MIDI
     // input thread, the editor's on the message thread; both write only
-    // atomics or the overlay, set parameters through the processor and post
+    // atomics or the overlay, set parameters through the host processor and post
     // patch operations to the message thread.
     void pot(int pot, int value); // pot 0-29, value 0-127
     void encoder(int steps);      // positive: clockwise
@@ -120,19 +115,26 @@ public:
     int getSection() const noexcept { return currentSection.load(); }
     int getBank() const noexcept { return bank.load(); }
     int getLastPageOfSection(int section) const noexcept;
-    int getTakeover() const noexcept { return takeover.load(); }
+    int getTakeover() const noexcept { return potTakeover.mode(); }
     int getMode() const noexcept { return mode.load(); }
 
     // Where pot p points (a parameter, or -2 page, -3 category, -4 patch, -1
     // none) and where its target's value sits, 0-1.
     int potTarget(int pot) const;
     float potNorm(int pot) const;
-    const PotRecord& potRecord(int pot) const { return pots[(size_t)pot]; }
+    const PotRecord& potRecord(int pot) const { return potTakeover.record(pot); }
 
     // The editor's copy of the newest frames, and a counter that grows with
     // every publication.
-    void copyFrames(Frames& destination) const;
-    std::uint32_t getFrameCounter() const noexcept { return frameCounter.load(); }
+    void copyFrames(Frames& destination) const { screenThread.copyFrames(destination); }
+    std::uint32_t getFrameCounter() const noexcept { return screenThread.getFrameCounter(); }
+
+    // The surface's thread (ScreenThread), started by the processor once
+    // the surface is on the link; notify wakes it for a round at once.
+    bool startThread(juce::Thread::Priority priority) { return screenThread.startThread(priority); }
+    bool stopThread(int timeoutMs) { return screenThread.stopThread(timeoutMs); }
+    bool isThreadRunning() const { return screenThread.isThreadRunning(); }
+    void notify() const { screenThread.notify(); }
 
     double now() const { return clock(); }
     // One round of the loop without its wait: previews, browse timeout,
@@ -142,7 +144,7 @@ public:
     // How long the loop waits before the next step.
     int chooseWaitMs(double timeMs) const;
 
-    const DisplayTransfer& getTransfer() const noexcept { return transfer; }
+    const DisplayTransfer& getTransfer() const noexcept { return screenThread.getTransfer(); }
     ControllerLink& getLink() const noexcept { return *link; }
     bool isOwner() const noexcept { return owned.load(); }
 
@@ -153,25 +155,18 @@ public:
     // The input side and the tools use these to put the surface in a state.
     void setMode(int newMode, double timeMs);
     void setBrowse(int category, int index, bool fromCategoryPot, double timeMs);
+    // The patch the browsing points at, index -1 when none is pending;
+    // takeBrowseIndex also ends the browsing (it returns the index it took).
+    int getBrowseCategory() const noexcept { return browseCategory.load(); }
+    int getBrowseIndex() const noexcept { return browseIndex.load(); }
+    int takeBrowseIndex() noexcept { return browseIndex.exchange(-1); }
     void noteControllerActivity(double timeMs) noexcept { lastActivity = timeMs; }
     void notePotMoved(int pot, double timeMs) noexcept;
 
 private:
-    class LinkOutput;
-
-    void run() override;
-    void takeOver(int pot, int param, int value, double timeMs);
-    void writePot(PotRecord& record, int param, float normalised);
-    void stepSection(int section);
-    void browseBy(int steps, double timeMs);
-    void menuClick(double timeMs);
-    void buttonPressed(int number, double timeMs);
-    void buttonReleased(int number, double timeMs);
     void drainHostMessages();
     void loadPendingPreview(double timeMs);
     void copyMeters(double timeMs);
-    void render(int display, OledCanvas& canvas, const SurfaceView& view);
-    void publish();
 
     // ScreenSources
     float value(int param) const override;
@@ -179,13 +174,13 @@ private:
     juce::String patchName(int category, int index) const override;
     const float* waveFrame(int table, int frame) const override;
 
-    PumicelightProcessor& processor;
+    SurfaceHost& host;
     const std::shared_ptr<ControllerLink> link;
     const Clock clock;
     const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
-    std::array<PotRecord, kNumPots> pots;
-    std::atomic<int> currentSection{0}, currentPage{0}, bank{0}, takeover{kTakeoverScale};
+    PotTakeover potTakeover;
+    std::atomic<int> currentSection{0}, currentPage{0}, bank{0};
     std::array<std::atomic<int>, 9> lastPageOfSection{};
 
     std::atomic<double> lastActivity{-1.0e12};
@@ -196,11 +191,10 @@ private:
     std::atomic<bool> categoryBrowse{false};
     std::atomic<double> browseTime{0.0};
 
-    std::atomic<int> mode{kModeHome}, menuCursor{0}, saveOverwrite{0};
+    std::atomic<int> mode{kModeHome};
     std::atomic<double> modeTime{0.0};
 
-    // When MUTATE and UNDO went down (surface clock), -1 when not held.
-    std::atomic<double> mutatePressed{-1.0}, undoPressed{-1.0};
+    SurfaceControls controls{*this, host};
 
     // Controller messages from the host's MIDI: written by the audio thread,
     // read by the surface thread.
@@ -213,19 +207,15 @@ private:
     int overlayKind = kOverlayText, overlayIndex = -1;
     double overlayUntil = 0.0;
 
-    std::array<std::unique_ptr<OledCanvas>, kNumDisplays> canvases;
-
-    mutable juce::SpinLock publishedLock;
-    Frames published{};
-    std::atomic<std::uint32_t> frameCounter{0};
-
     std::atomic<bool> owned{false};
-    DisplayTransfer transfer;
 
     // The meters copy: the surface thread's alone.
     std::array<float, 32> voiceLevels{};
     float peak = 0.0f, geyserOutput = 0.0f, phase = 0.0f;
     double metersTime = -1.0e12;
+
+    // Last: it runs rounds on everything above until the destructor stops it.
+    ScreenThread screenThread{[this] { return chooseWaitMs(now()); }, [this] { step(now()); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Surface)
 };

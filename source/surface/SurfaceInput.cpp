@@ -1,19 +1,17 @@
-// The controller's input side: what the device's messages, the pots, the
-// encoder and the buttons do, the three ways a pot takes over a value it does
-// not match, and the editor replica's knobs. Device input runs on the MIDI
-// input thread, the replica's on the message thread, host-routed messages on
-// the surface thread (queued by the audio thread). None of it draws: it
-// stores atomics or the overlay, sets parameters through the processor and
-// posts patch operations to the message thread.
+// The controller's input side: the device's messages decoded to controls,
+// what the pots do (the takeover itself is PotTakeover's; the buttons, the
+// encoder and the menu are SurfaceControls'), and the editor replica's
+// knobs. Device input runs on the MIDI input thread, the replica's on the
+// message thread, host-routed messages on the surface thread (queued by the
+// audio thread). None of it draws: it stores atomics or the overlay, sets
+// parameters through the host processor and posts patch operations to the
+// message thread.
 
 #include "surface/Surface.h"
 
-#include "params/Choices.h"
 #include "params/Pages.h"
 #include "patches/Categories.h"
-#include "processor/ControllerMessages.h"
-#include "processor/PluginProcessor.h"
-#include "processor/Settings.h"
+#include "surface/ControllerMessages.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,39 +20,6 @@
 
 namespace pl
 {
-namespace
-{
-
-// A pot's value counts as changed elsewhere (editor, automation, a patch
-// load) when it moved this far from what the pot last wrote.
-constexpr float kMovedElsewhere = 2.0f / 127.0f;
-// Close enough for a pot to pick a value up.
-constexpr float kPickupTolerance = 1.5f / 127.0f;
-// Once a scaled value has overtaken the pot, only a near-exact meeting engages.
-constexpr float kOvertakenTolerance = 0.0001f;
-// MUTATE and UNDO held this long do the bigger thing.
-constexpr double kLongPressMs = 600.0;
-constexpr float kSmallMutation = 0.12f;
-constexpr float kBigMutation = 0.35f;
-constexpr float kRandomize = 0.6f;
-// The encoder skips at most this many empty places looking for a patch.
-constexpr int kMaxSkips = 33;
-
-constexpr int kButtonHold = 11, kButtonOnOff = 12, kButtonPage = 13, kButtonVoice = 14, kButtonGlide = 15,
-              kButtonMenu = 16, kButtonBack = 17, kButtonBank = 18, kButtonArp = 19, kButtonSave = 20,
-              kButtonErupt = 21, kButtonMutate = 22, kButtonCompare = 23, kButtonUndo = 24;
-constexpr int kFirstSectionButton = 2;
-constexpr int kMenuSave = 0, kMenuInit = 1, kMenuRandomize = 2, kMenuPanic = 3, kMenuQuality = 4,
-              kMenuTakeover = 5, kMenuAbout = 6;
-
-juce::String choiceName(int param, float value)
-{
-    const auto& choices = params()[(size_t)param].choices;
-    const int k = juce::jlimit(0, std::max(0, choices.size() - 1), (int)std::lround(value));
-    return choices[k];
-}
-
-} // namespace
 
 // ---- Messages ---------------------------------------------------------------
 
@@ -75,7 +40,7 @@ void Surface::handleMessage(const juce::MidiMessage& message)
     {
         if (value > 63) encoderClick();
     }
-    else if (number >= kFirstPotController && number < kFirstPotController + kPotCount)
+    else if (number >= kFirstPotController && number < kFirstPotController + kNumPots)
         pot(number - kFirstPotController, value);
     else if (number >= kFirstButtonController && number <= kLastButtonController)
         button(number, value > 63);
@@ -90,14 +55,14 @@ void Surface::handleSysEx(const std::uint8_t* data, int size)
     const auto command = data[3];
     // The device lost its screens (it restarted, or it was plugged into
     // another port): everything goes again.
-    if (command == kRedrawRequestCommand) transfer.requestResync();
+    if (command == kRedrawRequestCommand) screenThread.requestResync();
     // Where the pots stand (the device reports them when it starts): the
     // takeover needs to know, but nothing changes value until a pot moves.
     if (command == kPotPositionsCommand)
     {
         const int count = std::min(size - kControllerSysExHeaderSize, kNumPots);
         for (int p = 0; p < count; ++p)
-            pots[(size_t)p].position = data[kControllerSysExHeaderSize + p] & 0x7f;
+            potTakeover.setPosition(p, data[kControllerSysExHeaderSize + p] & 0x7f);
     }
     notify();
 }
@@ -135,19 +100,18 @@ void Surface::pot(int p, int value)
     const double t = now();
     const int v = juce::jlimit(0, 127, value);
     notePotMoved(p, t);
-    auto& record = pots[(size_t)p];
     const int target = potTarget(p);
 
     if (target == kPageSelectorTarget)
     {
-        record.position = v;
+        potTakeover.setPosition(p, v);
         const int count = (int)pages().size();
         const int page = std::min(count - 1, v * count / 128);
         if (page != currentPage.load()) selectPage(page);
     }
     else if (target == kCategoryTarget)
     {
-        record.position = v;
+        potTakeover.setPosition(p, v);
         const int category = kNumCategories * v / 128; // 127 is the user category
         // Time and flag first: the surface thread reads a pending index as
         // the sign that the rest is set.
@@ -162,90 +126,20 @@ void Surface::pot(int p, int value)
     }
     else if (target == kPatchTarget)
     {
-        record.position = v;
+        potTakeover.setPosition(p, v);
         const bool categoryPending = browseIndex.load() >= 0 && categoryBrowse.load();
-        const int category = categoryPending ? browseCategory.load() : processor.current().category;
+        const int category = categoryPending ? browseCategory.load() : host.sound().category;
         const int count = patchCount(category);
         if (count > 0) setBrowse(category, std::min(count - 1, v * count / 128), false, t);
     }
     else if (target < 0)
-        record.position = v;
+        potTakeover.setPosition(p, v);
     else
-        takeOver(p, target, v, t);
+        potTakeover.move(p, target, v);
 
-    if (p >= 15 && p <= 19) showOverlay("MIXER", "", kOverlayMixer, p - 15);
-    if (p >= 20 && p <= 29) showOverlay("MACRO", "", kOverlayMacro, p - 20);
+    if (kMixerPots.contains(p)) showOverlay("MIXER", "", kOverlayMixer, kMixerPots.indexOf(p));
+    if (kMacroPots.contains(p)) showOverlay("MACRO", "", kOverlayMacro, kMacroPots.indexOf(p));
     notify();
-}
-
-void Surface::takeOver(int p, int param, int v, double)
-{
-    auto& record = pots[(size_t)p];
-    const int m = takeover.load();
-    const int old = record.position.exchange(v);
-    const float cur = toNormalised(params()[(size_t)param], processor.getValue(param));
-
-    if (record.boundParam.load() != param)
-    {
-        record.boundParam = param;
-        record.engaged = m == kTakeoverJump;
-        record.lastSent = -1.0f;
-        record.scaleRef = -1.0f;
-    }
-
-    const float lastSent = record.lastSent.load();
-    const bool moved = lastSent >= 0.0f && std::abs(cur - lastSent) > kMovedElsewhere;
-    if (m != kTakeoverJump && record.engaged.load() && moved) record.engaged = false;
-
-    const float w = (float)v / 127.0f;
-    if (record.engaged.load())
-    {
-        writePot(record, param, w);
-        return;
-    }
-
-    const float scaleRef = record.scaleRef.load();
-    const float base = (m == kTakeoverScale && scaleRef >= 0.0f && !moved) ? scaleRef : cur;
-    const float prev = old >= 0 ? (float)old / 127.0f : -1.0f;
-    const bool crossed = prev >= 0.0f && (w - base) * (prev - base) <= 0.0f;
-
-    if (m == kTakeoverPickup)
-    {
-        if (crossed || std::abs(w - base) <= kPickupTolerance)
-        {
-            record.engaged = true;
-            writePot(record, param, w);
-        }
-        return;
-    }
-
-    // SCALE (JUMP is always engaged).
-    if (crossed)
-    {
-        record.engaged = true;
-        writePot(record, param, w);
-        return;
-    }
-    if (prev < 0.0f || v == old) return;
-    const bool up = w > prev;
-    float next = up ? base + (1.0f - base) * (w - prev) / (1.0f - prev) : base - base * (prev - w) / prev;
-    next = juce::jlimit(0.0f, 1.0f, next);
-    const bool behind = up ? next <= w : next >= w;
-    const float tolerance = behind ? kPickupTolerance : kOvertakenTolerance;
-    if (std::abs(next - w) <= tolerance)
-    {
-        record.engaged = true;
-        writePot(record, param, w);
-    }
-    else
-        writePot(record, param, next);
-}
-
-void Surface::writePot(PotRecord& record, int param, float normalised)
-{
-    processor.setNormalised(param, normalised, true);
-    record.scaleRef = normalised;
-    record.lastSent = toNormalised(params()[(size_t)param], processor.getValue(param));
 }
 
 void Surface::guiSetPot(int p, float normalised, bool gesture)
@@ -256,7 +150,7 @@ void Surface::guiSetPot(int p, float normalised, bool gesture)
     const float x = std::isfinite(normalised) ? juce::jlimit(0.0f, 1.0f, normalised) : 0.0f;
     const int target = potTarget(p);
     if (target >= 0)
-        processor.setNormalised(target, x, gesture);
+        host.setNormalised(target, x, gesture);
     else if (target == kPageSelectorTarget)
     {
         const int count = (int)pages().size();
@@ -266,7 +160,7 @@ void Surface::guiSetPot(int p, float normalised, bool gesture)
         setBrowse((int)std::lround(16.0f * x), 0, true, t);
     else if (target == kPatchTarget)
     {
-        const int category = processor.current().category;
+        const int category = host.sound().category;
         const int count = patchCount(category);
         if (count > 0) setBrowse(category, (int)std::lround(x * (float)(count - 1)), false, t);
     }
@@ -275,336 +169,26 @@ void Surface::guiSetPot(int p, float normalised, bool gesture)
 
 void Surface::setTakeover(int newMode)
 {
-    const int m = juce::jlimit(kTakeoverJump, kTakeoverPickup, newMode);
-    takeover = m;
-    for (auto& record : pots)
-        record.boundParam = -99;
+    potTakeover.setMode(newMode);
     notify();
-    // The settings file is the message thread's to write; from elsewhere the
-    // write waits for it (and still happens if this surface is gone by then).
-    auto write = [m] { Settings::get().set("takeover", juce::String(m)); };
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        write();
-    else
-        juce::MessageManager::callAsync(write);
+    host.storeTakeover(potTakeover.mode());
 }
 
-// ---- Encoder ------------------------------------------------------------------
-
-void Surface::browseBy(int steps, double t)
-{
-    int category = browseCategory.load(), index = browseIndex.load();
-    if (index < 0 || category < 0)
-    {
-        const auto identity = processor.current();
-        category = juce::jlimit(0, kNumCategories - 1, identity.category);
-        index = std::max(-1, identity.index);
-    }
-    const int direction = steps > 0 ? 1 : -1;
-    for (int s = 0; s < std::abs(steps); ++s)
-    {
-        int c = category, i = index;
-        bool found = false;
-        for (int tries = 0; tries < kMaxSkips && !found; ++tries)
-        {
-            i += direction;
-            if (i >= patchCount(c))
-            {
-                c = (c + 1) % kNumCategories;
-                i = 0;
-            }
-            else if (i < 0)
-            {
-                c = (c + kNumCategories - 1) % kNumCategories;
-                i = patchCount(c) - 1;
-            }
-            found = i >= 0 && i < patchCount(c);
-        }
-        if (!found) return; // nothing anywhere to browse
-        category = c;
-        index = i;
-    }
-    setBrowse(category, index, false, t);
-    setMode(kModeBrowse, t);
-}
+// ---- Encoder and buttons ----------------------------------------------------------
 
 void Surface::encoder(int steps)
 {
-    if (steps == 0) return;
-    const double t = now();
-    switch (mode.load())
-    {
-        case kModeHome:
-        case kModeBrowse:
-            browseBy(steps, t);
-            break;
-        case kModeMenu:
-            menuCursor = juce::jlimit(0, kNumMenuItems - 1, menuCursor.load() + steps);
-            break;
-        case kModeSave:
-            if (processor.current().category == kUserCategory)
-                saveOverwrite = saveOverwrite.load() == 0 ? 1 : 0;
-            break;
-        case kModeAbout:
-            setMode(kModeHome, t);
-            break;
-        default:
-            break;
-    }
-    notify();
+    controls.encoder(steps);
 }
 
 void Surface::encoderClick()
 {
-    const double t = now();
-    switch (mode.load())
-    {
-        case kModeHome:
-            setMode(kModeBrowse, t);
-            break;
-        case kModeMenu:
-            menuClick(t);
-            break;
-        case kModeSave:
-        {
-            const auto identity = processor.current();
-            const bool overwrite = saveOverwrite.load() != 0 && identity.category == kUserCategory;
-            post(
-                [this, name = identity.name, overwrite]
-                {
-                    if (processor.saveCurrentAsUser(name, overwrite))
-                        showOverlay("SAVED", processor.current().name, kOverlayText, -1);
-                    else
-                        showOverlay("NOT SAVED", "the disk refused", kOverlayText, -1);
-                });
-            setMode(kModeHome, t);
-            break;
-        }
-        case kModeBrowse:
-        {
-            const int category = browseCategory.load();
-            const int index = browseIndex.exchange(-1);
-            if (index >= 0 && patchCount(category) > 0)
-            {
-                auto& target = processor;
-                post([&target, category, index] { target.loadPatch(category, index); });
-            }
-            setMode(kModeHome, t);
-            break;
-        }
-        case kModeAbout:
-            setMode(kModeHome, t);
-            break;
-        default:
-            break;
-    }
-    notify();
+    controls.encoderClick();
 }
-
-void Surface::menuClick(double t)
-{
-    auto& target = processor;
-    switch (menuCursor.load())
-    {
-        case kMenuSave:
-            saveOverwrite = processor.current().category == kUserCategory ? 1 : 0;
-            setMode(kModeSave, t);
-            break;
-        case kMenuInit:
-            post([&target] { target.initPatch(); });
-            setMode(kModeHome, t);
-            showOverlay("INIT PATCH", "a plain saw to start from", kOverlayText, -1);
-            break;
-        case kMenuRandomize:
-            post([&target] { target.mutate(kRandomize); });
-            showOverlay("RANDOMIZE", "UNDO takes it back", kOverlayText, -1);
-            break;
-        case kMenuPanic:
-            processor.engine.panic = true;
-            showOverlay("PANIC", "every voice stopped", kOverlayText, -1);
-            break;
-        case kMenuQuality:
-        {
-            const bool high = !processor.isHighQuality();
-            post([&target, high] { target.setHighQuality(high); });
-            break;
-        }
-        case kMenuTakeover:
-            setTakeover((takeover.load() + 1) % 3);
-            break;
-        case kMenuAbout:
-            setMode(kModeAbout, t);
-            break;
-        default:
-            break;
-    }
-}
-
-// ---- Buttons ------------------------------------------------------------------
 
 void Surface::button(int number, bool down)
 {
-    if (number < kFirstButtonController || number > kLastButtonController) return;
-    const double t = now();
-    if (down)
-        buttonPressed(number, t);
-    else
-        buttonReleased(number, t);
-    notify();
-}
-
-void Surface::stepSection(int section)
-{
-    const int first = firstPageOfSection(section);
-    if (section == currentSection.load())
-    {
-        const int count = std::max(1, pagesInSection(section));
-        selectPage(first + (currentPage.load() - first + 1) % count);
-        return;
-    }
-    const int remembered = getLastPageOfSection(section);
-    const bool inSection = juce::isPositiveAndBelow(remembered, (int)pages().size()) &&
-                           pages()[(size_t)remembered].section == section;
-    selectPage(inSection ? remembered : first);
-}
-
-void Surface::buttonPressed(int number, double t)
-{
-    auto& target = processor;
-    if (number >= kFirstSectionButton && number < kFirstSectionButton + kNumSections)
-    {
-        stepSection(number - kFirstSectionButton);
-        return;
-    }
-    switch (number)
-    {
-        case kButtonHold:
-        {
-            const bool wasOn = processor.engine.hold.load();
-            processor.engine.hold = !wasOn;
-            showOverlay("HOLD", wasOn ? "off" : "notes stay on: play a new chord to replace them",
-                        kOverlayText, -1);
-            break;
-        }
-        case kButtonOnOff:
-        {
-            const auto& page = pages()[(size_t)currentPage.load()];
-            if (page.switchParam < 0) break;
-            const bool turnOn = processor.getValue(page.switchParam) < 0.5f;
-            processor.setValue(page.switchParam, turnOn ? 1.0f : 0.0f);
-            showOverlay(page.title, turnOn ? "ON" : "OFF", kOverlayText, -1);
-            break;
-        }
-        case kButtonPage:
-            stepSection(currentSection.load());
-            break;
-        case kButtonVoice:
-        {
-            const int next = ((int)std::lround(processor.getValue(pid::v_mode)) + 1) % 3;
-            processor.setValue(pid::v_mode, (float)next);
-            showOverlay("VOICE", choice::kVoiceModes[(size_t)next], kOverlayText, -1);
-            break;
-        }
-        case kButtonGlide:
-        {
-            if (std::lround(processor.getValue(pid::v_gmode)) != 0)
-            {
-                processor.setValue(pid::v_gmode, 0.0f);
-                showOverlay("GLIDE", "OFF", kOverlayText, -1);
-                break;
-            }
-            const bool legato = std::lround(processor.getValue(pid::v_mode)) == 2;
-            const int glideMode = legato ? 2 : 1;
-            processor.setValue(pid::v_gmode, (float)glideMode);
-            showOverlay("GLIDE",
-                        juce::String(choice::kGlideModes[(size_t)glideMode]) + "  " +
-                            format(pid::v_glide, processor.getValue(pid::v_glide), false),
-                        kOverlayText, -1);
-            break;
-        }
-        case kButtonMenu:
-            menuCursor = 0;
-            setMode(mode.load() == kModeMenu ? kModeHome : kModeMenu, t);
-            break;
-        case kButtonBack:
-            if (mode.load() != kModeHome)
-                setMode(kModeHome, t);
-            else
-                clearOverlay();
-            browseIndex = -1;
-            break;
-        case kButtonBank:
-            setBank((bank.load() + 1) % kNumFeBanks);
-            break;
-        case kButtonArp:
-        {
-            const bool turnOn = processor.getValue(pid::arp_on) < 0.5f;
-            processor.setValue(pid::arp_on, turnOn ? 1.0f : 0.0f);
-            showOverlay("ARP",
-                        turnOn ? choiceName(pid::arp_mode, processor.getValue(pid::arp_mode)) + "  " +
-                                     choiceName(pid::arp_rate, processor.getValue(pid::arp_rate))
-                               : juce::String("OFF"),
-                        kOverlayText, -1);
-            break;
-        }
-        case kButtonSave:
-            saveOverwrite = processor.current().category == kUserCategory ? 1 : 0;
-            setMode(kModeSave, t);
-            break;
-        case kButtonErupt:
-            if (processor.getValue(pid::gy_on) > 0.5f)
-            {
-                processor.engine.eruptionRequest = true;
-                showOverlay("ERUPTION", "", kOverlayEruption, -1);
-            }
-            else
-                showOverlay("GEYSER IS OFF", "MOTION > GEYSER > ON/OFF", kOverlayText, -1);
-            break;
-        case kButtonMutate:
-            mutatePressed = t;
-            break;
-        case kButtonUndo:
-            undoPressed = t;
-            break;
-        case kButtonCompare:
-        {
-            const bool on = !processor.isComparing();
-            post([&target, on] { target.setCompare(on); });
-            showOverlay("COMPARE", on ? "the patch as stored" : "your edit", kOverlayText, -1);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void Surface::buttonReleased(int number, double t)
-{
-    auto& target = processor;
-    if (number == kButtonMutate)
-    {
-        const double pressed = mutatePressed.exchange(-1.0);
-        if (pressed < 0.0) return;
-        const bool big = t - pressed >= kLongPressMs;
-        const float amount = big ? kBigMutation : kSmallMutation;
-        post([&target, amount] { target.mutate(amount); });
-        showOverlay("MUTATE", big ? "a big step" : "a small step", kOverlayText, -1);
-    }
-    else if (number == kButtonUndo)
-    {
-        const double pressed = undoPressed.exchange(-1.0);
-        if (pressed < 0.0) return;
-        const bool redo = t - pressed >= kLongPressMs;
-        post(
-            [&target, redo]
-            {
-                if (redo)
-                    target.undoManager.redo();
-                else
-                    target.undoManager.undo();
-            });
-        showOverlay(redo ? "REDO" : "UNDO", "", kOverlayText, -1);
-    }
+    controls.button(number, down);
 }
 
 } // namespace pl

@@ -109,29 +109,31 @@ void render(int display, OledCanvas& canvas, const SurfaceView& view, const Scre
 {
     std::fill_n(canvas.getBuffer(), canvas.getBufferSize(), 0);
     canvas.setDrawColor(1);
-    if (display == 0)
+    // Each small display sits over the pot of its number.
+    if (kPageSelectorPot.contains(display))
     {
         drawPageScreen(canvas, view, sources);
     }
-    else if (display >= 1 && display <= 8)
+    else if (kPagePots.contains(display))
     {
         const PageDef& page = currentPage(view);
         if (page.kind != 0)
             drawModSlotScreen(canvas, display, view, sources);
         else
-            drawParamScreen(canvas, display, page.pots[display - 1], page.title, view, sources);
+            drawParamScreen(canvas, display, page.pots[kPagePots.indexOf(display)], page.title, view,
+                            sources);
     }
-    else if (display >= 9 && display <= 12)
+    else if (kBankPots.contains(display))
     {
         const int bank = std::clamp(view.bank, 0, kNumFeBanks - 1);
-        drawParamScreen(canvas, display, kFeParams[(size_t)bank][(size_t)(display - 9)],
+        drawParamScreen(canvas, display, kFeParams[(size_t)bank][(size_t)kBankPots.indexOf(display)],
                         kFePageNames[(size_t)bank], view, sources);
     }
-    else if (display == 13)
+    else if (kCategoryPot.contains(display))
     {
         drawCategoryScreen(canvas, view, sources);
     }
-    else if (display == 14)
+    else if (kPatchPot.contains(display))
     {
         drawPatchScreen(canvas, view, sources);
     }
@@ -217,7 +219,7 @@ void drawParamScreen(OledCanvas& canvas, int display, int param, const juce::Str
 void drawModSlotScreen(OledCanvas& canvas, int display, const SurfaceView& view, const ScreenSources& sources)
 {
     const PageDef& page = currentPage(view);
-    const int slot = std::clamp(page.firstSlot + display - 1, 0, kNumModSlots - 1);
+    const int slot = std::clamp(page.firstSlot + kPagePots.indexOf(display), 0, kNumModSlots - 1);
     const int first = pid::m1_src + 4 * slot;
     const int source = std::clamp(roundInt(sources.value(first)), 0, (int)choice::kModSources.size() - 1);
     const int via = std::clamp(roundInt(sources.value(first + 1)), 0, (int)choice::kModSources.size() - 1);

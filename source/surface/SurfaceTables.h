@@ -1,19 +1,17 @@
 #pragma once
 
-// The controller's fixed assignments that are not pages: the four-pot banks
-// of pots 9-12, the mixer pots 15-19, and the main display's menu. Input and
-// screens both index these, so they live here once.
+// The controller's fixed assignments that are not pages: the parameters of
+// the four-pot banks of pots 9-12 and of the mixer pots 15-19, and the main
+// display's menu. Input and screens both index these, so they live here
+// once; which pot does what is ControllerLayout.h's.
 
 #include "params/ParamIds.h"
-#include "surface/ControllerProtocol.h" // kMainDisplay, shared with the link's protocol
+#include "surface/ControllerLayout.h"
 
 #include <array>
 
 namespace pl
 {
-
-inline constexpr int kNumPots = 30;
-inline constexpr int kNumDisplays = 16;
 
 // Pots 9-12: four banks of four parameters, stepped through with FLT / ENV.
 inline constexpr int kNumFeBanks = 4;
@@ -27,7 +25,7 @@ inline constexpr std::array<const char*, kNumFeBanks> kFePageNames{"FILTER", "FI
                                                                    "MOD ENV"};
 
 // Pots 15-19: the source levels, shown on the main display's mixer overlay.
-inline constexpr int kNumMixerPots = 5;
+inline constexpr int kNumMixerPots = kMixerPots.count;
 inline constexpr std::array<int, kNumMixerPots> kMixerParams{pid::a_level, pid::b_level, pid::sub_level,
                                                              pid::st_level, pid::sp_mix};
 inline constexpr std::array<const char*, kNumMixerPots> kMixerNames{"OSC A", "OSC B", "SUB", "STEAM",
@@ -37,13 +35,6 @@ inline constexpr std::array<const char*, kNumMixerPots> kMixerNames{"OSC A", "OS
 inline constexpr int kNumMenuItems = 7;
 inline constexpr std::array<const char*, kNumMenuItems> kMenuItems{
     "SAVE PATCH", "INIT PATCH", "RANDOMIZE", "PANIC", "QUALITY", "TAKEOVER", "ABOUT"};
-
-// Special targets of pots that drive no parameter (potTarget): the page
-// selector, the category and the patch browsers; -1 is no target at all.
-inline constexpr int kPageSelectorTarget = -2;
-inline constexpr int kCategoryTarget = -3;
-inline constexpr int kPatchTarget = -4;
-inline constexpr int kFirstMacroParam = 180; // the ten macro parameters, pots 20-29
 
 // Takeover modes of a pot that does not match its parameter's value.
 inline constexpr int kTakeoverJump = 0;

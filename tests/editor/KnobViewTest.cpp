@@ -114,7 +114,7 @@ TEST(KnobView, DragClaimsAndWrapsTheParameterInOneGesture)
 
 TEST(KnobView, SpecialTargetsAndAChangedPageAskTheSurfaceForTheGesture)
 {
-    Rig page(0, ReplicaControls::kPageTarget, 0.3f);
+    Rig page(0, kPageSelectorTarget, 0.3f);
     page.mouse->press(page.centre());
     page.mouse->dragTo(page.centre() + juce::Point<float>(0.0f, -18.0f));
     page.mouse->release();
@@ -137,7 +137,7 @@ TEST(KnobView, SpecialTargetsAndAChangedPageAskTheSurfaceForTheGesture)
 TEST(KnobView, WheelSteps)
 {
     // The page knob: 0.02 of its range a notch, 0.004 with Shift.
-    Rig page(0, ReplicaControls::kPageTarget, 0.5f);
+    Rig page(0, kPageSelectorTarget, 0.5f);
     page.mouse->wheel(0.15f);
     EXPECT_NEAR(page.controls.last("pot")->x, 0.52f, 1.0e-6f);
     page.mouse->wheel(-0.15f);
@@ -177,8 +177,8 @@ TEST(KnobView, DoubleClickResetsParametersOnly)
     {
         int pot, target;
     };
-    for (const auto c : {Case{0, ReplicaControls::kPageTarget}, Case{13, ReplicaControls::kCategoryTarget},
-                         Case{14, ReplicaControls::kPatchTarget}, Case{5, ReplicaControls::kNoTarget}})
+    for (const auto c : {Case{0, kPageSelectorTarget}, Case{13, kCategoryTarget}, Case{14, kPatchTarget},
+                         Case{5, kNoTarget}})
     {
         Rig rig(c.pot, c.target, 0.7f);
         rig.mouse->doubleClick(rig.centre());
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GhostCase{"position unknown", pid::f1_cutoff, 1, -1, 0.2f, -1.0f},
                       GhostCase{"within 2.5 steps", pid::f1_cutoff, 1, 66, 64.0f / 127.0f, -1.0f},
                       GhostCase{"just beyond", pid::f1_cutoff, 1, 67, 64.0f / 127.0f, 67.0f / 127.0f},
-                      GhostCase{"page knob never", ReplicaControls::kPageTarget, 1, 100, 0.2f, -1.0f}));
+                      GhostCase{"page knob never", kPageSelectorTarget, 1, 100, 0.2f, -1.0f}));
 
 TEST(KnobView, LabelsAndValueTexts)
 {
@@ -290,12 +290,12 @@ TEST(KnobView, LabelsAndValueTexts)
     controls.category = 3;
     controls.page = 0;
     controls.macros[2] = "Bloom";
-    controls.assign(0, ReplicaControls::kPageTarget, 0.0f);
-    controls.assign(13, ReplicaControls::kCategoryTarget, 0.2f);
-    controls.assign(14, ReplicaControls::kPatchTarget, 0.1f);
+    controls.assign(0, kPageSelectorTarget, 0.0f);
+    controls.assign(13, kCategoryTarget, 0.2f);
+    controls.assign(14, kPatchTarget, 0.1f);
     controls.assign(22, pid::macro(2), 0.25f);
     controls.assign(9, pid::f1_cutoff, 0.5f);
-    controls.assign(7, ReplicaControls::kNoTarget, 0.0f);
+    controls.assign(7, kNoTarget, 0.0f);
 
     KnobView page(controls, 0, 48, true), category(controls, 13, 48, true), patch(controls, 14, 48, true),
         macro(controls, 22, 48, true), cutoff(controls, 9, 48, true), empty(controls, 7, 48, true);
@@ -407,7 +407,7 @@ TEST(KnobView, APotWithNothingToSetIsLeftOutAndTakesNoClicks)
 {
     constexpr int size = 64;
     FakeControls controls;
-    controls.assign(6, ReplicaControls::kNoTarget, 0.8f);
+    controls.assign(6, kNoTarget, 0.8f);
     KnobView knob(controls, 6, size, true);
     knob.refresh();
     const auto image = knob.createComponentSnapshot(knob.getLocalBounds(), true, 1.0f);

@@ -4,6 +4,7 @@
 // a test writes and publishes, and controls that remember what the widgets
 // asked for and answer with values the test sets.
 
+#include "editor/FixedReplicaControls.h"
 #include "editor/Replica.h"
 
 #include "params/ParamIds.h"
@@ -50,7 +51,8 @@ public:
     void publish() { ++counter; }
 };
 
-class FakeControls : public ReplicaControls
+// Fixed controls that remember what the widgets asked for.
+class FakeControls : public FixedReplicaControls
 {
 public:
     struct Call
@@ -62,35 +64,9 @@ public:
         double atMs = 0.0;
     };
 
-    std::array<int, 30> targets{};
-    std::array<float, 30> norms{};
-    std::array<int, 30> positions{};
-    std::array<float, kNumParams> values{};
-    int takeover = 1;
-    int page = 0;
-    int category = 0;
-    juce::String patch{"Glass Choir"};
-    std::array<juce::String, kNumMacros> macros{};
     std::vector<Call> calls;
 
-    FakeControls()
-    {
-        targets.fill(kNoTarget);
-        norms.fill(0.0f);
-        positions.fill(-1);
-        for (int i = 0; i < kNumParams; ++i)
-            values[static_cast<size_t>(i)] = params()[static_cast<size_t>(i)].defaultValue;
-    }
-
-    // A parameter on a pot, with the pot's normalised value following it.
-    void assign(int pot, int parameter, float normalised)
-    {
-        targets[static_cast<size_t>(pot)] = parameter;
-        norms[static_cast<size_t>(pot)] = normalised;
-        if (parameter >= 0)
-            values[static_cast<size_t>(parameter)] =
-                fromNormalised(params()[static_cast<size_t>(parameter)], normalised);
-    }
+    FakeControls() { patch = "Glass Choir"; }
 
     int count(const std::string& what) const
     {
@@ -105,16 +81,6 @@ public:
             if (it->what == what) return &*it;
         return nullptr;
     }
-
-    int potTarget(int pot) const override { return targets[static_cast<size_t>(pot)]; }
-    float potNorm(int pot) const override { return norms[static_cast<size_t>(pot)]; }
-    int potPosition(int pot) const override { return positions[static_cast<size_t>(pot)]; }
-    int takeoverMode() const override { return takeover; }
-    int currentPage() const override { return page; }
-    juce::String patchName() const override { return patch; }
-    int patchCategory() const override { return category; }
-    juce::String macroName(int macro) const override { return macros[static_cast<size_t>(macro)]; }
-    float parameterValue(int parameter) const override { return values[static_cast<size_t>(parameter)]; }
 
     void setParameterValue(int parameter, float plainValue) override
     {

@@ -9,10 +9,10 @@
 #include "patches/Categories.h"
 #include "patches/FactoryPatches.h"
 #include "patches/PatchLibrary.h"
-#include "processor/ControllerMessages.h"
 #include "processor/Settings.h"
 #include "support/EnginePlayer.h"
 #include "support/TestSupport.h"
+#include "surface/ControllerMessages.h"
 #include "surface/OwnerFile.h"
 #include "surface/SurfaceTables.h"
 

@@ -2,7 +2,7 @@
 // messages in both directions.
 
 #include "device/ControllerDevice.h"
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@ TEST(LinkThreads, InputAndRowsFlowWhileClientsComeAndGo)
         [&]
         {
             for (int value = 0; !stop; value = (value + 1) % 128)
-                rig.ports->deliver(pl::ControllerDevice::pot(value % pl::kPotCount, value));
+                rig.ports->deliver(pl::ControllerDevice::pot(value % pl::kNumPots, value));
         });
     std::thread surface(
         [&]
@@ -36,7 +36,7 @@ TEST(LinkThreads, InputAndRowsFlowWhileClientsComeAndGo)
             for (int n = 0; !stop; ++n)
             {
                 row[(std::size_t)n % row.size()] = (std::uint8_t)n;
-                link->sendRow(n % pl::kDisplayCount, 0, row.data());
+                link->sendRow(n % pl::kNumDisplays, 0, row.data());
                 if (link->isInputOpen() && link->isOutputOpen()) (void)link->getGeneration();
                 (void)link->getOwner();
                 (void)link->getOtherOwnerName();

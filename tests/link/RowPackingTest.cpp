@@ -102,7 +102,7 @@ TEST(RowPacking, TheDeviceDecodesEveryRandomPageExactly)
     std::mt19937 random(20240617);
     for (int n = 0; n < 300; ++n)
     {
-        const int display = (int)(random() % pl::kDisplayCount);
+        const int display = (int)(random() % pl::kNumDisplays);
         const int page = (int)(random() % (unsigned)pl::pagesOfDisplay(display));
         Row row;
         for (auto& b : row)

@@ -252,7 +252,17 @@ const LayoutCase kLayoutCases[] = {
          expectRoute(b.patch, 11, {src::kMacro6, src::kNone, dst::kSpringMix, 0.7f});
      }},
     {"SpringMacroPullsBackAWetSpring",
-     [](B& b) { b.spring(model::kBar, 0.9f, 0.3f, 0.5f, 0.5f, 0.2f, 0.0f, 0.3f); },
+     [](B& b)
+     {
+         b.spring({.model = model::kBar,
+                   .tune = 0.0f,
+                   .decay = 0.3f,
+                   .tone = 0.5f,
+                   .structure = 0.5f,
+                   .position = 0.2f,
+                   .width = 0.3f,
+                   .mix = 0.9f});
+     },
      [](const B& b)
      {
          EXPECT_FLOAT_EQ(b.get(pid::sp_model), (float)model::kBar);

@@ -420,6 +420,105 @@ TEST(PatchLibrary, OverwritingKeepsTheFileName)
     EXPECT_EQ(juce::File(copy.userFile), file);
 }
 
+TEST(PatchLibrary, RenamingRewritesTheFileInPlaceUnderTheNewName)
+{
+    test::TempFolder folder;
+    PatchLibrary library(folder.get(), emptyBank);
+    auto patch = userPatch("Old Name");
+    patch.values[pid::f1_cutoff] = 3100.0f;
+    const int index = library.saveUser(patch, {});
+    ASSERT_GE(index, 0);
+    const auto revision = library.userRevision();
+
+    const auto file = library.renameUser(index, "Old Name", "New Name");
+    EXPECT_EQ(file, folder.get().getChildFile("Old Name.plpatch"));
+    EXPECT_EQ(fileNamesIn(folder.get()), juce::StringArray({"Old Name.plpatch"}));
+    EXPECT_EQ(userNames(library), juce::StringArray({"New Name"}));
+    EXPECT_EQ(library.copy(kUserCategory, 0).values[pid::f1_cutoff], 3100.0f);
+    EXPECT_GT(library.userRevision(), revision);
+}
+
+// What the caller believes and what is on disk when it renames or removes:
+// a stale name (the list changed since the caller looked), an index past the
+// list, and a file moved away or deleted behind the library's back. None of
+// them renames or removes anything, nor brings a file back.
+struct StaleCase
+{
+    const char* what;
+    int index;
+    const char* expectedName;
+    bool moveAway, deleteFile;
+};
+
+class StaleUserPatch : public ::testing::TestWithParam<StaleCase>
+{
+};
+
+TEST_P(StaleUserPatch, IsNeitherRenamedNorRemoved)
+{
+    const auto& c = GetParam();
+    for (const bool renaming : {true, false})
+    {
+        SCOPED_TRACE(renaming ? "rename" : "remove");
+        test::TempFolder folder;
+        PatchLibrary library(folder.get(), emptyBank);
+        ASSERT_GE(library.saveUser(userPatch("Ghost"), {}), 0);
+        const auto file = folder.get().getChildFile("Ghost.plpatch");
+        if (c.moveAway)
+        {
+            ASSERT_TRUE(file.moveFileTo(file.getSiblingFile("Elsewhere.txt")));
+        }
+        if (c.deleteFile)
+        {
+            ASSERT_TRUE(file.deleteFile());
+        }
+        const auto filesBefore = fileNamesIn(folder.get());
+
+        if (renaming)
+            EXPECT_EQ(library.renameUser(c.index, c.expectedName, "Poltergeist"), juce::File());
+        else
+            EXPECT_EQ(library.removeUser(c.index, c.expectedName), PatchLibrary::Removal::failed);
+        EXPECT_EQ(fileNamesIn(folder.get()), filesBefore);
+        EXPECT_EQ(userNames(library), juce::StringArray({"Ghost"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchLibrary, StaleUserPatch,
+                         ::testing::Values(StaleCase{"staleName", 0, "Someone Else", false, false},
+                                           StaleCase{"pastTheList", 1, "Ghost", false, false},
+                                           StaleCase{"movedAway", 0, "Ghost", true, false},
+                                           StaleCase{"deleted", 0, "Ghost", false, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PatchLibrary, RemovingTrashesOrDeletesTheFileAndRescans)
+{
+    // The tests' home is a scratch folder: a trash there is the test's own.
+    const auto trash = juce::File("~/.local/share/Trash/files");
+    for (const bool withTrash : {false, true})
+    {
+        SCOPED_TRACE(withTrash ? "a trash" : "no trash");
+        trash.getParentDirectory().deleteRecursively();
+        if (withTrash)
+        {
+            ASSERT_TRUE(trash.createDirectory());
+        }
+        ASSERT_EQ(PatchLibrary::hasTrash(), withTrash);
+
+        test::TempFolder folder;
+        PatchLibrary library(folder.get(), emptyBank);
+        ASSERT_GE(library.saveUser(userPatch("Keep"), {}), 0);
+        const int index = library.saveUser(userPatch("Gone"), {});
+        ASSERT_EQ(index, 0);
+
+        EXPECT_EQ(library.removeUser(index, "Gone"),
+                  withTrash ? PatchLibrary::Removal::trashed : PatchLibrary::Removal::deleted);
+        EXPECT_EQ(fileNamesIn(folder.get()), juce::StringArray({"Keep.plpatch"}));
+        EXPECT_EQ(userNames(library), juce::StringArray({"Keep"}));
+        EXPECT_EQ(trash.getChildFile("Gone.plpatch").existsAsFile(), withTrash);
+    }
+    trash.getParentDirectory().deleteRecursively();
+}
+
 TEST(PatchLibrary, NeverWritesATargetOutsideTheUserFolder)
 {
     test::TempFolder folder;

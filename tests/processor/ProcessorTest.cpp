@@ -2,7 +2,6 @@
 // controller-message filtering, quality, latency, undo grouping and the
 // audio thread's allocation discipline.
 
-#include "processor/ControllerMessages.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Settings.h"
 #include "processor/VoiceGovernor.h"
@@ -10,6 +9,7 @@
 #include "support/Measure.h"
 #include "support/ScratchSettings.h"
 #include "support/TempFolder.h"
+#include "surface/ControllerMessages.h"
 
 #include <gtest/gtest.h>
 

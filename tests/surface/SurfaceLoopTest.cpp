@@ -6,7 +6,7 @@
 #include "SurfaceRig.h"
 
 #include "patches/Categories.h"
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 
 #include <gtest/gtest.h>
 

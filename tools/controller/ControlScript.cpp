@@ -40,7 +40,7 @@ bool parseControl(const std::string& line, Control& control, std::string& error)
     control.kind = Control::Kind::send;
     if (name == "pot" && w.size() == 3)
     {
-        if (!readNumber(w[1], 0, kPotCount - 1, a) || !readNumber(w[2], 0, 127, b))
+        if (!readNumber(w[1], 0, kNumPots - 1, a) || !readNumber(w[2], 0, 127, b))
             return fail("pot takes a pot 0-29 and a value 0-127");
         control.messages = {ControllerDevice::pot(a, b)};
     }
@@ -68,7 +68,7 @@ bool parseControl(const std::string& line, Control& control, std::string& error)
         control.messages = {ControllerDevice::encoderClick()};
     else if (name == "redraw" && w.size() == 1)
         control.messages = {ControllerDevice::redrawRequest()};
-    else if (name == "pots" && w.size() >= 2 && w.size() <= 1 + (std::size_t)kPotCount)
+    else if (name == "pots" && w.size() >= 2 && w.size() <= 1 + (std::size_t)kNumPots)
     {
         std::vector<int> values;
         for (std::size_t i = 1; i < w.size(); ++i)

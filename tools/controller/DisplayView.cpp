@@ -49,11 +49,11 @@ std::string coarseView(const ControllerDevice& device)
 {
     const std::size_t width = (std::size_t)kColumns + 2;
     std::ostringstream out;
-    for (int first = 0; first < kDisplayCount; first += 4)
+    for (int first = 0; first < kNumDisplays; first += 4)
     {
         std::vector<std::vector<std::string>> group;
         std::size_t height = 0;
-        for (int d = first; d < std::min(first + 4, kDisplayCount); ++d)
+        for (int d = first; d < std::min(first + 4, kNumDisplays); ++d)
         {
             group.push_back(displayLines(displayCanvas(device, d)));
             const std::string label = "display " + std::to_string(d);

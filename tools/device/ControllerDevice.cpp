@@ -51,7 +51,7 @@ ControllerDevice::Received ControllerDevice::receiveSysEx(const std::uint8_t* da
 juce::MidiMessage ControllerDevice::pot(int pot, int value)
 {
     return juce::MidiMessage::controllerEvent(kControllerChannel,
-                                              kFirstPotController + std::clamp(pot, 0, kPotCount - 1),
+                                              kFirstPotController + std::clamp(pot, 0, kNumPots - 1),
                                               std::clamp(value, 0, 127));
 }
 
@@ -77,7 +77,7 @@ juce::MidiMessage ControllerDevice::potPositions(const std::vector<int>& values)
 {
     std::vector<std::uint8_t> data(std::begin(kControllerSysExId), std::end(kControllerSysExId));
     data.push_back(kPotPositionsCommand);
-    for (std::size_t i = 0; i < values.size() && i < (std::size_t)kPotCount; ++i)
+    for (std::size_t i = 0; i < values.size() && i < (std::size_t)kNumPots; ++i)
         data.push_back((std::uint8_t)std::clamp(values[i], 0, 127));
     return juce::MidiMessage::createSysExMessage(data.data(), (int)data.size());
 }

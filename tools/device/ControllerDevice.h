@@ -56,7 +56,7 @@ public:
     static juce::MidiMessage redrawRequest();
 
 private:
-    std::array<std::array<std::uint8_t, kFrameBytes>, kDisplayCount> frames{};
+    std::array<std::array<std::uint8_t, kFrameBytes>, kNumDisplays> frames{};
     int rows = 0, heartbeats = 0, ignored = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "surfacetool/SurfaceScript.h"
 
-#include "processor/ControllerMessages.h"
 #include "render/TextNumber.h"
+#include "surface/ControllerMessages.h"
 
 #include <juce_events/juce_events.h>
 

@@ -41,7 +41,7 @@ public:
         calibrate();
     }
 
-    void buildFrame(const Recipe& recipe, float morph, float* store,
+    void buildFrame(const WavetableRecipe& recipe, float morph, float* store,
                     const std::array<std::int64_t, WavetableBank::kNumLevels>& levels, int frame)
     {
         analyse(recipe, morph);
@@ -92,7 +92,7 @@ private:
 
     // Fills spectrum_ with the frame's harmonics in the transform's own
     // convention and scale.
-    void analyse(const Recipe& recipe, float morph)
+    void analyse(const WavetableRecipe& recipe, float morph)
     {
         spectrum_.clear();
         if (recipe.time != nullptr)
@@ -176,7 +176,7 @@ WavetableBank::WavetableBank() : store_(new float[static_cast<size_t>(storeFloat
     }
 
     BankBuilder builder;
-    const auto& list = recipes();
+    const auto& list = wavetableRecipes();
     for (int k = 0; k < kNumTables; ++k)
         for (int f = 0; f < kNumFrames; ++f)
             builder.buildFrame(list[k], static_cast<float>(f) / static_cast<float>(kNumFrames - 1),

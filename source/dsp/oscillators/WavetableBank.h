@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dsp/oscillators/Recipe.h"
+#include "dsp/oscillators/WavetableRecipe.h"
 
 namespace pl::dsp
 {

@@ -29,7 +29,14 @@ void arpPluck(B& b, int v)
 void arpBell(B& b, int v)
 {
     oscA(b, wave::kChime, 0.4f, 0.75f);
-    b.spring(model::kBell, 0.35f, 0.5f, 0.65f, 0.5f, 0.3f, 0.0f, 0.5f)
+    b.spring({.model = model::kBell,
+              .tune = 0.0f,
+              .decay = 0.5f,
+              .tone = 0.65f,
+              .structure = 0.5f,
+              .position = 0.3f,
+              .width = 0.5f,
+              .mix = 0.35f})
         .amp(0.0008f, 0.8f, 0.0f, 0.4f, 0.6f, 0.5f)
         .arp(v < 2 ? arpmode::kUpDown : arpmode::kDownUp, arprate::kEighth, 2, 0.6f, 0.0f);
     arpEcho(b, 0.4f, 0.25f);

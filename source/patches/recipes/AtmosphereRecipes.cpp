@@ -13,7 +13,14 @@ void atmosVent(B& b, int v)
     b.steam(0.7f, 0.5f, 900.0f + 700.0f * v, 0.35f, 0.0f, 0.0f, 0.0f, 0.5f, 0.9f)
         .f1(ft::kBp12, 1500.0f, 0.25f, 0.0f, 0.2f, 0.0f, 0.0f)
         .f2(ft2::kLp12, 6000.0f, true)
-        .spring(model::kPlate, 0.35f, 0.6f, 0.55f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .spring({.model = model::kPlate,
+                 .tune = 0.0f,
+                 .decay = 0.6f,
+                 .tone = 0.55f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.8f,
+                 .mix = 0.35f})
         .amp(1.5f, 2.0f, 0.9f, 3.5f, 0.5f, 0.3f)
         .lfo(2, shape::kWander, lfomode::kFree, 0.12f, 0.0f, 0.3f)
         .mod(src::kLfo2, dst::kSteamTone, 0.3f)
@@ -70,7 +77,14 @@ void atmosFrozen(B& b, int v)
     oscA(b, wave::kCrystal, 0.5f, 0.6f, 5, 0.2f, 0.9f, 0.7f);
     b.oscB(wave::kChime, 0.6f, 0.25f, 19.0f, 4.0f)
         .f1(ft::kHp12, 300.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
-        .spring(model::kGlass, 0.3f, 0.65f, 0.7f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .spring({.model = model::kGlass,
+                 .tune = 0.0f,
+                 .decay = 0.65f,
+                 .tone = 0.7f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.8f,
+                 .mix = 0.3f})
         .steam(0.08f, 0.85f, 7000.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f)
         .lfo(2, shape::kSine, lfomode::kFree, 0.1f + 0.03f * v, 0.0f, 0.0f)
         .mod(src::kLfo2, dst::kAMorph, 0.25f)

@@ -97,7 +97,14 @@ void bassPluck(B& b, int v)
     b.set(pid::a_level, 0.3f); // the saw under the string carries the note
     // Plucked near the middle of the string: the pick-up comb then favours
     // the fundamental instead of thinning it out.
-    b.spring(model::kString, 0.7f, 0.3f + 0.05f * v, 0.6f, 0.5f, 0.6f, 0.0f, 0.3f)
+    b.spring({.model = model::kString,
+              .tune = 0.0f,
+              .decay = 0.3f + 0.05f * v,
+              .tone = 0.6f,
+              .structure = 0.5f,
+              .position = 0.6f,
+              .width = 0.3f,
+              .mix = 0.7f})
         .f1(ft::kLp24, 400.0f, 0.15f, 0.6f, 0.3f, 0.1f, 0.3f)
         .fenv(0.0005f, 0.25f, 0.0f, 0.1f, 0.6f, 0.4f)
         .amp(0.0005f, 0.8f, 0.0f, 0.12f, 0.6f, 0.5f);

@@ -11,7 +11,14 @@ void cineHybrid(B& b, int v)
     oscA(b, wave::kPumicelight, 0.4f, 0.7f, 6, 0.28f, 0.9f, 0.7f);
     b.oscB(wave::kAurora, 0.4f, 0.45f, -12.0f, 5.0f)
         .steam(0.15f, 0.55f, 2000.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f)
-        .spring(model::kBowl, 0.3f, 0.65f, 0.5f, 0.5f, 0.3f, 0.0f, 0.7f)
+        .spring({.model = model::kBowl,
+                 .tune = 0.0f,
+                 .decay = 0.65f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.7f,
+                 .mix = 0.3f})
         .f1(ft::kLp24, 1500.0f + 300.0f * v, 0.2f, 0.15f, 0.35f, 0.1f, 0.2f)
         .fenv(1.0f, 2.0f, 0.6f, 2.0f, 0.5f, 0.3f)
         .geyser(trig::kAutoVoice, 7.0f + v, 2.0f, 0.35f, 0.5f, 0.4f)
@@ -62,7 +69,14 @@ void cineWinter(B& b, int v)
 {
     oscA(b, wave::kCrystal, 0.4f, 0.65f, 5, 0.2f, 0.9f, 0.7f);
     b.steam(0.2f, 0.8f, 6000.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f)
-        .spring(model::kGlass, 0.35f, 0.65f, 0.65f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .spring({.model = model::kGlass,
+                 .tune = 0.0f,
+                 .decay = 0.65f,
+                 .tone = 0.65f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.8f,
+                 .mix = 0.35f})
         .f1(ft::kLp12, 9000.0f, 0.05f, 0.0f, 0.3f, 0.0f, 0.0f)
         .amp(1.2f, 2.0f, 0.9f, 3.5f, 0.5f, 0.3f)
         .reverb(0.5f, 8.0f, 0.9f, 0.3f, 0.45f + 0.05f * v, 0.04f);
@@ -98,7 +112,14 @@ void cineHeritage(B& b, int v)
     oscA(b, wave::kLamar, 0.3f + 0.05f * v, 0.7f, 4, 0.2f, 0.85f, 0.7f);
     b.oscB(wave::kTravertine, 0.3f, 0.3f, 12.0f, 3.0f)
         .f1(ft::kLp12, 3500.0f, 0.1f, 0.1f, 0.4f, 0.0f, 0.2f)
-        .spring(model::kString, 0.25f, 0.5f, 0.5f, 0.5f, 0.2f, 0.0f, 0.5f)
+        .spring({.model = model::kString,
+                 .tune = 0.0f,
+                 .decay = 0.5f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.2f,
+                 .width = 0.5f,
+                 .mix = 0.25f})
         .drive(drivetype::kTape, 0.25f, 0.5f, 0.4f)
         .chorus(chorustype::kChorus, 0.4f, 0.5f, 0.35f, 0.0f)
         .amp(0.5f, 2.0f, 0.9f, 2.0f, 0.5f, 0.3f);

@@ -23,7 +23,14 @@ void droneBowls(B& b, int v)
 {
     oscA(b, wave::kBasalt, 0.1f, 0.3f);
     b.steam(0.5f, 0.5f, 800.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.5f)
-        .spring(model::kBowl, 0.8f, 0.75f, 0.5f, 0.5f, 0.3f, v == 1 ? -12.0f : 0.0f, 0.7f)
+        .spring({.model = model::kBowl,
+                 .tune = v == 1 ? -12.0f : 0.0f,
+                 .decay = 0.75f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.7f,
+                 .mix = 0.8f})
         .lfo(2, shape::kSine, lfomode::kFree, 0.08f, 0.0f, 0.0f)
         .mod(src::kLfo2, dst::kSpringTone, 0.2f)
         .amp(1.5f, 2.0f, 1.0f, 4.0f, 0.5f, 0.2f)
@@ -45,7 +52,14 @@ void droneIce(B& b, int v)
 {
     oscA(b, wave::kCrystal, 0.25f, 0.65f, 6, 0.18f, 0.9f, 0.7f);
     b.oscB(wave::kChime, 0.3f, 0.2f, 19.0f, 5.0f)
-        .spring(model::kGlass, 0.4f, 0.7f, 0.55f, 0.6f, 0.35f, 0.0f, 0.8f)
+        .spring({.model = model::kGlass,
+                 .tune = 0.0f,
+                 .decay = 0.7f,
+                 .tone = 0.55f,
+                 .structure = 0.6f,
+                 .position = 0.35f,
+                 .width = 0.8f,
+                 .mix = 0.4f})
         .f1(ft::kLp12, 5000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
         .lfo(2, shape::kWander, lfomode::kFree, 0.06f, 0.0f, 0.3f)
         .mod(src::kLfo2, dst::kAMorph, 0.2f)

@@ -12,7 +12,14 @@ void keysEp(B& b, int v)
     oscA(b, wave::kGeyser, 0.12f + 0.06f * v, 0.8f);
     b.oscB(wave::kBasalt, 0.0f, 0.2f, 12.0f, 0.0f)
         .f1(ft::kLp12, 6000.0f, 0.1f, 0.1f, 0.4f, 0.0f, 0.3f)
-        .spring(model::kBar, 0.18f, 0.45f, 0.7f, 0.5f, 0.2f, 0.0f, 0.5f)
+        .spring({.model = model::kBar,
+                 .tune = 0.0f,
+                 .decay = 0.45f,
+                 .tone = 0.7f,
+                 .structure = 0.5f,
+                 .position = 0.2f,
+                 .width = 0.5f,
+                 .mix = 0.18f})
         .menv(0.0005f, 0.35f, 0.0f, 0.2f, 0.6f)
         .mod(src::kModEnv, dst::kAMorph, 0.3f)
         .mod(src::kModEnv, dst::kBLevel, 0.3f)
@@ -73,7 +80,14 @@ void keysPiano(B& b, int v)
 {
     oscA(b, wave::kLodgepole, 0.5f, 0.0f);
     strike(b, 0.03f + 0.01f * v, 0.4f, 0.6f, 3000.0f, 1.0f);
-    b.spring(model::kString, 0.85f, 0.55f + 0.05f * v, 0.75f, 0.55f, 0.25f, 0.0f, 0.4f)
+    b.spring({.model = model::kString,
+              .tune = 0.0f,
+              .decay = 0.55f + 0.05f * v,
+              .tone = 0.75f,
+              .structure = 0.55f,
+              .position = 0.25f,
+              .width = 0.4f,
+              .mix = 0.85f})
         .f1(ft::kLp12, 5000.0f, 0.05f, 0.0f, 0.5f, 0.0f, 0.4f)
         .amp(0.0005f, 3.5f, 0.0f, 0.4f, 0.6f, 0.6f)
         .reverb(0.2f, 2.2f, 0.65f, 0.5f, 0.0f, 0.02f);
@@ -85,7 +99,14 @@ void keysGlass(B& b, int v)
     oscA(b, wave::kChime, 0.35f + 0.1f * v, 0.7f);
     b.oscB(wave::kGeyser, 0.3f, 0.3f, 12.0f, 2.0f)
         .f1(ft::kLp12, 8000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.2f)
-        .spring(model::kGlass, 0.3f, 0.55f, 0.7f, 0.5f, 0.3f, 0.0f, 0.6f)
+        .spring({.model = model::kGlass,
+                 .tune = 0.0f,
+                 .decay = 0.55f,
+                 .tone = 0.7f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.6f,
+                 .mix = 0.3f})
         .menv(0.0005f, 0.5f, 0.0f, 0.3f, 0.5f)
         .mod(src::kModEnv, dst::kAMorph, 0.25f)
         .mod(src::kModEnv, dst::kBLevel, 0.3f)
@@ -113,7 +134,14 @@ void keysFelt(B& b, int v)
     b.oscB(wave::kBasalt, 0.0f, 0.2f, 12.0f, 0.0f)
         .f1(ft::kLp12, 1600.0f, 0.05f, 0.15f, 0.4f, 0.0f, 0.4f)
         .fenv(0.001f, 0.5f, 0.2f, 0.3f, 0.5f, 0.5f)
-        .spring(model::kBar, 0.2f, 0.35f, 0.4f, 0.5f, 0.25f, 0.0f, 0.4f)
+        .spring({.model = model::kBar,
+                 .tune = 0.0f,
+                 .decay = 0.35f,
+                 .tone = 0.4f,
+                 .structure = 0.5f,
+                 .position = 0.25f,
+                 .width = 0.4f,
+                 .mix = 0.2f})
         .steam(0.05f, 0.3f, 1500.0f, 0.3f, 0.5f, 0.0f, 0.0f, 0.5f, 0.5f)
         .amp(0.004f, 2.2f, 0.2f, 0.5f, 0.6f, 0.6f)
         .reverb(0.22f, 2.2f, 0.6f, 0.65f, 0.0f, 0.02f);

@@ -46,7 +46,14 @@ void padGlass(B& b, int v)
     oscA(b, wave::kCrystal, 0.3f + 0.12f * v, 0.7f, 3, 0.15f, 0.8f, 0.6f);
     b.oscB(wave::kChime, 0.4f, 0.35f, 12.0f, 3.0f)
         .f1(ft::kLp12, 7000.0f, 0.1f, 0.0f, 0.3f, 0.0f, 0.1f)
-        .spring(model::kGlass, 0.28f + 0.05f * v, 0.6f, 0.65f, 0.5f, 0.3f, v == 1 ? 12.0f : 0.0f, 0.7f)
+        .spring({.model = model::kGlass,
+                 .tune = v == 1 ? 12.0f : 0.0f,
+                 .decay = 0.6f,
+                 .tone = 0.65f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.7f,
+                 .mix = 0.28f + 0.05f * v})
         .amp(0.8f, 2.0f, 0.8f, 3.0f, 0.5f, 0.4f)
         .lfo(2, shape::kSine, lfomode::kFree, 0.15f, 0.0f, 0.0f)
         .mod(src::kLfo2, dst::kAMorph, 0.2f)

@@ -30,7 +30,14 @@ void pluckString(B& b, int v)
 {
     oscA(b, wave::kBasalt, 0.4f, 0.0f);
     strike(b, 0.012f + 0.004f * v, 1.0f, 0.6f, 4000.0f, 1.5f);
-    b.spring(model::kString, 0.9f, 0.4f + 0.08f * v, 0.5f + 0.08f * v, 0.5f, 0.12f + 0.05f * v, 0.0f, 0.4f)
+    b.spring({.model = model::kString,
+              .tune = 0.0f,
+              .decay = 0.4f + 0.08f * v,
+              .tone = 0.5f + 0.08f * v,
+              .structure = 0.5f,
+              .position = 0.12f + 0.05f * v,
+              .width = 0.4f,
+              .mix = 0.9f})
         .f1(ft::kLp12, 8000.0f, 0.05f, 0.0f, 0.4f, 0.0f, 0.3f)
         .amp(0.0005f, 1.0f, 1.0f, 0.3f, 0.5f, 0.5f)
         .reverb(0.2f, 2.0f, 0.6f, 0.5f, 0.0f, 0.015f);
@@ -55,7 +62,14 @@ void pluckBell(B& b, int v)
 {
     oscA(b, wave::kChime, 0.45f + 0.1f * v, 0.75f);
     b.oscB(wave::kBasalt, 0.0f, 0.25f, 12.0f, 0.0f)
-        .spring(model::kBell, 0.3f, 0.45f, 0.65f, 0.5f, 0.3f, 0.0f, 0.5f)
+        .spring({.model = model::kBell,
+                 .tune = 0.0f,
+                 .decay = 0.45f,
+                 .tone = 0.65f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.5f,
+                 .mix = 0.3f})
         .f1(ft::kLp12, 9000.0f, 0.05f, 0.0f, 0.3f, 0.0f, 0.2f)
         .amp(0.0005f, 0.6f, 0.0f, 0.35f, 0.6f, 0.5f)
         .reverb(0.2f, 2.5f, 0.65f, 0.45f, 0.0f, 0.02f);
@@ -67,7 +81,14 @@ void pluckMallet(B& b, int v)
 {
     oscA(b, wave::kLodgepole, 0.4f, 0.0f);
     strike(b, 0.02f, 0.5f, 0.55f, 2500.0f, 1.0f);
-    b.spring(model::kBar, 0.85f, 0.25f + 0.05f * v, 0.6f, 0.55f, 0.15f, 0.0f, 0.4f)
+    b.spring({.model = model::kBar,
+              .tune = 0.0f,
+              .decay = 0.25f + 0.05f * v,
+              .tone = 0.6f,
+              .structure = 0.55f,
+              .position = 0.15f,
+              .width = 0.4f,
+              .mix = 0.85f})
         .f1(ft::kLp12, 7000.0f, 0.05f, 0.0f, 0.4f, 0.0f, 0.3f)
         .amp(0.0005f, 0.6f + 0.1f * v, 0.0f, 0.25f, 0.6f, 0.6f);
     pluckEcho(b, 0.22f);
@@ -92,7 +113,14 @@ void pluckPipe(B& b, int v)
 {
     oscA(b, wave::kBasalt, 0.2f, 0.0f);
     strike(b, 0.02f, 0.8f, 0.5f, 2500.0f, 0.6f);
-    b.spring(model::kPipe, 0.9f, 0.38f + 0.06f * v, 0.45f + 0.1f * v, 0.5f, 0.3f, 0.0f, 0.4f)
+    b.spring({.model = model::kPipe,
+              .tune = 0.0f,
+              .decay = 0.38f + 0.06f * v,
+              .tone = 0.45f + 0.1f * v,
+              .structure = 0.5f,
+              .position = 0.3f,
+              .width = 0.4f,
+              .mix = 0.9f})
         .f1(ft::kLp12, 6000.0f, 0.05f, 0.0f, 0.4f, 0.0f, 0.3f)
         .amp(0.0005f, 1.0f, 1.0f, 0.3f, 0.5f, 0.5f)
         .reverb(0.2f, 2.0f, 0.6f, 0.5f, 0.0f, 0.015f);

@@ -93,7 +93,14 @@ void fxNature(B& b, int v)
 {
     oscAOff(b);
     b.steam(0.5f, 0.55f, 1200.0f + 800.0f * v, 0.2f, 0.0f, 0.3f, 0.4f, 0.6f, 1.0f)
-        .spring(model::kPlate, 0.4f, 0.55f, 0.55f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .spring({.model = model::kPlate,
+                 .tune = 0.0f,
+                 .decay = 0.55f,
+                 .tone = 0.55f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.8f,
+                 .mix = 0.4f})
         .f1(ft::kLp12, 6000.0f, 0.1f, 0.0f, 0.2f, 0.0f, 0.0f)
         .menv(0.0005f, 1.2f, 0.0f, 0.8f, 0.3f)
         .mod(src::kModEnv, dst::kSteamLevel, 0.5f)

@@ -70,7 +70,14 @@ void stabGlass(B& b, int v)
 {
     oscA(b, wave::kChime, 0.45f, 0.75f);
     b.oscB(wave::kCrystal, 0.4f, 0.35f, 12.0f, 3.0f)
-        .spring(model::kGlass, 0.3f, 0.45f, 0.7f, 0.5f, 0.3f, 0.0f, 0.6f)
+        .spring({.model = model::kGlass,
+                 .tune = 0.0f,
+                 .decay = 0.45f,
+                 .tone = 0.7f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.6f,
+                 .mix = 0.3f})
         .amp(0.0008f, 0.6f, 0.1f, 0.4f, 0.6f, 0.5f)
         .reverb(0.35f, 3.5f, 0.8f, 0.4f, 0.15f * v, 0.02f);
     volume(b, -7.0f);
@@ -106,7 +113,14 @@ void stabFunk(B& b, int v)
             break;
         case 2:
             oscA(b, wave::kGeyser, 0.3f, 0.75f);
-            b.spring(model::kBar, 0.25f, 0.4f, 0.6f, 0.5f, 0.2f, 0.0f, 0.5f)
+            b.spring({.model = model::kBar,
+                      .tune = 0.0f,
+                      .decay = 0.4f,
+                      .tone = 0.6f,
+                      .structure = 0.5f,
+                      .position = 0.2f,
+                      .width = 0.5f,
+                      .mix = 0.25f})
                 .amp(0.002f, 1.2f, 0.3f, 0.35f, 0.6f, 0.6f)
                 .chorus(chorustype::kChorus, 0.5f, 0.45f, 0.35f, 0.0f);
             break;

@@ -35,7 +35,14 @@ void strPizz(B& b, int v)
     oscA(b, wave::kLamar, 0.35f, 0.75f, 3, 0.12f, 0.7f, 0.7f);
     b.f1(ft::kLp24, 900.0f, 0.1f, 0.3f, 0.4f, 0.0f, 0.4f)
         .fenv(0.0005f, 0.15f, 0.0f, 0.1f, 0.6f, 0.4f)
-        .spring(model::kString, 0.3f, 0.3f, 0.5f, 0.5f, 0.2f, 0.0f, 0.4f)
+        .spring({.model = model::kString,
+                 .tune = 0.0f,
+                 .decay = 0.3f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.2f,
+                 .width = 0.4f,
+                 .mix = 0.3f})
         .amp(0.001f, 0.35f + 0.05f * v, 0.0f, 0.2f, 0.6f, 0.6f)
         .reverb(0.25f, 2.2f, 0.7f, 0.5f, 0.0f, 0.02f);
     volume(b, -4.0f);
@@ -45,7 +52,14 @@ void strSolo(B& b, int v)
 {
     oscA(b, wave::kBasalt, 0.4f, 0.75f);
     b.steam(0.1f, 0.55f, 1500.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.3f)
-        .spring(model::kString, 0.35f, 0.45f, 0.55f, 0.5f, 0.15f, 0.0f, 0.3f)
+        .spring({.model = model::kString,
+                 .tune = 0.0f,
+                 .decay = 0.45f,
+                 .tone = 0.55f,
+                 .structure = 0.5f,
+                 .position = 0.15f,
+                 .width = 0.3f,
+                 .mix = 0.35f})
         .f1(ft::kLp24, 2200.0f + 300.0f * v, 0.15f, 0.1f, 0.4f, 0.05f, 0.3f)
         .amp(0.12f, 0.8f, 0.9f, 0.4f, 0.5f, 0.5f);
     vibrato(b, 5.5f, 0.4f, 0.005f);
@@ -72,7 +86,14 @@ void brassSoft(B& b, int v)
     oscA(b, wave::kBasalt, 0.45f, 0.75f);
     b.f1(ft::kLp12, 1200.0f, 0.1f, 0.2f, 0.5f, 0.05f, 0.3f)
         .fenv(0.08f, 0.6f, 0.6f, 0.4f, 0.5f, 0.3f)
-        .spring(model::kPipe, 0.35f, 0.4f, 0.4f + 0.08f * v, 0.5f, 0.3f, 0.0f, 0.4f)
+        .spring({.model = model::kPipe,
+                 .tune = 0.0f,
+                 .decay = 0.4f,
+                 .tone = 0.4f + 0.08f * v,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.4f,
+                 .mix = 0.35f})
         .amp(0.08f, 0.8f, 0.85f, 0.35f, 0.5f, 0.4f);
     room(b, 0.22f);
     volume(b, -3.0f);
@@ -94,7 +115,14 @@ void strBowed(B& b, int v)
 {
     oscA(b, wave::kLamar, 0.4f, 0.3f);
     b.steam(0.2f, 0.55f, 1200.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.4f)
-        .spring(v % 2 == 0 ? model::kBowl : model::kString, 0.55f, 0.6f, 0.5f, 0.5f, 0.2f, 0.0f, 0.5f)
+        .spring({.model = v % 2 == 0 ? model::kBowl : model::kString,
+                 .tune = 0.0f,
+                 .decay = 0.6f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.2f,
+                 .width = 0.5f,
+                 .mix = 0.55f})
         .f1(ft::kLp12, 5000.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.2f)
         .lfo(2, shape::kSine, lfomode::kFree, 0.3f, 0.0f, 0.0f)
         .mod(src::kLfo2, dst::kSpringTone, 0.15f)

@@ -22,7 +22,14 @@ void texMud(B& b, int v)
     oscAOff(b);
     b.steam(0.6f, 0.15f, 800.0f, 0.1f, 0.0f, 0.05f, 0.8f + 0.05f * v, 0.15f + 0.2f * v, 0.8f)
         .f1(ft::kLp24, 1800.0f, 0.15f, 0.0f, 0.3f, 0.0f, 0.0f)
-        .spring(model::kPlate, 0.3f, 0.45f, 0.5f, 0.5f, 0.3f, 0.0f, 0.7f)
+        .spring({.model = model::kPlate,
+                 .tune = 0.0f,
+                 .decay = 0.45f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.7f,
+                 .mix = 0.3f})
         .amp(0.3f, 2.0f, 0.9f, 1.5f, 0.5f, 0.3f);
     volume(b, -2.0f);
 }
@@ -44,7 +51,14 @@ void texRain(B& b, int v)
     oscAOff(b);
     b.steam(0.45f, 0.65f, 4000.0f, 0.1f, 0.0f, 0.5f, 0.3f + 0.1f * v, 0.7f, 1.0f)
         .f1(ft::kHp12, 400.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f)
-        .spring(model::kPlate, 0.3f, 0.5f, 0.65f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .spring({.model = model::kPlate,
+                 .tune = 0.0f,
+                 .decay = 0.5f,
+                 .tone = 0.65f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.8f,
+                 .mix = 0.3f})
         .amp(0.5f, 2.0f, 0.9f, 2.0f, 0.5f, 0.2f);
     room(b, 0.3f);
     volume(b, -4.0f);
@@ -93,7 +107,14 @@ void texFog(B& b, int v)
     unisonB(b, 3, 0.2f, 0.9f, 0.7f);
     b.steam(0.45f, 0.5f, 2000.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f)
         .f1(ft::kLp12, 4000.0f - 600.0f * v, 0.1f, 0.0f, 0.3f, 0.0f, 0.0f)
-        .spring(model::kPlate, 0.35f, 0.6f, 0.5f, 0.5f, 0.3f, 0.0f, 0.8f)
+        .spring({.model = model::kPlate,
+                 .tune = 0.0f,
+                 .decay = 0.6f,
+                 .tone = 0.5f,
+                 .structure = 0.5f,
+                 .position = 0.3f,
+                 .width = 0.8f,
+                 .mix = 0.35f})
         .amp(1.2f, 2.0f, 0.9f, 2.5f, 0.5f, 0.2f)
         .reverb(0.4f, 5.0f, 0.85f, 0.5f, 0.0f, 0.03f);
     volume(b, -3.0f);

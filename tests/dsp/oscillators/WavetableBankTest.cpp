@@ -2,7 +2,7 @@
 // features, checked on the shared bank the oscillators read.
 
 #include "dsp/oscillators/HarmonicRandom.h"
-#include "dsp/oscillators/Recipe.h"
+#include "dsp/oscillators/WavetableRecipe.h"
 #include "dsp/core/Rng.h"
 #include "dsp/oscillators/WavetableBank.h"
 #include "support/SpectrumMeasure.h"
@@ -17,9 +17,9 @@
 #include <vector>
 
 using pl::dsp::HarmonicRandom;
-using pl::dsp::recipes;
 using pl::dsp::Spectrum;
 using pl::dsp::WavetableBank;
+using pl::dsp::wavetableRecipes;
 
 namespace
 {
@@ -72,7 +72,7 @@ float peakOf(const std::vector<float>& x)
 Spectrum harmonicRecipe(int table, float morph)
 {
     Spectrum s;
-    recipes()[table].harmonic(morph, s);
+    wavetableRecipes()[table].harmonic(morph, s);
     return s;
 }
 
@@ -250,7 +250,7 @@ TEST_P(PulseDuty, RecipeHighPartHasTheStatedWidth)
     const auto c = GetParam();
     constexpr int n = 8192;
     std::vector<float> cycle(n);
-    recipes()[c.table].time(c.morph, cycle.data(), n);
+    wavetableRecipes()[c.table].time(c.morph, cycle.data(), n);
     const auto high = std::count(cycle.begin(), cycle.end(), 1.0f);
     const auto low = std::count(cycle.begin(), cycle.end(), -1.0f);
     EXPECT_EQ(high + low, n);
@@ -266,7 +266,7 @@ TEST(FireholeRecipe, ClipsTheFloorHarderAsMorphRises)
 {
     constexpr int n = 4096;
     std::vector<float> cycle(n);
-    recipes()[Firehole].time(1.0f, cycle.data(), n);
+    wavetableRecipes()[Firehole].time(1.0f, cycle.data(), n);
     EXPECT_FLOAT_EQ(*std::min_element(cycle.begin(), cycle.end()), -0.65f);
     EXPECT_FLOAT_EQ(*std::max_element(cycle.begin(), cycle.end()), 1.0f);
 }
@@ -274,10 +274,10 @@ TEST(FireholeRecipe, ClipsTheFloorHarderAsMorphRises)
 TEST(Recipes, EachTableHasExactlyOneKindOfRecipe)
 {
     const std::set<int> timeDomain = {0, 5, 6, 7, 12, 13, 18, 19, 22};
-    ASSERT_EQ(recipes().size(), 24u);
+    ASSERT_EQ(wavetableRecipes().size(), 24u);
     for (int k = 0; k < 24; ++k)
     {
-        const auto& r = recipes()[k];
+        const auto& r = wavetableRecipes()[k];
         EXPECT_EQ(r.time != nullptr, timeDomain.count(k) == 1) << "table " << k;
         EXPECT_NE(r.time == nullptr, r.harmonic == nullptr) << "table " << k;
     }

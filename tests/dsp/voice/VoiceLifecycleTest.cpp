@@ -2,6 +2,7 @@
 // drift, the LFOs at note start, allocation and repeatable renders.
 
 #include "dsp/voice/Voice.h"
+#include "dsp/voice/VoiceProbe.h"
 #include "dsp/oscillators/WavetableBank.h"
 #include "support/AllocationCounter.h"
 #include "support/Measure.h"
@@ -19,14 +20,7 @@
 namespace
 {
 
-namespace mod = pl::dsp::mod;
-namespace pid = pl::pid;
-namespace sig = pl::test::sig;
-using pl::test::loadPlainSine;
-using pl::test::Stereo;
-using pl::test::VoiceRig;
-
-constexpr float kRate = 48000.0f;
+using namespace pl::test::voice_tests;
 
 // --- the note's own geyser --------------------------------------------------
 

@@ -21,14 +21,7 @@
 namespace
 {
 
-namespace mod = pl::dsp::mod;
-namespace pid = pl::pid;
-namespace sig = pl::test::sig;
-using pl::test::loadPlainSine;
-using pl::test::Stereo;
-using pl::test::VoiceRig;
-
-constexpr float kRate = 48000.0f;
+using namespace pl::test::voice_tests;
 constexpr double kSettle = pl::test::kProbeSettle;
 constexpr double kPi = std::numbers::pi;
 

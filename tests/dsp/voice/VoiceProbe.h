@@ -52,3 +52,20 @@ inline double panOf(const Stereo& out, std::size_t from)
 }
 
 } // namespace pl::test
+
+// What every voice test names: the matrix's sources and destinations, the
+// parameter ids, the signal helpers, the rig and the rate the rig runs at.
+// A test file takes them with `using namespace pl::test::voice_tests;`.
+namespace pl::test::voice_tests
+{
+
+namespace mod = pl::dsp::mod;
+namespace pid = pl::pid;
+namespace sig = pl::test::sig;
+using pl::test::loadPlainSine;
+using pl::test::Stereo;
+using pl::test::VoiceRig;
+
+inline constexpr float kRate = 48000.0f;
+
+} // namespace pl::test::voice_tests

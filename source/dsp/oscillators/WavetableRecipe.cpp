@@ -1,4 +1,4 @@
-#include "dsp/oscillators/Recipe.h"
+#include "dsp/oscillators/WavetableRecipe.h"
 
 #include "dsp/core/Control.h"
 #include "dsp/core/Rng.h"
@@ -337,7 +337,7 @@ void pumicelight(float t, Spectrum& s)
 {
     struct Stop
     {
-        Recipe::HarmonicFn recipe;
+        WavetableRecipe::HarmonicFn recipe;
         float morph;
     };
     static constexpr std::array<Stop, 5> kStops = {
@@ -387,20 +387,20 @@ void riverside(float t, Spectrum& s)
     }
 }
 
-Recipe time(Recipe::TimeFn f)
+WavetableRecipe time(WavetableRecipe::TimeFn f)
 {
     return {f, nullptr};
 }
-Recipe harmonic(Recipe::HarmonicFn f)
+WavetableRecipe harmonic(WavetableRecipe::HarmonicFn f)
 {
     return {nullptr, f};
 }
 
 } // namespace
 
-const std::array<Recipe, kNumWavetables>& recipes()
+const std::array<WavetableRecipe, kNumWavetables>& wavetableRecipes()
 {
-    static const std::array<Recipe, kNumWavetables> kRecipes = {
+    static const std::array<WavetableRecipe, kNumWavetables> kRecipes = {
         time(basalt),          harmonic(obsidian),  harmonic(prismatic), harmonic(sulfur),
         harmonic(travertine),  time(geyser),        time(fumarole),      time(mudpot),
         harmonic(bison),       harmonic(lodgepole), harmonic(aurora),    harmonic(crystal),

@@ -1,4 +1,4 @@
-#include "processor/ControllerMessages.h"
+#include "surface/ControllerMessages.h"
 
 namespace pl
 {
@@ -18,7 +18,7 @@ bool isControllerMessage(const juce::MidiMessage& message)
     {
         const int number = message.getControllerNumber();
         return (number >= kFirstButtonController && number <= kEncoderPushController) ||
-               (number >= kFirstPotController && number < kFirstPotController + kPotCount);
+               (number >= kFirstPotController && number < kFirstPotController + kNumPots);
     }
     return false;
 }

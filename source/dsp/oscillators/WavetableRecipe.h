@@ -11,7 +11,7 @@
 namespace pl::dsp
 {
 
-struct Recipe
+struct WavetableRecipe
 {
     // Writes n samples of one cycle, sample i at phase i / n.
     using TimeFn = void (*)(float morph, float* out, int n);
@@ -26,6 +26,6 @@ struct Recipe
 inline constexpr int kNumWavetables = 24;
 
 // The recipes in table order (the order of the oscillators' wave choices).
-const std::array<Recipe, kNumWavetables>& recipes();
+const std::array<WavetableRecipe, kNumWavetables>& wavetableRecipes();
 
 } // namespace pl::dsp

@@ -6,6 +6,8 @@
 // engine, even when a host routes the controller into the synth's MIDI. The
 // controller link forwards only these to the instance that owns the device.
 
+#include "surface/ControllerLayout.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace pl
@@ -24,12 +26,11 @@ inline constexpr juce::uint8 kPotPositionsCommand = 0x11;
 
 // The device's control changes, all on MIDI channel 15 (status 0xBE).
 inline constexpr int kControllerChannel = 15;
-inline constexpr int kFirstButtonController = 2; // the controller number is the button number
-inline constexpr int kLastButtonController = 24;
+inline constexpr int kFirstButtonController = button::kFirst; // the controller number is the button number
+inline constexpr int kLastButtonController = button::kLast;
 inline constexpr int kEncoderTurnController = 25; // 64 minus the value is the number of steps
 inline constexpr int kEncoderPushController = 26; // above 63 is a click
-inline constexpr int kFirstPotController = 70;    // pot n is controller 70 + n
-inline constexpr int kPotCount = 30;
+inline constexpr int kFirstPotController = 70;    // pot n is controller 70 + n, up to kNumPots pots
 
 bool isControllerMessage(const juce::MidiMessage& message);
 
