@@ -55,22 +55,26 @@ TuningReading<KeyboardMap> KeyboardMap::read(std::string_view text)
     {
         const Field& field = fields[i];
         if (!lines.next(line, true))
-            return Result{{}, lineError(lines.endLineNumber(), std::string("the file ends before ") + field.name)};
+            return Result{
+                {}, lineError(lines.endLineNumber(), std::string("the file ends before ") + field.name)};
         const std::string_view word = firstWord(line.text);
         const auto value = wholeNumber(word, INT64_MAX / 10);
         if (!value)
-            return Result{{}, lineError(line.number, std::string(field.name) + " " + quoted(word) +
-                                                         " is not a whole number")};
+            return Result{{},
+                          lineError(line.number,
+                                    std::string(field.name) + " " + quoted(word) + " is not a whole number")};
         if (*value < field.lowest || *value > field.highest)
-            return Result{{}, lineError(line.number, std::string(field.name) + " must lie from " +
-                                                         std::to_string(field.lowest) + " to " +
-                                                         std::to_string(field.highest) + ", not " +
-                                                         std::to_string(*value))};
+            return Result{{},
+                          lineError(line.number, std::string(field.name) + " must lie from " +
+                                                     std::to_string(field.lowest) + " to " +
+                                                     std::to_string(field.highest) + ", not " +
+                                                     std::to_string(*value))};
         *targets[i] = (int)*value;
         if (targets[i] == &map.lastKey && map.lastKey < map.firstKey)
-            return Result{{}, lineError(line.number, "the last key (" + std::to_string(map.lastKey) +
-                                                         ") lies below the first (" +
-                                                         std::to_string(map.firstKey) + ")")};
+            return Result{{},
+                          lineError(line.number, "the last key (" + std::to_string(map.lastKey) +
+                                                     ") lies below the first (" +
+                                                     std::to_string(map.firstKey) + ")")};
     }
 
     if (!lines.next(line, true))
@@ -78,18 +82,21 @@ TuningReading<KeyboardMap> KeyboardMap::read(std::string_view text)
     const std::string_view hzWord = firstWord(line.text);
     const auto hz = decimalNumber(hzWord);
     if (!hz || !(*hz > 0.0))
-        return Result{{}, lineError(line.number, "the reference frequency " + quoted(hzWord) +
-                                                     " is not a positive finite number of hertz")};
+        return Result{{},
+                      lineError(line.number, "the reference frequency " + quoted(hzWord) +
+                                                 " is not a positive finite number of hertz")};
     map.referenceHz = *hz;
 
     if (!lines.next(line, true))
-        return Result{{}, lineError(lines.endLineNumber(), "the file ends before the formal octave's degree")};
+        return Result{{},
+                      lineError(lines.endLineNumber(), "the file ends before the formal octave's degree")};
     const std::string_view octaveWord = firstWord(line.text);
     const auto octave = wholeNumber(octaveWord, kLargestDegree);
     if (!octave || *octave < 0)
-        return Result{{}, lineError(line.number, "the formal octave's degree " + quoted(octaveWord) +
-                                                     " is not a whole number from 0 to " +
-                                                     std::to_string(kLargestDegree))};
+        return Result{{},
+                      lineError(line.number, "the formal octave's degree " + quoted(octaveWord) +
+                                                 " is not a whole number from 0 to " +
+                                                 std::to_string(kLargestDegree))};
     map.octaveDegree = (int)*octave;
 
     // Unmapped keys at the end of the mapping may be left out.
@@ -98,8 +105,9 @@ TuningReading<KeyboardMap> KeyboardMap::read(std::string_view text)
     {
         const std::string_view word = firstWord(line.text);
         if ((int)map.degrees.size() == map.mapSize)
-            return Result{{}, lineError(line.number, "more entries than the map size (" +
-                                                         std::to_string(map.mapSize) + ") announces")};
+            return Result{{},
+                          lineError(line.number, "more entries than the map size (" +
+                                                     std::to_string(map.mapSize) + ") announces")};
         if (word == "x" || word == "X")
         {
             map.degrees.push_back(kUnmapped);
@@ -107,9 +115,10 @@ TuningReading<KeyboardMap> KeyboardMap::read(std::string_view text)
         }
         const auto degree = wholeNumber(word, kLargestDegree);
         if (!degree || *degree < 0)
-            return Result{{}, lineError(line.number, "the mapping's entry " + quoted(word) +
-                                                         " is neither a scale degree from 0 to " +
-                                                         std::to_string(kLargestDegree) + " nor an \"x\"")};
+            return Result{{},
+                          lineError(line.number, "the mapping's entry " + quoted(word) +
+                                                     " is neither a scale degree from 0 to " +
+                                                     std::to_string(kLargestDegree) + " nor an \"x\"")};
         map.degrees.push_back((int)*degree);
     }
     return Result{std::move(map), {}};

@@ -27,7 +27,7 @@ struct KeyboardMap
     int middleKey = 60;                      // where the mapping's first entry (degree 0) lies
     int referenceKey = 69;
     double referenceHz = 440.0;
-    int octaveDegree = 0; // the degree one repeat of the mapping spans; 0 with a linear mapping
+    int octaveDegree = 0;     // the degree one repeat of the mapping spans; 0 with a linear mapping
     std::vector<int> degrees; // mapSize entries, kUnmapped for an "x"
 
     // The degree a key plays, counting whole repeats, or none when the key
@@ -40,7 +40,10 @@ struct KeyboardMap
         std::int64_t repeats = 0; // whole mappings above (negative: below) the middle key
     };
     std::optional<Degree> degreeOf(int key) const noexcept;
-    bool sounds(int key) const noexcept { return key >= firstKey && key <= lastKey && degreeOf(key).has_value(); }
+    bool sounds(int key) const noexcept
+    {
+        return key >= firstKey && key <= lastKey && degreeOf(key).has_value();
+    }
 
     // The map a .scl file alone implies: degree 0 on key 60, key 69 at 440 Hz.
     static KeyboardMap standard() { return {}; }

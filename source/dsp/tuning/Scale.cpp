@@ -28,7 +28,9 @@ std::string centsText(double cents)
 TuningReading<double> readPitch(const TuningLines::Line& line)
 {
     const std::string_view word = firstWord(line.text);
-    auto refuse = [&](std::string_view why) { return TuningReading<double>{{}, lineError(line.number, why)}; };
+    auto refuse = [&](std::string_view why) {
+        return TuningReading<double>{{}, lineError(line.number, why)};
+    };
 
     if (word.find('.') != std::string_view::npos)
     {
@@ -91,7 +93,8 @@ TuningReading<Scale> Scale::read(std::string_view text)
     TuningLines::Line line;
     // The description is the first line that is not a comment, even an empty one.
     if (!lines.next(line, false))
-        return Result{{}, lineError(lines.endLineNumber(), "the file ends before the scale's description line")};
+        return Result{{},
+                      lineError(lines.endLineNumber(), "the file ends before the scale's description line")};
     Scale scale;
     scale.description = std::string(line.text);
 
@@ -101,27 +104,31 @@ TuningReading<Scale> Scale::read(std::string_view text)
     const auto count = wholeNumber(countWord, INT64_MAX / 10);
     if (!count) return Result{{}, lineError(line.number, quoted(countWord) + " is not a number of notes")};
     if (*count < 1 || *count > kMaxNotes)
-        return Result{{}, lineError(line.number, "a scale holds 1 to " + std::to_string(kMaxNotes) +
-                                                     " notes, not " + std::to_string(*count))};
+        return Result{{},
+                      lineError(line.number, "a scale holds 1 to " + std::to_string(kMaxNotes) +
+                                                 " notes, not " + std::to_string(*count))};
 
     scale.cents.reserve((size_t)*count);
     while ((std::int64_t)scale.cents.size() < *count)
     {
         if (!lines.next(line, true))
-            return Result{{}, lineError(lines.endLineNumber(),
-                                        "the file ends after " + std::to_string(scale.cents.size()) + " of the " +
-                                            std::to_string(*count) + " pitches its count announces")};
+            return Result{{},
+                          lineError(lines.endLineNumber(),
+                                    "the file ends after " + std::to_string(scale.cents.size()) + " of the " +
+                                        std::to_string(*count) + " pitches its count announces")};
         auto pitch = readPitch(line);
         if (!pitch) return Result{{}, pitch.error};
         scale.cents.push_back(*pitch.value);
     }
     if (scale.period() <= 0.0)
-        return Result{{}, lineError(line.number, "the period (the last pitch) must rise above the first note, "
-                                                 "and this one is " +
-                                                     centsText(scale.period()) + " cents")};
+        return Result{{},
+                      lineError(line.number, "the period (the last pitch) must rise above the first note, "
+                                             "and this one is " +
+                                                 centsText(scale.period()) + " cents")};
     if (lines.next(line, true))
-        return Result{{}, lineError(line.number, "more pitches than the " + std::to_string(*count) +
-                                                     " the scale's count announces")};
+        return Result{{},
+                      lineError(line.number, "more pitches than the " + std::to_string(*count) +
+                                                 " the scale's count announces")};
     return Result{std::move(scale), {}};
 }
 

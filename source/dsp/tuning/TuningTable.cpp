@@ -57,11 +57,14 @@ std::optional<TuningTable> TuningTable::build(const Scale& scale, const Keyboard
     table.octaveKeys = std::clamp(map.mapSize == 0 ? scale.size() : map.mapSize, 1, kNumKeys);
     for (int key = 0; key < kNumKeys; ++key)
     {
-        const auto cents = key >= map.firstKey && key <= map.lastKey ? keyCents(scale, map, key) : std::nullopt;
+        const auto cents =
+            key >= map.firstKey && key <= map.lastKey ? keyCents(scale, map, key) : std::nullopt;
         table.mapped[(size_t)key] = cents.has_value();
-        const double pitch = cents ? referencePitch + (*cents - *referenceCents) / kCentsPerSemitone : (double)key;
+        const double pitch =
+            cents ? referencePitch + (*cents - *referenceCents) / kCentsPerSemitone : (double)key;
         table.pitches[(size_t)key] =
-            std::isfinite(pitch) ? (float)std::clamp(pitch, (double)kLowestPitch, (double)kHighestPitch) : (float)key;
+            std::isfinite(pitch) ? (float)std::clamp(pitch, (double)kLowestPitch, (double)kHighestPitch)
+                                 : (float)key;
     }
     return table;
 }

@@ -148,7 +148,8 @@ std::optional<double> decimalNumber(std::string_view word) noexcept
     // from_chars takes no plus sign; the sign is put back by hand.
     double value = 0.0;
     const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (error != std::errc() || end != body.data() + body.size() || !std::isfinite(value)) return std::nullopt;
+    if (error != std::errc() || end != body.data() + body.size() || !std::isfinite(value))
+        return std::nullopt;
     return word.front() == '-' ? -value : value;
 }
 

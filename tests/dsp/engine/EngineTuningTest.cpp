@@ -70,8 +70,16 @@ double cents(double hz, double referenceHz)
 
 std::vector<std::uint8_t> singleNoteChange(int key, int semitone, int fraction14)
 {
-    return {0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01, (std::uint8_t)key, (std::uint8_t)semitone,
-            (std::uint8_t)(fraction14 >> 7), (std::uint8_t)(fraction14 & 0x7F)};
+    return {0x7F,
+            0x7F,
+            0x08,
+            0x02,
+            0x00,
+            0x01,
+            (std::uint8_t)key,
+            (std::uint8_t)semitone,
+            (std::uint8_t)(fraction14 >> 7),
+            (std::uint8_t)(fraction14 & 0x7F)};
 }
 
 } // namespace
@@ -82,9 +90,9 @@ TEST(EngineTuning, ScalesLandWithinHalfACentAcrossTheKeyboard)
     {
         const char* name;
         std::string scl;
-        int steps;                         // scale degrees per period
-        double periodRatio;                // the period as a frequency ratio
-        std::vector<double> degreeRatios;  // empty: equal steps
+        int steps;                        // scale degrees per period
+        double periodRatio;               // the period as a frequency ratio
+        std::vector<double> degreeRatios; // empty: equal steps
         int lowKey, highKey, keyStep;
     };
     std::vector<double> just(std::begin(fixture::kJustRatios), std::end(fixture::kJustRatios));
@@ -121,7 +129,8 @@ TEST(EngineTuning, AMapWithA432TunesEveryKeyDown)
     const TuningTable table = tableOf({}, fixture::k432Map);
     for (bool highQuality : {false, true})
         for (int key : {45, 60, 69, 81, 93})
-            EXPECT_NEAR(cents(playedHz(table, key, highQuality), 432.0 * std::exp2((key - 69) / 12.0)), 0.0, 0.5)
+            EXPECT_NEAR(cents(playedHz(table, key, highQuality), 432.0 * std::exp2((key - 69) / 12.0)), 0.0,
+                        0.5)
                 << key;
 }
 

@@ -38,10 +38,10 @@ TEST(KeyboardMap, ReadsEveryField)
         bool sounds;
         std::int64_t entry, repeats;
     };
-    for (const Case& c : {Case{62, true, 0, 0}, Case{63, false, 0, 0}, Case{64, true, 3, 0},
-                          Case{65, false, 0, 0}, Case{66, false, 0, 0}, Case{67, true, 0, 1},
-                          Case{61, false, 0, 0}, Case{59, true, 3, -1}, Case{57, true, 0, -1},
-                          Case{19, false, 0, 0}, Case{101, false, 0, 0}})
+    for (const Case& c :
+         {Case{62, true, 0, 0}, Case{63, false, 0, 0}, Case{64, true, 3, 0}, Case{65, false, 0, 0},
+          Case{66, false, 0, 0}, Case{67, true, 0, 1}, Case{61, false, 0, 0}, Case{59, true, 3, -1},
+          Case{57, true, 0, -1}, Case{19, false, 0, 0}, Case{101, false, 0, 0}})
     {
         EXPECT_EQ(map.sounds(c.key), c.sounds) << c.key;
         if (!c.sounds || c.key < map.firstKey || c.key > map.lastKey) continue;

@@ -75,9 +75,12 @@ TEST(MtsMessage, AKeyNamedTwiceTakesTheLaterPitch)
 TEST(MtsMessage, ABulkDumpRetunesEveryKeyItNames)
 {
     MtsMessage m;
-    const auto dump = bulkDump([](int key) -> std::array<std::uint8_t, 3>
-                               { return key == 5 ? std::array<std::uint8_t, 3>{0x7F, 0x7F, 0x7F}
-                                                 : std::array<std::uint8_t, 3>{(std::uint8_t)(127 - key), 0x20, 0}; });
+    const auto dump = bulkDump(
+        [](int key) -> std::array<std::uint8_t, 3>
+        {
+            return key == 5 ? std::array<std::uint8_t, 3>{0x7F, 0x7F, 0x7F}
+                            : std::array<std::uint8_t, 3>{(std::uint8_t)(127 - key), 0x20, 0};
+        });
     ASSERT_TRUE(decode(dump, m));
     ASSERT_EQ(m.count, 127);
     EXPECT_EQ(m.keys[0], 0);

@@ -28,7 +28,8 @@ inline const char* const kJustScale = "! just.scl\n"
                                       "5/3\n"
                                       "15/8\n"
                                       "2/1\n";
-inline constexpr double kJustRatios[] = {1.0, 9.0 / 8.0, 5.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 5.0 / 3.0, 15.0 / 8.0};
+inline constexpr double kJustRatios[] = {1.0,       9.0 / 8.0, 5.0 / 4.0, 4.0 / 3.0,
+                                         3.0 / 2.0, 5.0 / 3.0, 15.0 / 8.0};
 
 // Bohlen-Pierce: 13 equal steps of the tritave (3/1), which is no octave.
 inline const char* const kBohlenPierceScale = "! bp.scl\n"
