@@ -25,7 +25,8 @@ void requireSaneTable(const TuningTable& table)
     for (int key = 0; key < TuningTable::kNumKeys; ++key)
     {
         const float pitch = table.pitch(key);
-        require(std::isfinite(pitch) && pitch >= TuningTable::kLowestPitch && pitch <= TuningTable::kHighestPitch,
+        require(std::isfinite(pitch) && pitch >= TuningTable::kLowestPitch &&
+                    pitch <= TuningTable::kHighestPitch,
                 "a key's pitch is out of range");
     }
     require(table.keysPerOctave() >= 1 && table.keysPerOctave() <= TuningTable::kNumKeys,
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         {
             const size_t split = text.find('\0');
             const auto scale = readScale(text.substr(0, split));
-            const auto map = readMap(split == std::string_view::npos ? std::string_view{} : text.substr(split + 1));
+            const auto map =
+                readMap(split == std::string_view::npos ? std::string_view{} : text.substr(split + 1));
             if (scale && map) buildTable(*scale, *map);
             break;
         }
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             MtsMessage message;
             const bool decoded = MtsMessage::decode(data + 1, (int)size - 1, message);
             require(decoded || message.count == 0, "a refused message left changes behind");
-            require(message.count >= 0 && message.count <= MtsMessage::kNumKeys, "a message's count is out of range");
+            require(message.count >= 0 && message.count <= MtsMessage::kNumKeys,
+                    "a message's count is out of range");
             TuningTable table;
             for (int i = 0; i < message.count; ++i)
             {

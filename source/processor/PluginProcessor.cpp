@@ -180,8 +180,16 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
         else if (!linkReadsDevice && metadata.data[0] == 0xf0 && metadata.data[metadata.numBytes - 1] == 0xf7)
             surface->handleSysEx(metadata.data + 1, metadata.numBytes - 2);
     }
-    midi.clear();
     keyboardState.processNextMidiBuffer(hostMidi, 0, numSamples, true);
+    // Tuning messages go to the engine, which retunes on their samples; they
+    // join after the keyboard has seen the rest, and only while the reserve
+    // holds them, so that nothing here allocates.
+    for (const auto metadata : midi)
+        if (dsp::MtsMessage::isTuningMessage(metadata.data, metadata.numBytes) &&
+            (int)hostMidi.data.size() + metadata.numBytes + kEarlyEventBytes <=
+                kMidiReserveBytes) // with room to spare
+            hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+    midi.clear();
 
     const int channels = buffer.getNumChannels();
     float* left = scratch.getWritePointer(0);

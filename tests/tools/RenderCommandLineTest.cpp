@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(c.request.highQuality, defaults.highQuality);
                      EXPECT_EQ(c.request.tailSeconds, defaults.tailSeconds);
                      EXPECT_EQ(c.request.blockSize, defaults.blockSize);
+                     EXPECT_EQ(c.request.scaleFile, juce::File());
+                     EXPECT_EQ(c.request.keyboardMapFile, juce::File());
                      EXPECT_FALSE(c.quiet);
                      EXPECT_FALSE(c.showHelp);
                  }},
@@ -84,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(c.request.settings, juce::StringArray("a_wave=SULFUR"));
                      EXPECT_EQ(c.request.format, SampleFormat::int16);
                      EXPECT_TRUE(c.request.highQuality);
+                 }},
+        GoodLine{"tuningFiles",
+                 {"--out", "x.wav", "--scl", "scales/19edo.scl", "--kbm=/abs/a432.kbm"},
+                 [](const CommandLine& c)
+                 {
+                     EXPECT_EQ(c.request.scaleFile, kWorkingDirectory.getChildFile("scales/19edo.scl"));
+                     EXPECT_EQ(c.request.keyboardMapFile, juce::File("/abs/a432.kbm"));
                  }},
         GoodLine{"bits24",
                  {"--out", "x.wav", "--bits", "24"},
@@ -128,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandLineRefuses,
                                            BadLine{"qualityBest", {"--out", "x.wav", "--quality", "best"}},
                                            BadLine{"rateNotANumber", {"--out", "x.wav", "--rate", "48k"}},
                                            BadLine{"tailNotANumber", {"--out", "x.wav", "--tail", "long"}},
-                                           BadLine{"blockFraction", {"--out", "x.wav", "--block", "1.5"}}),
+                                           BadLine{"blockFraction", {"--out", "x.wav", "--block", "1.5"}},
+                                           BadLine{"emptyScale", {"--out", "x.wav", "--scl", ""}},
+                                           BadLine{"mapMissing", {"--out", "x.wav", "--kbm"}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

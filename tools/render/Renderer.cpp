@@ -2,6 +2,7 @@
 
 #include "Score.h"
 #include "SoundChoice.h"
+#include "TuningChoice.h"
 #include "WavFileOutput.h"
 #include "processor/PluginProcessor.h"
 #include "surface/OfflineLink.h"
@@ -108,6 +109,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         settings.push_back(setting);
     }
 
+    dsp::TuningTable tuning;
+    if (!chooseTuning(request.scaleFile, request.keyboardMapFile, tuning, error)) return failure(error);
+
     // Opened before the render, so that an unwritable output fails at once
     // rather than after minutes of work.
     WavFileOutput output(request.output, rate, kChannels, bitsPerSample(request.format));
@@ -124,6 +128,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         processor.setValue(i, patch.values[(size_t)i]);
     for (const auto& setting : settings)
         processor.setValue(setting.index, setting.value);
+    processor.engine.setTuning(tuning);
 
     const std::int64_t frames = (std::int64_t)std::ceil(seconds * rate);
     const std::int64_t latency = processor.getLatencySamples();

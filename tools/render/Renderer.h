@@ -25,6 +25,8 @@ struct RenderRequest
     juce::String noteList;       // "note:start:length[:velocity]", comma-separated (see Score.h)
     juce::String patch;          // empty: the init sound; else as choosePatch() reads it
     juce::StringArray settings;  // "id=value", plain values, set over the patch in order
+    juce::File scaleFile;        // a Scala scale (.scl), or none: 12 equal steps
+    juce::File keyboardMapFile;  // a Scala keyboard map (.kbm), or none: degree 0 on key 60, 69 at 440 Hz
     double sampleRate = 48000.0; // 44100, 48000 or 96000
     SampleFormat format = SampleFormat::int24;
     bool highQuality = true;

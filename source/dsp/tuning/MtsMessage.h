@@ -28,6 +28,14 @@ struct MtsMessage
     // formed tuning change or dump (a bulk dump's checksum must hold).
     static bool decode(const std::uint8_t* body, int size, MtsMessage& out) noexcept;
 
+    // Whether a whole MIDI message (F0 ... F7) is one of the two, by its
+    // header alone: what to pass on to the engine, which decodes it.
+    static bool isTuningMessage(const std::uint8_t* message, int size) noexcept
+    {
+        return size > 6 && message[0] == 0xF0 && (message[1] == 0x7E || message[1] == 0x7F) &&
+               message[3] == 0x08 && (message[4] == 0x01 || message[4] == 0x02);
+    }
+
     // The standard's three-byte frequency: a key number, then a 14-bit
     // fraction of a semitone above it.
     static float pitchOf(std::uint8_t semitone, std::uint8_t high, std::uint8_t low) noexcept

@@ -9,6 +9,7 @@
 #include "dsp/tuning/TuningFixtures.h"
 #include "support/AllocationCounter.h"
 #include "support/EnginePlayer.h"
+#include "support/MtsBytes.h"
 #include "support/Measure.h"
 
 #include <gtest/gtest.h>
@@ -66,20 +67,6 @@ double playedHz(const TuningTable& table, int key, bool highQuality)
 double cents(double hz, double referenceHz)
 {
     return 1200.0 * std::log2(hz / referenceHz);
-}
-
-std::vector<std::uint8_t> singleNoteChange(int key, int semitone, int fraction14)
-{
-    return {0x7F,
-            0x7F,
-            0x08,
-            0x02,
-            0x00,
-            0x01,
-            (std::uint8_t)key,
-            (std::uint8_t)semitone,
-            (std::uint8_t)(fraction14 >> 7),
-            (std::uint8_t)(fraction14 & 0x7F)};
 }
 
 } // namespace
@@ -189,7 +176,7 @@ TEST(EngineTuning, ASingleNoteChangeMovesASoundingNoteOnItsSample)
         player.noteOn(0, 69);
         if (change)
         {
-            const auto body = singleNoteChange(69, 70, 8192); // 70.5: 150 cents up
+            const auto body = pl::test::mtsSingleNote({{69, {70, 0x40, 0}}}); // 70.5: 150 cents up
             player.add(kAt, juce::MidiMessage::createSysExMessage(body.data(), (int)body.size()));
         }
         return player.render(48000);
@@ -210,14 +197,7 @@ TEST(EngineTuning, ASingleNoteChangeMovesASoundingNoteOnItsSample)
 TEST(EngineTuning, ABulkDumpRetunesTheNotesThatFollow)
 {
     // Every key a quarter tone above itself.
-    std::vector<std::uint8_t> body{0x7E, 0x7F, 0x08, 0x01, 0x00};
-    body.resize(body.size() + 16, (std::uint8_t)' ');
-    for (int key = 0; key < 128; ++key)
-        body.insert(body.end(), {(std::uint8_t)key, 0x20, 0x00});
-    std::uint8_t sum = 0;
-    for (auto b : body)
-        sum ^= b;
-    body.push_back(sum & 0x7F);
+    const auto body = pl::test::mtsBulkDump([](int key) { return pl::test::MtsFrequency{key, 0x20, 0}; });
 
     EnginePlayer player(kRate, 256);
     pureSub(player);
@@ -252,7 +232,7 @@ TEST(EngineTuning, TuningsAndTheirMessagesAllocateNothing)
     EnginePlayer player(kRate, 256);
     auto& engine = player.engine();
     player.render(2048);
-    const auto change = singleNoteChange(60, 61, 100);
+    const auto change = pl::test::mtsSingleNote({{60, {61, 0, 100}}});
     std::vector<juce::MidiBuffer> blocks(4);
     for (size_t b = 0; b < blocks.size(); ++b)
     {

@@ -2,6 +2,7 @@
 // that must change nothing.
 
 #include "dsp/tuning/MtsMessage.h"
+#include "support/MtsBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +14,21 @@ using Bytes = std::vector<std::uint8_t>;
 namespace
 {
 
-// F0 7F 7F 08 02 program count [key xx yy zz]... F7, without the F0.
-Bytes singleNote(std::initializer_list<std::array<std::uint8_t, 4>> changes)
+// The whole message after F0, its closing F7 included.
+Bytes withEnd(std::vector<std::uint8_t> body)
 {
-    Bytes body{0x7F, 0x7F, 0x08, 0x02, 0x00, (std::uint8_t)changes.size()};
-    for (const auto& c : changes)
-        body.insert(body.end(), c.begin(), c.end());
     body.push_back(0xF7);
     return body;
 }
 
-// A bulk dump tuning every key to `pitchOf(key)` (three bytes), checksum right.
-template <typename PitchOf> Bytes bulkDump(PitchOf&& pitchOf)
+Bytes singleNote(std::initializer_list<std::pair<int, pl::test::MtsFrequency>> changes)
 {
-    Bytes body{0x7E, 0x00, 0x08, 0x01, 0x05};
-    for (char c : std::string("Bulk test name  "))
-        body.push_back((std::uint8_t)c);
-    for (int key = 0; key < 128; ++key)
-    {
-        const std::array<std::uint8_t, 3> f = pitchOf(key);
-        body.insert(body.end(), f.begin(), f.end());
-    }
-    std::uint8_t sum = 0;
-    for (std::uint8_t b : body)
-        sum ^= b;
-    body.push_back(sum & 0x7F);
-    body.push_back(0xF7);
-    return body;
+    return withEnd(pl::test::mtsSingleNote(changes));
+}
+
+template <typename FrequencyOf> Bytes bulkDump(FrequencyOf&& frequencyOf)
+{
+    return withEnd(pl::test::mtsBulkDump(frequencyOf));
 }
 
 bool decode(const Bytes& body, MtsMessage& out)
@@ -53,7 +42,7 @@ TEST(MtsMessage, SingleNoteChangesCarryTheirKeysAndPitches)
 {
     MtsMessage m;
     // Key 69 to 440 Hz plus half a semitone (8192/16384), key 60 to 61 exactly, key 1 left alone.
-    ASSERT_TRUE(decode(singleNote({{69, 69, 0x40, 0x00}, {60, 61, 0, 0}, {1, 0x7F, 0x7F, 0x7F}}), m));
+    ASSERT_TRUE(decode(singleNote({{69, {69, 0x40, 0x00}}, {60, {61, 0, 0}}, {1, {0x7F, 0x7F, 0x7F}}}), m));
     ASSERT_EQ(m.count, 2);
     EXPECT_EQ(m.keys[0], 69);
     EXPECT_FLOAT_EQ(m.pitches[0], 69.5f);
@@ -67,7 +56,7 @@ TEST(MtsMessage, SingleNoteChangesCarryTheirKeysAndPitches)
 TEST(MtsMessage, AKeyNamedTwiceTakesTheLaterPitch)
 {
     MtsMessage m;
-    ASSERT_TRUE(decode(singleNote({{64, 64, 0, 0}, {64, 65, 0, 0}}), m));
+    ASSERT_TRUE(decode(singleNote({{64, {64, 0, 0}}, {64, {65, 0, 0}}}), m));
     ASSERT_EQ(m.count, 1);
     EXPECT_FLOAT_EQ(m.pitches[0], 65.0f);
 }
@@ -76,10 +65,9 @@ TEST(MtsMessage, ABulkDumpRetunesEveryKeyItNames)
 {
     MtsMessage m;
     const auto dump = bulkDump(
-        [](int key) -> std::array<std::uint8_t, 3>
-        {
-            return key == 5 ? std::array<std::uint8_t, 3>{0x7F, 0x7F, 0x7F}
-                            : std::array<std::uint8_t, 3>{(std::uint8_t)(127 - key), 0x20, 0};
+        [](int key) {
+            return key == 5 ? pl::test::MtsFrequency{0x7F, 0x7F, 0x7F}
+                            : pl::test::MtsFrequency{127 - key, 0x20, 0};
         });
     ASSERT_TRUE(decode(dump, m));
     ASSERT_EQ(m.count, 127);
@@ -96,8 +84,8 @@ TEST(MtsMessage, ABulkDumpRetunesEveryKeyItNames)
 
 TEST(MtsMessage, RefusesAnythingButAWholeTuningMessage)
 {
-    const Bytes good = singleNote({{69, 70, 0, 0}});
-    auto bulk = bulkDump([](int key) { return std::array<std::uint8_t, 3>{(std::uint8_t)key, 0, 0}; });
+    const Bytes good = singleNote({{69, {70, 0, 0}}});
+    auto bulk = bulkDump([](int key) { return pl::test::MtsFrequency{key, 0, 0}; });
     Bytes badChecksum = bulk;
     badChecksum[badChecksum.size() - 2] ^= 1;
     Bytes cutBulk(bulk.begin(), bulk.begin() + 200);
