@@ -25,7 +25,8 @@ inline std::vector<std::uint8_t> mtsSingleNote(std::initializer_list<std::pair<i
 {
     std::vector<std::uint8_t> body{0x7F, 0x7F, 0x08, 0x02, 0x00, (std::uint8_t)changes.size()};
     for (const auto& [key, f] : changes)
-        body.insert(body.end(), {(std::uint8_t)key, (std::uint8_t)f.semitone, (std::uint8_t)f.high, (std::uint8_t)f.low});
+        body.insert(body.end(),
+                    {(std::uint8_t)key, (std::uint8_t)f.semitone, (std::uint8_t)f.high, (std::uint8_t)f.low});
     return body;
 }
 

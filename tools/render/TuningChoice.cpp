@@ -19,7 +19,8 @@ bool readTuningFile(const juce::File& file, std::string& text, juce::String& err
     if (file.getSize() > (juce::int64)dsp::kMaxTuningFileBytes)
     {
         error = file.getFullPathName() + ": " + juce::String(file.getSize()) +
-                " bytes, more than any scale or map (" + juce::String((int)dsp::kMaxTuningFileBytes) + " at most)";
+                " bytes, more than any scale or map (" + juce::String((int)dsp::kMaxTuningFileBytes) +
+                " at most)";
         return false;
     }
     juce::MemoryBlock bytes;

@@ -151,6 +151,54 @@ TEST(EngineTuning, PitchBendIsAddedInSemitonesAfterTheTuning)
     EXPECT_NEAR(cents(voiceHz(out, 0.1, 0.5), table.frequency(72) * std::exp2(bend / 12.0)), 0.0, 0.5);
 }
 
+TEST(EngineTuning, GlideRunsBetweenTunedPitches)
+{
+    const TuningTable table = tableOf(fixture::equal19Scale());
+    EnginePlayer player(kRate, 256);
+    pureSub(player);
+    player.snapshot[pid::v_mode] = 1.0f;  // mono
+    player.snapshot[pid::v_gmode] = 1.0f; // always
+    player.snapshot[pid::v_glide] = 0.1f;
+    player.engine().setTuning(table);
+    player.noteOn(0, 60);
+    player.noteOn((int)(0.5 * kRate), 66);
+    const auto out = player.render((int)(1.2 * kRate));
+    EXPECT_NEAR(cents(voiceHz(out, 0.1, 0.35), table.frequency(60)), 0.0, 0.5);
+    // Halfway through the glide, halfway between the two tuned pitches.
+    const double halfway = std::sqrt(table.frequency(60) * table.frequency(66));
+    EXPECT_NEAR(cents(voiceHz(out, 0.54, 0.02), halfway), 0.0, 10.0);
+    EXPECT_NEAR(cents(voiceHz(out, 0.7, 0.45), table.frequency(66)), 0.0, 0.5);
+}
+
+TEST(EngineTuning, ANewTableMovesSoundingNotesAndReleasesTheKeysItUnmaps)
+{
+    EnginePlayer player(kRate, 256);
+    pureSub(player);
+    player.noteOn(0, 69);
+    player.noteOn(0, 61);
+    player.render((int)(0.3 * kRate));
+    player.engine().setTuning(tableOf({}, fixture::kWhiteKeysMap));
+    player.render(256);
+    int releasing = 0;
+    for (int i = 0; i < pl::dsp::Engine::kNumVoices; ++i)
+    {
+        const auto& v = player.engine().voice(i);
+        if (!v.isActive()) continue;
+        EXPECT_EQ(v.getNote() == 61, v.isReleasing()) << v.getNote(); // 61 is a black key: unmapped
+        releasing += v.isReleasing() ? 1 : 0;
+    }
+    EXPECT_EQ(releasing, 1);
+
+    // A note sounding when A moves to 432 Hz moves with it.
+    EnginePlayer a432(kRate, 256);
+    pureSub(a432);
+    a432.noteOn(0, 57);
+    a432.render((int)(0.3 * kRate));
+    a432.engine().setTuning(tableOf({}, fixture::k432Map));
+    const auto out = a432.render((int)(0.6 * kRate));
+    EXPECT_NEAR(cents(voiceHz(out, 0.1, 0.45), 216.0), 0.0, 0.5);
+}
+
 TEST(EngineTuning, TheArpeggiatorClimbsTheTuningsOctave)
 {
     EnginePlayer player(kRate, 256);

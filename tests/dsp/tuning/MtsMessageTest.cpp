@@ -126,3 +126,21 @@ TEST(MtsMessage, RefusesAnythingButAWholeTuningMessage)
     EXPECT_FALSE(MtsMessage::decode(nullptr, 10, m));
     EXPECT_TRUE(decode(good, m));
 }
+
+TEST(MtsMessage, TellsTuningMessagesByTheirHeader)
+{
+    auto whole = [](Bytes body)
+    {
+        body.insert(body.begin(), 0xF0);
+        return body;
+    };
+    const Bytes single = whole(singleNote({{69, {70, 0, 0}}}));
+    const Bytes bulk = whole(bulkDump([](int key) { return pl::test::MtsFrequency{key, 0, 0}; }));
+    const Bytes request = whole({0x7E, 0x00, 0x08, 0x00, 0x00, 0xF7});
+    const Bytes controller = whole({0x7D, 0x51, 0x56, 0x08, 0x02, 0x00, 0xF7});
+    EXPECT_TRUE(MtsMessage::isTuningMessage(single.data(), (int)single.size()));
+    EXPECT_TRUE(MtsMessage::isTuningMessage(bulk.data(), (int)bulk.size()));
+    EXPECT_FALSE(MtsMessage::isTuningMessage(request.data(), (int)request.size()));
+    EXPECT_FALSE(MtsMessage::isTuningMessage(controller.data(), (int)controller.size()));
+    EXPECT_FALSE(MtsMessage::isTuningMessage(single.data(), 6)); // cut short
+}
