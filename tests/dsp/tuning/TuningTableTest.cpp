@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using pl::dsp::KeyboardMap;
 using pl::dsp::Scale;
@@ -145,4 +147,44 @@ TEST(TuningTable, TheMailboxHandsOverTheNewestTable)
     mailbox.post(equal19);
     ASSERT_TRUE(mailbox.take(taken));
     EXPECT_EQ(taken, equal19);
+}
+
+TEST(TuningTable, TheMailboxNeverHandsOverAHalfWrittenTable)
+{
+    // The writer posts tables whose keys all hold one number, counting up;
+    // the reader must only ever see whole tables, and the last one in the end.
+    pl::dsp::TuningMailbox mailbox;
+    constexpr int kTables = 20000;
+    std::atomic<bool> done{false};
+    std::thread writer(
+        [&]
+        {
+            for (int n = 1; n <= kTables; ++n)
+            {
+                TuningTable table;
+                for (int key = 0; key < TuningTable::kNumKeys; ++key)
+                    table.retune(key, (float)(n % 100));
+                mailbox.post(table);
+            }
+            done = true;
+        });
+    TuningTable taken;
+    int torn = 0, seen = 0;
+    for (;;)
+    {
+        // Read before taking: a table posted before the writer finished is still taken.
+        const bool finished = done;
+        if (mailbox.take(taken))
+        {
+            ++seen;
+            for (int key = 1; key < TuningTable::kNumKeys; ++key)
+                torn += taken.pitch(key) != taken.pitch(0) ? 1 : 0;
+        }
+        else if (finished)
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(taken.pitch(0), (float)(kTables % 100)); // the last one posted arrives
 }
