@@ -27,13 +27,13 @@ struct KeyboardMap
     int middleKey = 60;                      // where the mapping's first entry (degree 0) lies
     int referenceKey = 69;
     double referenceHz = 440.0;
-    int octaveDegree = 0;     // the degree one repeat of the mapping spans; 0 with a linear mapping
+    int octaveDegree = 0;     // the degree one repeat of the mapping spans (unused by a linear mapping)
     std::vector<int> degrees; // mapSize entries, kUnmapped for an "x"
 
-    // The degree a key plays, counting whole repeats, or none when the key
-    // is unmapped. The key's repeat is whole: degree(k) for k a mapping
-    // ahead of the middle is entry + octaveDegree. Keys outside the first
-    // and last are not asked about here (see sounds()).
+    // The entry of the mapping a key falls on and how many whole repeats
+    // of the mapping lie between it and the middle key (each a formal octave
+    // of pitch), or none when its entry is an "x" or left out. The first
+    // and last keys are not looked at here: sounds() asks both.
     struct Degree
     {
         std::int64_t entry = 0;   // the scale degree the mapping's entry names
