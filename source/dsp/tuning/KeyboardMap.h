@@ -6,6 +6,7 @@
 
 #include "dsp/tuning/TuningText.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -7,6 +7,7 @@
 // Every device number and tuning program is taken: there is one tuning.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pl::dsp

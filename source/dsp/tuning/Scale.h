@@ -7,6 +7,7 @@
 
 #include "dsp/tuning/TuningText.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

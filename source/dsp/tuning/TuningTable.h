@@ -7,6 +7,7 @@
 // A plain value: copied, never allocated, safe on the audio thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
