@@ -118,8 +118,9 @@ std::optional<std::int64_t> wholeNumber(std::string_view word, std::int64_t limi
     for (const char c : digits)
     {
         if (!isDigit(c)) return std::nullopt;
+        // Checked before the step, which could otherwise overflow.
+        if (value > (limit - (c - '0')) / 10) return std::nullopt;
         value = value * 10 + (c - '0');
-        if (value > limit) return std::nullopt;
     }
     return negative ? -value : value;
 }

@@ -85,6 +85,8 @@ TEST(KeyboardMap, RefusesBrokenFilesNamingTheLine)
         {"12\n0\n127\n60\n69\n440.0\n", "line 7: the file ends before the formal octave's degree"},
         {"twelve\n", "line 1: the map size \"twelve\" is not a whole number"},
         {"-1\n", "line 1: the map size must lie from 0 to 1024, not -1"},
+        {"9223372036854775809.0\n", "line 1: the map size \"9223372036854775809.0\" is not a whole number"},
+        {"12\n0\n127\n60\n99999999999999999999\n", "line 5: the reference key \"9999"},
         {"12\n0\n128\n", "line 3: the last key must lie from 0 to 127, not 128"},
         {"12\n60\n59\n", "line 3: the last key (59) lies below the first (60)"},
         {"12\n0\n127\n60\n69\n0.0\n12\n", "line 6: the reference frequency \"0.0\" is not a positive"},

@@ -93,6 +93,7 @@ TEST(Scale, RefusesBrokenFilesNamingTheLine)
         {"desc\n0\n", "line 2: a scale holds 1 to 1024 notes, not 0"},
         {"desc\n-3\n100.0\n", "line 2: a scale holds 1 to 1024 notes, not -3"},
         {"desc\n1025\n", "line 2: a scale holds 1 to 1024 notes, not 1025"},
+        {"desc\n9223372036854775809\n", "line 2: \"9223372036854775809\" is not a number of notes"},
         {"desc\n3\n100.0\n200.0\n", "line 5: the file ends after 2 of the 3 pitches"},
         {"desc\n2\n100.0\n200.0\n300.0\n", "line 5: more pitches than the 2"},
         {"desc\n2\n0/1\n2/1\n", "line 3: the ratio \"0/1\" is not positive"},
