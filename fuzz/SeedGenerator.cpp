@@ -6,12 +6,14 @@
 //   xml/         edit scripts for the tree target (it starts from real documents)
 //   state/       processor states as a host stores them in a project
 //   midi/        short performances in the engine target's format
+//   tuning/      scales, keyboard maps and tuning messages (TuningSeeds.h)
 //   controller/, script/, owner/, owner.dict: the controller targets' (ControllerSeeds.cpp)
 //   patch.dict   the words of a patch document
 //   state.dict   the words of a processor state
 
 #include "ControllerSeeds.h"
 #include "MidiStream.h"
+#include "TuningSeeds.h"
 
 #include "patches/Categories.h"
 #include "patches/FactoryPatches.h"
@@ -373,6 +375,16 @@ juce::StringArray stateWords()
     return words;
 }
 
+bool writeTuningSeeds(const juce::File& folder)
+{
+    folder.createDirectory();
+    bool ok = true;
+    int n = 0;
+    for (const auto& seed : fuzz::tuning::seeds())
+        ok = write(folder.getChildFile("tuning-" + juce::String(n++)), seed) && ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -401,6 +413,7 @@ int main(int argc, char** argv)
     ok = writeXmlScripts(out.getChildFile("xml"), (int)bank.size()) && ok;
     ok = writeStates(out.getChildFile("state"), library) && ok;
     ok = writePerformances(out.getChildFile("midi")) && ok;
+    ok = writeTuningSeeds(out.getChildFile("tuning")) && ok;
     ok = fuzz::writeControllerSeeds(out, scratch) && ok;
     ok = out.getChildFile("patch.dict").replaceWithText(dictionary(patchWords())) && ok;
     ok = out.getChildFile("state.dict").replaceWithText(dictionary(stateWords())) && ok;

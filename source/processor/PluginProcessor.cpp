@@ -191,17 +191,23 @@ void PumicelightProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
                 surface->handleSysEx(metadata.data + 1, metadata.numBytes - 2);
         }
     };
-    route(midi);
-    midi.clear();
     // The stand-alone's JACK port, each event at its sample in this block.
+    deviceMidi.clear();
     if (wrapperType == wrapperType_Standalone)
-        if (auto* device = DeviceMidi::current())
-        {
-            deviceMidi.clear();
-            device->takeNext(deviceMidi, numSamples);
-            route(deviceMidi);
-        }
+        if (auto* device = DeviceMidi::current()) device->takeNext(deviceMidi, numSamples);
+    route(midi);
+    route(deviceMidi);
     keyboardState.processNextMidiBuffer(hostMidi, 0, numSamples, true);
+    // Tuning messages go to the engine, which retunes on their samples; they
+    // join after the keyboard has seen the rest, and only while the reserve
+    // holds them, so that nothing here allocates.
+    for (const auto* from : {&midi, &deviceMidi})
+        for (const auto metadata : *from)
+            if (dsp::MtsMessage::isTuningMessage(metadata.data, metadata.numBytes) &&
+                (int)hostMidi.data.size() + metadata.numBytes + kEarlyEventBytes <=
+                    kMidiReserveBytes) // with room to spare
+                hostMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+    midi.clear();
 
     const int channels = buffer.getNumChannels();
     float* left = scratch.getWritePointer(0);

@@ -276,6 +276,15 @@ TEST(UserGuide, TheMidiChartSaysWhatTheEngineAnswers)
     EXPECT_TRUE(changesTheSound(juce::MidiMessage::aftertouchChange(1, 60, 100), snapshot));
     EXPECT_FALSE(changesTheSound(juce::MidiMessage::aftertouchChange(1, 62, 100), snapshot))
         << "key pressure on a key not held";
+    ASSERT_TRUE(
+        answeredPart.contains("| MIDI Tuning Standard single-note tuning change (`F0 7F .. 08 02`) |"));
+    const juce::uint8 retune[] = {0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01, 60, 61, 0x00, 0x00};
+    EXPECT_TRUE(
+        changesTheSound(juce::MidiMessage::createSysExMessage(retune, (int)sizeof(retune)), snapshot));
+    ASSERT_TRUE(ignoredPart.contains("tuning messages above"));
+    const juce::uint8 foreign[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00};
+    EXPECT_FALSE(
+        changesTheSound(juce::MidiMessage::createSysExMessage(foreign, (int)sizeof(foreign)), snapshot));
     ASSERT_TRUE(ignoredPart.contains("**Program change**"));
     EXPECT_FALSE(changesTheSound(juce::MidiMessage::programChange(1, 5), snapshot));
 

@@ -6,6 +6,7 @@
 #include "processor/Settings.h"
 #include "processor/VoiceGovernor.h"
 #include "support/AllocationCounter.h"
+#include "support/MtsBytes.h"
 #include "support/Measure.h"
 #include "support/ScratchSettings.h"
 #include "support/TempFolder.h"
@@ -38,6 +39,15 @@ protected:
         buffer.clear();
         processor->processBlock(buffer, midi);
         return buffer;
+    }
+
+    // Processes a copy of the block in `scratch`, which keeps its capacity,
+    // as a host hands over its own buffer block after block.
+    void play(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& scratch, const juce::MidiBuffer& block)
+    {
+        scratch.clear();
+        scratch.addEvents(block, 0, -1, 0);
+        processor->processBlock(buffer, scratch);
     }
 
     static int firstNonZero(const juce::AudioBuffer<float>& buffer, int channel = 0)
@@ -334,18 +344,14 @@ TEST_F(Processor, SteadyStateProcessingAllocatesNothing)
     const auto allocationsBefore = pl::test::allocationsOnThisThread();
     for (int round = 0; round < 3; ++round)
         for (size_t b = 0; b < blocks.size(); ++b)
-        {
-            scratch[b].clear();
-            scratch[b].addEvents(blocks[b], 0, -1, 0);
-            processor->processBlock(buffer, scratch[b]);
-        }
+            play(buffer, scratch[b], blocks[b]);
     EXPECT_EQ(pl::test::allocationsOnThisThread() - allocationsBefore, 0);
 }
 
 TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
 {
-    // SysEx of any length may arrive with the notes: the controller's own
-    // and a foreign device's. Reading either as a juce::MidiMessage (which
+    // SysEx of any length may arrive with the notes: the controller's own,
+    // a foreign device's and tuning messages. Reading either as a juce::MidiMessage (which
     // the on-screen keyboard's bookkeeping does too) puts anything longer
     // than eight bytes on the heap.
     processor->prepareToPlay(48000, 512);
@@ -361,6 +367,16 @@ TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
     blocks[1].addEvent(juce::MidiMessage::createSysExMessage(ours, (int)sizeof(ours)), 0);
     blocks[1].addEvent(juce::MidiMessage::noteOff(1, 60), 100);
     blocks[1].addEvent(juce::MidiMessage::allSoundOff(1), 101); // silent again before the next round
+    // Tuning messages among them go on to the engine: a bulk dump (every key
+    // a quarter tone up), then a single-note change moving key 69 to 70.
+    const auto tuningDump = pl::test::mtsBulkDump(
+        [](int key) {
+            return pl::test::MtsFrequency{key, 0x20, 0};
+        });
+    const auto tuningChange = pl::test::mtsSingleNote({{69, {70, 0, 0}}});
+    blocks[0].addEvent(juce::MidiMessage::createSysExMessage(tuningDump.data(), (int)tuningDump.size()), 2);
+    blocks[1].addEvent(juce::MidiMessage::createSysExMessage(tuningChange.data(), (int)tuningChange.size()),
+                       7);
     for (auto& block : blocks)
         block.ensureSize(8192);
     auto scratch = blocks;
@@ -373,13 +389,13 @@ TEST_F(Processor, SysExFromTheHostAllocatesNothingAndKeepsTheNotes)
     int firstSound = -1;
     for (size_t b = 0; b < blocks.size(); ++b)
     {
-        scratch[b].clear();
-        scratch[b].addEvents(blocks[b], 0, -1, 0);
-        processor->processBlock(buffer, scratch[b]);
+        play(buffer, scratch[b], blocks[b]);
         if (b == 0) firstSound = firstNonZero(buffer);
     }
     EXPECT_EQ(pl::test::allocationsOnThisThread() - allocationsBefore, 0);
     EXPECT_EQ(firstSound, 50 + processor->getLatencySamples());
+    EXPECT_FLOAT_EQ(processor->engine.tuning().pitch(60), 60.25f);
+    EXPECT_FLOAT_EQ(processor->engine.tuning().pitch(69), 70.0f);
 }
 
 TEST(VoiceGovernor, CapsUnderLoadAndGrowsBackSlowly)

@@ -60,7 +60,7 @@ void VoiceRig::refreshContext() noexcept
 void VoiceRig::start(int note, float velocity, bool hardStart, float glideFrom, float glideTime)
 {
     refreshContext();
-    voice.start(note, velocity, ++serial, context, glideFrom, glideTime, hardStart);
+    voice.start(note, (float)note, velocity, ++serial, context, glideFrom, glideTime, hardStart);
 }
 
 Stereo VoiceRig::play(int note, double seconds, float velocity)

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(c.request.highQuality, defaults.highQuality);
                      EXPECT_EQ(c.request.tailSeconds, defaults.tailSeconds);
                      EXPECT_EQ(c.request.blockSize, defaults.blockSize);
+                     EXPECT_EQ(c.request.scaleFile, juce::File());
+                     EXPECT_EQ(c.request.keyboardMapFile, juce::File());
                      EXPECT_FALSE(c.quiet);
                      EXPECT_FALSE(c.showHelp);
                  }},
@@ -84,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(c.request.settings, juce::StringArray("a_wave=SULFUR"));
                      EXPECT_EQ(c.request.format, SampleFormat::int16);
                      EXPECT_TRUE(c.request.highQuality);
+                 }},
+        GoodLine{"tuningFiles",
+                 {"--out", "x.wav", "--notes", "60:0:1", "--scl", "scales/19edo.scl", "--kbm=/abs/a432.kbm"},
+                 [](const CommandLine& c)
+                 {
+                     EXPECT_EQ(c.request.scaleFile, kWorkingDirectory.getChildFile("scales/19edo.scl"));
+                     EXPECT_EQ(c.request.keyboardMapFile, juce::File("/abs/a432.kbm"));
                  }},
         GoodLine{"bits24",
                  {"--out", "x.wav", "--notes", "60:0:1", "--bits", "24"},
@@ -149,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"slowTempo", {"--out", "x.wav", "--notes", "60:0:1", "--bpm", "5"}},
                       BadLine{"patchTwice",
                               {"--out", "x.wav", "--notes", "60:0:1", "--patch", "1", "--patch-file",
-                               "a.plpatch"}}),
+                               "a.plpatch"}},
+                      BadLine{"emptyScale", {"--out", "x.wav", "--scl", ""}},
+                      BadLine{"mapMissing", {"--out", "x.wav", "--kbm"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -225,6 +225,47 @@ INSTANTIATE_TEST_SUITE_P(Sources, RenderSound,
                                            SoundCase{"settingOverPatch", 7, false, "a_semi=3", 3}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// ---------------------------------------------------------------------------
+// A tuning from files: the renders play its pitches.
+
+TEST(RenderTuning, PlaysTheScaleAndTheMapWithinHalfACent)
+{
+    test::TempFolder folder;
+    juce::String equal19 = "19-tone equal\n19\n";
+    for (int i = 1; i <= 19; ++i)
+        equal19 << juce::String(1200.0 * i / 19.0, 6) << "\n";
+    folder.child("19edo.scl").replaceWithText(equal19);
+    folder.child("a432.kbm").replaceWithText("0\n0\n127\n60\n69\n432.0\n19\n");
+
+    struct Case
+    {
+        const char* map;
+        double referenceHz;
+    };
+    for (const Case c : {Case{nullptr, 440.0}, Case{"a432.kbm", 432.0}})
+    {
+        RenderRequest request;
+        request.output = folder.child("tuned.wav");
+        request.scaleFile = folder.child("19edo.scl");
+        if (c.map != nullptr) request.keyboardMapFile = folder.child(c.map);
+        request.noteList = "50:0:0.9,69:1:0.9,83:2:0.9";
+        request.tailSeconds = 0.0;
+        request.format = SampleFormat::float32;
+        // One sine an octave below the voice: the sub alone, nothing to move its pitch.
+        request.settings.addArray(
+            {"a_on=0", "b_on=0", "f1_on=0", "rv_on=0", "v_drift=0", "sub_level=1", "sub_wave=0"});
+        const auto result = renderToFile(request);
+        ASSERT_TRUE(result.ok) << result.error;
+        const auto wav = readWav(request.output);
+        for (const auto& [key, at] : {std::pair{50, 0.0}, std::pair{69, 1.0}, std::pair{83, 2.0}})
+        {
+            const double expected = c.referenceHz * std::exp2((key - 69) / 19.0);
+            const double played = 2.0 * wav.pitchBetween(at + 0.2, at + 0.85);
+            EXPECT_NEAR(1200.0 * std::log2(played / expected), 0.0, 0.5) << key << " " << c.referenceHz;
+        }
+    }
+}
+
 TEST(RenderSettings, ReadChoicesByNameAndKeepPlainValues)
 {
     struct Case
@@ -313,6 +354,9 @@ public:
         child("text.mid").replaceWithText("not a MIDI file");
         child("text.plpatch").replaceWithText("not a patch");
         child("sub").createDirectory();
+        child("zero.scl").replaceWithText("broken\n2\n100.0\n0/1\n");
+        child("short.kbm").replaceWithText("12\n0\n127\n60\n69\n");
+        child("unmapped.kbm").replaceWithText("12\n0\n127\n60\n69\n440\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n");
     }
 
     juce::File child(const juce::String& name) const { return folder.child(name); }
@@ -381,6 +425,15 @@ void setNotes(RenderRequest& r, const juce::String& notes)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RenderBadInput,
     ::testing::Values(
+        BadInput{"scaleWithAZeroRatio", [](auto& r, const auto& f) { r.scaleFile = f.child("zero.scl"); },
+                 "line 4"},
+        BadInput{"missingScale", [](auto& r, const auto& f) { r.scaleFile = f.child("missing.scl"); },
+                 "missing.scl"},
+        BadInput{"mapCutShort", [](auto& r, const auto& f) { r.keyboardMapFile = f.child("short.kbm"); },
+                 "line 6"},
+        BadInput{"mapWithAnUnmappedReference",
+                 [](auto& r, const auto& f) { r.keyboardMapFile = f.child("unmapped.kbm"); }, "unmapped"},
+        BadInput{"scaleIsAFolder", [](auto& r, const auto& f) { r.scaleFile = f.child("sub"); }, "sub"},
         BadInput{"missingMidiFile",
                  [](auto& r, const auto& f)
                  {

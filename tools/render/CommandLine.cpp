@@ -40,7 +40,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     error.clear();
     OptionReader options(args, {"-h", "--help", "-q", "--quiet", "--list-patches"},
                          {"-o", "--out", "--midi", "--notes", "--patch", "--patch-file", "--set", "--rate",
-                          "--bits", "--quality", "--tail", "--block", "--bpm"});
+                          "--bits", "--quality", "--tail", "--block", "--bpm", "--scl", "--kbm"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -100,6 +100,16 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             ok = parseNumber(value, bpm);
             request.bpm = bpm;
         }
+        else if (name == "--scl")
+        {
+            ok = value.isNotEmpty();
+            request.scaleFile = workingDirectory.getChildFile(value);
+        }
+        else if (name == "--kbm")
+        {
+            ok = value.isNotEmpty();
+            request.keyboardMapFile = workingDirectory.getChildFile(value);
+        }
 
         if (!ok)
         {
@@ -154,6 +164,13 @@ The sound:
   --set ID=VALUE         set one parameter to a plain value (seconds, Hz, index,
                          0/1) or, for a choice, a choice name; repeatable, applied
                          after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR
+
+The tuning (default: 12-tone equal, A = 440 Hz):
+  --scl FILE.scl         a Scala scale: every key plays the scale's next degree,
+                         degree 0 on key 60, key 69 at 440 Hz
+  --kbm FILE.kbm         a Scala keyboard map: which key plays which degree, and
+                         the reference key and frequency (with no --scl, of the
+                         12-tone equal scale)
 
 The file:
   -o, --out FILE.wav|-   where to write (replaced only once the render succeeded;

@@ -2,6 +2,7 @@
 
 #include "Score.h"
 #include "SoundChoice.h"
+#include "TuningChoice.h"
 #include "WavFileOutput.h"
 #include "files/ToolFiles.h"
 #include "support/Loudness.h"
@@ -140,6 +141,9 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         !tools::checkNotAnInput(request.output, {request.midiFile, request.patchFile}, error))
         return failure(error);
 
+    dsp::TuningTable tuning;
+    if (!chooseTuning(request.scaleFile, request.keyboardMapFile, tuning, error)) return failure(error);
+
     // Opened before the render, so that an unwritable output fails at once
     // rather than after minutes of work.
     WavFileOutput output(request.toStandardOutput ? std::nullopt : std::optional<juce::File>(request.output),
@@ -161,6 +165,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
         processor.setValue(i, sound.chosen.patch.values[(size_t)i]);
     for (const auto& setting : sound.settings)
         processor.setValue(setting.index, setting.value);
+    processor.engine.setTuning(tuning);
 
     const std::int64_t frames = (std::int64_t)std::ceil(seconds * rate);
     const std::int64_t latency = processor.getLatencySamples();

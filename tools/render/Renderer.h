@@ -29,6 +29,8 @@ struct RenderRequest
     juce::File patchFile;          // or a patch file
     juce::StringArray settings;    // "id=value", plain values, set over the patch in order
     std::optional<double> bpm;     // the tempo of a note list or of a MIDI file that sets none
+    juce::File scaleFile;          // a Scala scale (.scl), or none: 12 equal steps
+    juce::File keyboardMapFile;    // a Scala keyboard map (.kbm), or none: degree 0 on key 60, 69 at 440 Hz
     double sampleRate = 48000.0;   // 44100, 48000 or 96000
     SampleFormat format = SampleFormat::int24;
     bool highQuality = true;

@@ -85,6 +85,7 @@ void Arpeggiator::build(int mode, int octaves) noexcept
 {
     builtMode = mode;
     builtOctaves = octaves;
+    builtOctaveKeys = octaveKeys;
 
     std::array<Note, kMaxNotes> source = notes;
     const auto sourceEnd = source.begin() + noteCount;
@@ -96,7 +97,7 @@ void Arpeggiator::build(int mode, int octaves) noexcept
     int length = 0;
     auto append = [&](const Note& n, int octave)
     {
-        const int note = n.note + 12 * octave;
+        const int note = n.note + octaveKeys * octave;
         if (note <= kHighestNote && length < kMaxClimb) pattern[(size_t)length++] = {note, n.velocity};
     };
     if (mode == kCascade)
@@ -157,7 +158,7 @@ float Arpeggiator::stepVelocity(const Note& n, int velocityMode) const noexcept
 
 const Arpeggiator::Chord& Arpeggiator::step(const Settings& settings, Rng& rng) noexcept
 {
-    if (settings.mode != builtMode || settings.octaves != builtOctaves)
+    if (settings.mode != builtMode || settings.octaves != builtOctaves || octaveKeys != builtOctaveKeys)
         build(settings.mode, settings.octaves);
 
     Chord& out = soundingNotes;
@@ -177,7 +178,7 @@ const Arpeggiator::Chord& Arpeggiator::step(const Settings& settings, Rng& rng) 
         for (int i = 0; i < noteCount && out.size < kMaxChord; ++i)
         {
             const Note& n = notes[(size_t)i];
-            const int note = n.note + 12 * octave;
+            const int note = n.note + octaveKeys * octave;
             if (note <= kHighestNote)
                 out.notes[(size_t)out.size++] = {note, stepVelocity(n, settings.velocityMode)};
         }

@@ -11,6 +11,7 @@
 #include "dsp/core/Rng.h"
 #include "params/Params.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,6 +28,7 @@ public:
     static constexpr int kMaxClimb = kMaxNotes * kMaxOctaves;
     static constexpr int kMaxPattern = 2 * kMaxClimb - 2;
     static constexpr int kMaxChord = 8;
+    static constexpr int kNumKeys = 128;
 
     using Mode = choice::arp::Mode;
     using enum choice::arp::Mode;
@@ -81,6 +83,11 @@ public:
 
     // Builds the pattern from the held notes.
     void build(int mode, int octaves) noexcept;
+    // The keys between one octave and the next: 12, or as many as the
+    // tuning's keyboard map repeats over (19 for 19-tone equal). Taken up
+    // by the next step, as a mode change is.
+    void setKeysPerOctave(int keys) noexcept { octaveKeys = std::clamp(keys, 1, kNumKeys); }
+    int keysPerOctave() const noexcept { return octaveKeys; }
     int getPatternLength() const noexcept { return patternLength; }
     const Note& getPatternEntry(int index) const noexcept { return pattern[(size_t)index]; }
 
@@ -130,6 +137,7 @@ private:
     std::array<Note, kMaxPattern> pattern{};
     int patternLength = 0;
     int builtMode = kUp, builtOctaves = 1;
+    int octaveKeys = 12, builtOctaveKeys = 12;
 
     bool running = false;
     int position = 0;    // the entry after the last one played, wrapped when used

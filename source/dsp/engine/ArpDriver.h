@@ -69,6 +69,9 @@ public:
     // The block has been rendered up to end.
     void renderedTo(int end) noexcept { cursor = end; }
 
+    // How many keys one octave of the pattern climbs (the tuning's octave).
+    void setKeysPerOctave(int keys) noexcept { arp.setKeysPerOctave(keys); }
+
     const Arpeggiator& arpeggiator() const noexcept { return arp; }
 
 private:

@@ -63,7 +63,7 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     holdOn = hold.load(std::memory_order_relaxed);
     monoStack.clear();
     monoStack.reserve(kNumNotes);
-    lastNote = -1.0f;
+    hasLastPitch = false;
 
     arp.reset(sampleRate);
 
@@ -105,6 +105,7 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
     }
     const int n = std::clamp(numSamples, 0, maxBlock);
     voiceSoundedThisBlock = false;
+    takeTuning();
 
     if (panic.exchange(false)) killAll();
     if (eruptionRequest.exchange(false)) eruptionPending = true;
@@ -116,11 +117,22 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
     int cursor = 0;
     for (const auto metadata : midi)
     {
-        // Every message the engine acts on fits in three bytes. Longer ones
-        // (SysEx) mean nothing here, and reading one as a juce::MidiMessage
-        // would put it on the heap.
-        if (metadata.numBytes > 3) continue;
         const int position = std::clamp(metadata.samplePosition, 0, n);
+        // Every other message the engine acts on fits in three bytes. SysEx
+        // is read as bytes (as a juce::MidiMessage it would go on the heap),
+        // and only a tuning change cuts the block: the sound before it is
+        // rendered in the old tuning.
+        if (metadata.numBytes > 3)
+        {
+            if (metadata.data[0] == 0xF0 &&
+                MtsMessage::decode(metadata.data + 1, metadata.numBytes - 1, tuningChange))
+            {
+                renderRange(cursor, position, snapshot);
+                cursor = position;
+                applyTuningMessage(tuningChange);
+            }
+            continue;
+        }
         renderRange(cursor, position, snapshot);
         cursor = position;
         handleMidi(metadata.getMessage(), snapshot);

@@ -15,6 +15,9 @@
 #include "dsp/engine/OutputScope.h"
 #include "dsp/core/Rng.h"
 #include "dsp/modulators/StepContext.h"
+#include "dsp/tuning/MtsMessage.h"
+#include "dsp/tuning/TuningMailbox.h"
+#include "dsp/tuning/TuningTable.h"
 #include "dsp/voice/Voice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -91,6 +94,15 @@ public:
     const Voice& voice(int index) const noexcept { return voices[(size_t)index]; }
     const Arpeggiator& arpeggiator() const noexcept { return arp.arpeggiator(); }
 
+    // The tuning every note plays in from the next block on (one thread
+    // only, usually the message thread; the engine copies it, nothing is
+    // kept). Sounding notes move to their keys' new pitches. Tuning change
+    // messages from the MIDI stream (MIDI Tuning Standard) then retune keys
+    // of this table, each at its own sample.
+    void setTuning(const TuningTable& table) noexcept { tuningMailbox.post(table); }
+    // Audio thread: the table notes play in now.
+    const TuningTable& tuning() const noexcept { return activeTuning; }
+
     // Requests from other threads, taken at the start of the next block.
     std::atomic<bool> eruptionRequest{false};
     std::atomic<bool> panic{false};
@@ -111,8 +123,20 @@ private:
     Voice* newestSounding() noexcept;
     Voice& oldestOf(bool releasingOnly) noexcept;
     void monoRemove(int note) noexcept;
+    // glideTime ≤ 0: no glide, and glideFrom is not read.
     void startVoice(Voice& v, int note, float velocity, float glideFrom, float glideTime,
                     bool hardStart) noexcept;
+    void setLastPitch(int note) noexcept
+    {
+        lastPitch = activeTuning.pitch(note);
+        hasLastPitch = true;
+    }
+
+    // Tuning (EngineTuning.cpp).
+    void takeTuning() noexcept;
+    void applyTuningMessage(const MtsMessage& message) noexcept;
+    // The voices sounding this key follow its pitch in the table.
+    void retuneSounding(int key) noexcept;
 
     // Rendering (Engine.cpp).
     void beginBlock(const Snapshot& snapshot, const HostInfo& host) noexcept;
@@ -149,7 +173,9 @@ private:
     // Key state.
     std::uint64_t noteCounter = 0;
     int maxVoices = kMaxPolyphony;
-    float lastNote = -1.0f;
+    // The pitch of the last note started or retargeted, the glide's source.
+    float lastPitch = 0.0f;
+    bool hasLastPitch = false;
     std::array<bool, kNumNotes> keyDown{}, sustained{}, heldByHold{};
     std::array<float, kNumNotes> keyVelocity{};
     bool sustainPedal = false;
@@ -160,6 +186,10 @@ private:
         float velocity;
     };
     std::vector<HeldNote> monoStack; // newest last; capacity reserved in prepare
+
+    TuningTable activeTuning;
+    TuningMailbox tuningMailbox;
+    MtsMessage tuningChange; // decoded here, so that no block carries one on its stack
 
     // The arpeggiator, fed with the keys above; it plays through the voices.
     ArpDriver arp{*this, {keyDown, heldByHold, keyVelocity}, rng, display};

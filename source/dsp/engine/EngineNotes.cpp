@@ -79,7 +79,7 @@ void Engine::startVoice(Voice& v, int note, float velocity, float glideFrom, flo
                         bool hardStart) noexcept
 {
     ++noteCounter;
-    v.start(note, velocity, noteCounter, ctx, glideFrom, glideTime, hardStart);
+    v.start(note, activeTuning.pitch(note), velocity, noteCounter, ctx, glideFrom, glideTime, hardStart);
 }
 
 void Engine::monoRemove(int note) noexcept
@@ -91,7 +91,9 @@ void Engine::monoRemove(int note) noexcept
 
 void Engine::noteOn(int note, float velocity, const Snapshot& snapshot) noexcept
 {
-    if (!isValidNote(note)) return;
+    // A key the tuning leaves unmapped is no key at all: it neither sounds
+    // nor joins a chord or the arpeggiator's pattern.
+    if (!isValidNote(note) || !activeTuning.sounds(note)) return;
     arp.followSettings(snapshot);
     const bool arpOn = ArpDriver::enabled(snapshot);
     const bool anyDown = std::any_of(keyDown.begin(), keyDown.end(), [](bool down) { return down; });
@@ -143,7 +145,7 @@ void Engine::noteOff(int note, const Snapshot& snapshot) noexcept
 
 void Engine::voiceNoteOn(int note, float velocity, const Snapshot& snapshot) noexcept
 {
-    if (!isValidNote(note) || !prepared) return;
+    if (!isValidNote(note) || !prepared || !activeTuning.sounds(note)) return;
     ctx.snapshot = &snapshot;
     const int mode = choiceOf(snapshot, pid::v_mode);
     const int glideMode = choiceOf(snapshot, pid::v_gmode);
@@ -175,10 +177,10 @@ void Engine::voiceNoteOn(int note, float velocity, const Snapshot& snapshot) noe
 
         Voice* slot = freeSlot();
         Voice& v = slot != nullptr ? *slot : oldestOf(false);
-        const bool glides = glideMode == kGlideAlways && lastNote >= 0.0f;
-        startVoice(v, note, velocity, glides ? lastNote : -1.0f, glides ? glideTime : 0.0f, true);
+        const bool glides = glideMode == kGlideAlways && hasLastPitch;
+        startVoice(v, note, velocity, lastPitch, glides ? glideTime : 0.0f, true);
         v.setSpread(kSpreadSlots[noteCounter % kSpreadSlots.size()]);
-        lastNote = (float)note;
+        setLastPitch(note);
         return;
     }
 
@@ -190,9 +192,10 @@ void Engine::voiceNoteOn(int note, float velocity, const Snapshot& snapshot) noe
     if (current != nullptr && !current->isReleasing())
     {
         if (mode == kLegato)
-            current->retarget(note, velocity, glideMode != kGlideOff ? glideTime : 0.0f);
+            current->retarget(note, activeTuning.pitch(note), velocity,
+                              glideMode != kGlideOff ? glideTime : 0.0f);
         else
-            startVoice(*current, note, velocity, glideMode != kGlideOff ? current->getPitch() : -1.0f,
+            startVoice(*current, note, velocity, current->getPitch(),
                        glideMode != kGlideOff ? glideTime : 0.0f, false);
     }
     else
@@ -200,12 +203,11 @@ void Engine::voiceNoteOn(int note, float velocity, const Snapshot& snapshot) noe
         Voice* target = current; // releasing: it picks the new note up where it is
         if (target == nullptr) target = freeSlot();
         if (target == nullptr) target = &voices[0];
-        const bool glides = glideMode == kGlideAlways && lastNote >= 0.0f;
-        startVoice(*target, note, velocity, glides ? lastNote : -1.0f, glides ? glideTime : 0.0f,
-                   current == nullptr);
+        const bool glides = glideMode == kGlideAlways && hasLastPitch;
+        startVoice(*target, note, velocity, lastPitch, glides ? glideTime : 0.0f, current == nullptr);
         target->setSpread(0.0f);
     }
-    lastNote = (float)note;
+    setLastPitch(note);
 }
 
 void Engine::voiceNoteOff(int note, const Snapshot& snapshot) noexcept
@@ -230,8 +232,9 @@ void Engine::voiceNoteOff(int note, const Snapshot& snapshot) noexcept
     // Back to the newest key still held, without retriggering, in both mono modes.
     const auto top = monoStack.back();
     const bool glides = choiceOf(snapshot, pid::v_gmode) != kGlideOff;
-    current->retarget(top.note, top.velocity, glides ? snapshot[pid::v_glide] : 0.0f);
-    lastNote = (float)top.note;
+    current->retarget(top.note, activeTuning.pitch(top.note), top.velocity,
+                      glides ? snapshot[pid::v_glide] : 0.0f);
+    setLastPitch(top.note);
 }
 
 void Engine::releaseAll() noexcept

@@ -84,8 +84,8 @@ void Voice::resetLevelRamps() noexcept
         ramp->reset();
 }
 
-void Voice::start(int newNote, float newVelocity, std::uint64_t newSerial, const StepContext& ctx, float from,
-                  float time, bool hardStart)
+void Voice::start(int newNote, float notePitch, float newVelocity, std::uint64_t newSerial,
+                  const StepContext& ctx, float from, float time, bool hardStart)
 {
     const Snapshot& p = ctx.params();
     note = newNote;
@@ -93,15 +93,15 @@ void Voice::start(int newNote, float newVelocity, std::uint64_t newSerial, const
     serial = newSerial;
     polyAftertouch = 0.0f;
 
-    glideTarget = (float)note;
-    if (from >= 0.0f && time > 0.0f)
+    glideTarget = notePitch;
+    if (time > 0.0f)
     {
         pitch = glideFrom = from;
         glideTime = glideRemaining = time;
     }
     else
     {
-        pitch = (float)note;
+        pitch = notePitch;
         glideRemaining = 0.0f;
     }
 
@@ -147,11 +147,11 @@ void Voice::start(int newNote, float newVelocity, std::uint64_t newSerial, const
     modEnv.start(!restart);
 }
 
-void Voice::retarget(int newNote, float newVelocity, float time)
+void Voice::retarget(int newNote, float notePitch, float newVelocity, float time)
 {
     note = newNote;
     velocity = newVelocity;
-    glideTarget = (float)note;
+    glideTarget = notePitch;
     if (time > 0.0f)
     {
         glideFrom = pitch;
@@ -162,6 +162,12 @@ void Voice::retarget(int newNote, float newVelocity, float time)
         pitch = glideTarget;
         glideRemaining = 0.0f;
     }
+}
+
+void Voice::retune(float notePitch) noexcept
+{
+    glideTarget = notePitch;
+    if (glideRemaining <= 0.0f) pitch = notePitch;
 }
 
 void Voice::release() noexcept

@@ -35,15 +35,20 @@ public:
     // Sizes every buffer for the internal sample rate; the voice is silent afterwards.
     void prepare(float sampleRate, std::uint32_t seed);
 
-    // Begins a note. glideFrom < 0 or glideTime ≤ 0 means no glide. A hard
+    // Begins a note: the key, and the pitch the tuning gives it (semitones on
+    // the MIDI scale; in standard tuning the key's own number). glideTime ≤ 0
+    // means no glide, else the pitch glides there from glideFrom. A hard
     // start restarts oscillators, noise, filters and drift; otherwise (legato
     // retrigger of a sounding voice) they run on and only the envelopes
     // restart their attack from where they are.
-    void start(int note, float velocity, std::uint64_t serial, const StepContext& ctx, float glideFrom,
-               float glideTime, bool hardStart);
+    void start(int note, float notePitch, float velocity, std::uint64_t serial, const StepContext& ctx,
+               float glideFrom, float glideTime, bool hardStart);
 
     // Moves a sounding voice to a new note without retriggering anything.
-    void retarget(int note, float velocity, float glideTime);
+    void retarget(int note, float notePitch, float velocity, float glideTime);
+    // The key's pitch changed under the sounding note (a new tuning): the
+    // note moves there from the next step on, or a glide heads there instead.
+    void retune(float notePitch) noexcept;
 
     void release() noexcept;
     void kill() noexcept; // the 3 ms fade used for stealing and panic
