@@ -16,6 +16,7 @@
 #include "dsp/core/Rng.h"
 #include "dsp/modulators/StepContext.h"
 #include "dsp/voice/Voice.h"
+#include "dsp/wavetables/WaveSlots.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -97,6 +98,9 @@ public:
     std::atomic<bool> hold{false};
     std::atomic<int> noteOnRequest{-1};
     std::atomic<int> noteOffRequest{-1};
+    // The oscillators' user tables, offered from other threads and taken at
+    // the start of the next block.
+    WaveSlots userWaves;
 
     EngineDisplay display;
     OutputScope scope;
