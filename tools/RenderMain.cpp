@@ -108,5 +108,7 @@ int main(int argc, char* argv[])
         std::cerr << kProgramName << ": " << result.error << "\n";
         return interrupted ? kInterrupted : kFailed;
     }
+    for (const auto& note : result.notes)
+        std::cerr << kProgramName << ": " << note << "\n";
     return 0;
 }

@@ -118,7 +118,9 @@ The sound:
                          patch by name, or a .plpatch file; default: the init sound
   --set ID=VALUE         set one parameter to a plain value (seconds, Hz, index,
                          0/1) or, for a choice, a choice name; repeatable, applied
-                         after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR
+                         after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR;
+                         a_wave and b_wave also take a table of the Wavetables folder
+                         beside the user patches by its name (the file's, without .wav)
 
 The file:
   -o, --out FILE.wav     where to write (replaced only once the render succeeded)

@@ -2,6 +2,7 @@
 
 #include "Score.h"
 #include "SoundChoice.h"
+#include "UserWaves.h"
 #include "WavFileOutput.h"
 #include "processor/PluginProcessor.h"
 #include "surface/OfflineLink.h"
@@ -123,7 +124,8 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     for (int i = 0; i < kNumParams; ++i)
         processor.setValue(i, patch.values[(size_t)i]);
     for (const auto& setting : settings)
-        processor.setValue(setting.index, setting.value);
+        if (!setting.wave.isSet()) processor.setValue(setting.index, setting.value);
+    if (!offerWaves(processor, wavesAfter(patch, settings), error)) return failure(error);
 
     const std::int64_t frames = (std::int64_t)std::ceil(seconds * rate);
     const std::int64_t latency = processor.getLatencySamples();
@@ -158,6 +160,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
 
     RenderResult result;
     result.ok = true;
+    result.notes = waveProblems(patch);
     result.samples = output.samplesWritten();
     return result;
 }

@@ -37,6 +37,7 @@ struct RenderResult
     bool ok = false;
     juce::String error;       // one line, when not ok
     std::int64_t samples = 0; // frames in the file, when ok
+    juce::StringArray notes;  // what played otherwise than the patch asked, one line each
 };
 
 // Called after every block with the fraction done (0 to 1); returning false

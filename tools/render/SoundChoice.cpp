@@ -1,6 +1,7 @@
 #include "SoundChoice.h"
 
 #include "TextNumber.h"
+#include "UserWaves.h"
 #include "params/Params.h"
 #include "patches/PatchFile.h"
 #include "patches/Categories.h"
@@ -100,7 +101,7 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
         for (int c = 0; c < info.choices.size(); ++c)
             if (info.choices[c].equalsIgnoreCase(valueText))
             {
-                out = {index, (float)c};
+                out = {index, (float)c, {}};
                 return true;
             }
 
@@ -108,6 +109,11 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
     // end exactly as printed is never "out of range" by a rounding error.
     double number = 0.0;
     const bool isNumber = parseNumber(valueText, number);
+    if (!isNumber && (index == pid::a_wave || index == pid::b_wave))
+    {
+        out = {index, 0.0f, {}};
+        return userWaveByName(valueText, out.wave, error);
+    }
     const auto value = (float)number;
     if (!isNumber || !std::isfinite(value) || value < info.minValue || value > info.maxValue)
     {
@@ -115,7 +121,7 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
                 (info.kind == Kind::Choice ? ", or a choice by name)" : ")");
         return false;
     }
-    out = {index, sanitise(info, value)};
+    out = {index, sanitise(info, value), {}};
     return true;
 }
 
@@ -157,7 +163,11 @@ void loadSound(PumicelightProcessor& processor, const Sound& sound)
                                     -1);
     }
     for (const auto& setting : sound.settings)
-        processor.setValue(setting.index, setting.value);
+        if (!setting.wave.isSet()) processor.setValue(setting.index, setting.value);
+    // Checked when the sound was chosen: within the limit of tables held
+    // at once, building cannot fail here.
+    juce::String unused;
+    offerWaves(processor, wavesAfter(sound.patch, sound.settings), unused);
     processor.timerCallback();
 }
 

@@ -1,0 +1,76 @@
+#include "UserWaves.h"
+
+#include "dsp/wavetables/Wavetable.h"
+#include "params/ParamIds.h"
+#include "patches/PatchLibrary.h"
+#include "patches/WavetableFiles.h"
+#include "processor/PluginProcessor.h"
+
+namespace pl::render
+{
+
+bool userWaveByName(const juce::String& name, UserWave& out, juce::String& error)
+{
+    auto& library = PatchLibrary::get();
+    const auto file = library.userWavetableFile(name);
+    if (file == juce::File())
+    {
+        error = "unknown wave \"" + name.trim() + "\" (neither a built-in table nor a table in " +
+                library.wavetableFolder().getFullPathName() + ")";
+        return false;
+    }
+    juce::MemoryBlock bytes;
+    if (!readWavetableFile(file, bytes, error)) return false;
+    const auto read = dsp::readWavFrames(bytes.getData(), bytes.getSize());
+    if (!read.ok)
+    {
+        error = "cannot read wavetable " + file.getFileName() + ": " + juce::String(read.message);
+        return false;
+    }
+    out.name = wavetableNameOf(file);
+    out.cycles = std::make_shared<const std::vector<float>>(dsp::morphCycles(read.frames));
+    out.problem = {};
+    return true;
+}
+
+OscillatorWaves wavesAfter(const Patch& patch, const std::vector<ParamSetting>& settings)
+{
+    OscillatorWaves waves = patch.waves;
+    for (const auto& setting : settings)
+    {
+        const int osc = setting.index == pid::a_wave ? 0 : setting.index == pid::b_wave ? 1 : -1;
+        if (osc >= 0) waves[(size_t)osc] = setting.wave;
+    }
+    return waves;
+}
+
+juce::StringArray waveProblems(const Patch& patch)
+{
+    juce::StringArray problems;
+    for (const auto& wave : patch.waves)
+        if (wave.problem.isNotEmpty()) problems.add(wave.problem + "; playing the built-in table");
+    return problems;
+}
+
+bool offerWaves(PumicelightProcessor& processor, const OscillatorWaves& waves, juce::String& error)
+{
+    for (int osc = 0; osc < (int)waves.size(); ++osc)
+    {
+        const auto& wave = waves[(size_t)osc];
+        if (!wave.isSet())
+        {
+            processor.engine.userWaves.offer(osc, nullptr);
+            continue;
+        }
+        auto built = dsp::Wavetable::fromCycles(wave.name.toStdString(), *wave.cycles);
+        if (built.table == nullptr)
+        {
+            error = "cannot play wavetable " + wave.name + ": " + juce::String(built.message);
+            return false;
+        }
+        processor.engine.userWaves.offer(osc, std::move(built.table));
+    }
+    return true;
+}
+
+} // namespace pl::render
