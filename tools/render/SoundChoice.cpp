@@ -111,6 +111,14 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
     const bool isNumber = parseNumber(valueText, number);
     if (!isNumber && (index == pid::a_wave || index == pid::b_wave))
     {
+        auto& library = PatchLibrary::get();
+        if (library.userWavetableFile(valueText) == juce::File())
+        {
+            error = "bad value \"" + valueText + "\" for " + id + " (" + rangeText(info) +
+                    ", a choice by name, or a table of " + library.wavetableFolder().getFullPathName() +
+                    " by name)";
+            return false;
+        }
         out = {index, 0.0f, {}};
         return userWaveByName(valueText, out.wave, error);
     }
