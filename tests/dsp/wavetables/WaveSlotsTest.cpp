@@ -2,6 +2,7 @@
 // from the next block, swaps under load allocate nothing on the audio
 // thread, and no table is leaked or freed while it plays.
 
+#include "dsp/wavetables/TableLoader.h"
 #include "dsp/wavetables/WaveSlots.h"
 #include "support/AllocationCounter.h"
 #include "support/EnginePlayer.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace pl::dsp;
@@ -80,30 +82,42 @@ TEST(WaveSlots, SwapsUnderLoadAllocateNothingOnTheAudioThread)
     for (int n = 60; n < 72; ++n)
         player.noteOn(player.position(), n);
     player.render(2048);
+
+    // The loader reads and builds on its own thread while this one plays.
+    std::atomic<int> built{0}, failed{0};
+    TableLoader loader(player.engine().userWaves,
+                       [&](int, bool ok, const std::string&) { (ok ? built : failed).fetch_add(1); });
     std::atomic<bool> done{false};
-    std::atomic<int> offers{0};
-    std::thread offering(
+    std::thread asking(
         [&]
         {
             for (int k = 0; !done.load(); k = (k + 1) % 6)
             {
-                // Built here, off the audio thread, as the loader does.
-                player.engine().userWaves.offer(k % 2, Wavetable::fromCycles("X", builtInCycles(k)).table);
-                offers.fetch_add(1);
-                std::this_thread::yield();
+                if (k % 3 == 0)
+                {
+                    const auto cycles = builtInCycles(k);
+                    const auto wav =
+                        wavetableWavBytes(cycles.data(), Wavetable::kCycleSize, Wavetable::kNumFrames);
+                    loader.loadWav(k % 2, "W", wav);
+                }
+                else
+                    loader.loadCycles(k % 2, "C", builtInCycles(k));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
 
     juce::MidiBuffer noMidi;
     std::vector<float> l(256), r(256);
     const auto before = pl::test::allocationsOnThisThread();
-    for (int block = 0; block < 1000 || offers.load() < 20; ++block)
+    for (int block = 0; block < 1000 || built.load() < 20; ++block)
         player.engine().process(l.data(), r.data(), 256, noMidi, player.snapshot, player.host);
     const auto allocations = pl::test::allocationsOnThisThread() - before;
     done = true;
-    offering.join();
+    asking.join();
+    loader.waitUntilIdle();
     EXPECT_EQ(allocations, 0);
-    EXPECT_GE(offers.load(), 20);
+    EXPECT_GE(built.load(), 20);
+    EXPECT_EQ(failed.load(), 0);
     for (float v : l)
         EXPECT_TRUE(std::isfinite(v));
 }
@@ -131,6 +145,34 @@ TEST(WaveSlots, FreesEveryTableItWasGiven)
         EXPECT_LE(Wavetable::live(), before + 3);
     }
     EXPECT_EQ(Wavetable::live(), before);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(TableLoader, ReportsAFileItCannotReadAndChangesNothing)
+{
+    WaveSlots slots;
+    std::mutex lock;
+    std::vector<std::string> messages;
+    {
+        TableLoader loader(slots,
+                           [&](int slot, bool ok, const std::string& message)
+                           {
+                               const std::lock_guard<std::mutex> guard(lock);
+                               messages.push_back(std::to_string(slot) + (ok ? " ok" : " " + message));
+                           });
+        loader.loadWav(1, "EMPTY", {});
+        loader.waitUntilIdle();
+        const std::vector<unsigned char> text{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'};
+        loader.loadWav(1, "TEXT", text);
+        loader.waitUntilIdle();
+    }
+    slots.adopt();
+    EXPECT_EQ(slots.store(1), nullptr);
+    EXPECT_EQ(messages, (std::vector<std::string>{"1 the file is empty", "1 not a WAV file"}));
 }
 
 } // namespace
