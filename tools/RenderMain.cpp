@@ -3,6 +3,7 @@
 
 #include "render/CommandLine.h"
 #include "render/Renderer.h"
+#include "render/UserWaves.h"
 
 #include <juce_events/juce_events.h>
 
@@ -89,6 +90,13 @@ int main(int argc, char* argv[])
     // The processor's timers need a message manager to exist, and tearing it
     // down afterwards stops their thread cleanly.
     const juce::ScopedJuceInitialiser_GUI juceLifetime;
+
+    if (commandLine.exportWave.isNotEmpty())
+    {
+        if (pl::render::exportWave(commandLine.exportWave, commandLine.request.output, error)) return 0;
+        std::cerr << kProgramName << ": " << error << "\n";
+        return kFailed;
+    }
 
     // Ctrl-C stops the render between blocks, so its temporary file is removed.
     std::signal(SIGINT, onInterrupt);

@@ -4,6 +4,9 @@
 
 #include "render/Renderer.h"
 #include "render/SoundChoice.h"
+#include "render/UserWaves.h"
+
+#include "dsp/oscillators/WavetableBank.h"
 
 #include "patches/PatchFile.h"
 #include "patches/PatchLibrary.h"
@@ -149,6 +152,40 @@ TEST_F(RenderUserWave, ADamagedStoredTablePlaysTheBuiltInOneWithANote)
     EXPECT_TRUE(damaged.notes[0].contains("Lost Saw")) << damaged.notes[0];
     ASSERT_TRUE(render(folder.child("plain.plpatch").getFullPathName(), {}, "plain.wav").ok);
     EXPECT_EQ(left("damaged.wav"), left("plain.wav"));
+}
+
+} // namespace
+} // namespace pl::render
+
+namespace pl::render
+{
+namespace
+{
+
+TEST_F(RenderUserWave, ExportsAnyTableAsAFileThatReadsBackToIt)
+{
+    addSineTable("Pure Sine");
+    const auto tables = folder.child("Wavetables");
+    juce::String error;
+    ASSERT_TRUE(exportWave("pure sine", tables.getChildFile("Sine Again.wav"), error)) << error;
+    ASSERT_TRUE(exportWave("basalt", tables.getChildFile("Basalt Copy.wav"), error)) << error;
+    PatchLibrary::get().rescanUser();
+
+    UserWave original, again, basalt;
+    ASSERT_TRUE(userWaveByName("Pure Sine", original, error)) << error;
+    ASSERT_TRUE(userWaveByName("Sine Again", again, error)) << error;
+    EXPECT_EQ(*again.cycles, *original.cycles);
+
+    // A built-in table's export is its top level, frame by frame.
+    ASSERT_TRUE(userWaveByName("Basalt Copy", basalt, error)) << error;
+    const auto& bank = dsp::WavetableBank::get();
+    for (int f = 0; f < UserWave::kNumFrames; ++f)
+        for (int i = 0; i < UserWave::kCycleSize; i += 97)
+            ASSERT_EQ((*basalt.cycles)[(size_t)(f * UserWave::kCycleSize + i)], bank.frame(0, 0, f)[i]);
+
+    EXPECT_FALSE(exportWave("No Such", tables.getChildFile("x.wav"), error));
+    EXPECT_TRUE(error.contains("No Such")) << error;
+    EXPECT_FALSE(tables.getChildFile("x.wav").exists());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     error.clear();
     OptionReader options(args, {"-h", "--help", "-q", "--quiet"},
                          {"-o", "--out", "--midi", "--notes", "--patch", "--set", "--rate", "--bits",
-                          "--quality", "--tail", "--block"});
+                          "--quality", "--tail", "--block", "--export-wave"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -83,6 +83,11 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             ok = parseNumber(value, request.tailSeconds);
         else if (name == "--block")
             ok = parseWholeNumber(value, request.blockSize);
+        else if (name == "--export-wave")
+        {
+            ok = value.trim().isNotEmpty();
+            result.exportWave = value.trim();
+        }
 
         if (!ok)
         {
@@ -121,6 +126,12 @@ The sound:
                          after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR;
                          a_wave and b_wave also take a table of the Wavetables folder
                          beside the user patches by its name (the file's, without .wav)
+
+A wavetable instead of a render:
+  --export-wave NAME     write the table of a wave, built-in (e.g. BASALT) or one of
+                         the Wavetables folder, to --out as a 32-bit float WAV of
+                         32 frames of 2048 samples with a 'clm ' chunk, the form
+                         other wavetable synthesizers read; nothing is rendered
 
 The file:
   -o, --out FILE.wav     where to write (replaced only once the render succeeded)

@@ -1,7 +1,7 @@
 #include "UserWaves.h"
 
 #include "dsp/wavetables/Wavetable.h"
-#include "params/ParamIds.h"
+#include "params/Params.h"
 #include "patches/PatchLibrary.h"
 #include "patches/WavetableFiles.h"
 #include "processor/PluginProcessor.h"
@@ -50,6 +50,24 @@ juce::StringArray waveProblems(const Patch& patch)
     for (const auto& wave : patch.waves)
         if (wave.problem.isNotEmpty()) problems.add(wave.problem + "; playing the built-in table");
     return problems;
+}
+
+bool exportWave(const juce::String& name, const juce::File& file, juce::String& error)
+{
+    std::vector<float> cycles;
+    const auto& builtIn = params()[(size_t)pid::a_wave].choices;
+    if (const int index = builtIn.indexOf(name.trim(), true); index >= 0)
+        cycles = dsp::builtInCycles(index);
+    else
+    {
+        UserWave wave;
+        if (!userWaveByName(name, wave, error)) return false;
+        cycles = *wave.cycles;
+    }
+    const auto bytes = dsp::wavetableWavBytes(cycles.data(), UserWave::kCycleSize, UserWave::kNumFrames);
+    if (writeWavetableFile(file, bytes.data(), bytes.size())) return true;
+    error = "cannot write " + file.getFullPathName();
+    return false;
 }
 
 bool offerWaves(PumicelightProcessor& processor, const OscillatorWaves& waves, juce::String& error)

@@ -31,6 +31,11 @@ OscillatorWaves wavesAfter(const Patch& patch, const std::vector<ParamSetting>& 
 // Why a table the patch stored cannot play (one line each).
 juce::StringArray waveProblems(const Patch& patch);
 
+// Writes the table of the wave called `name` (a built-in table's name, or a
+// table of the Wavetables folder) to `file` as a 32-bit float WAV of
+// 2048-sample frames with a `clm ` chunk, through a temporary sibling.
+bool exportWave(const juce::String& name, const juce::File& file, juce::String& error);
+
 // Builds each set table and offers it to the processor's engine (a table
 // not set puts that oscillator on its built-in table). False with `error`
 // when one cannot be built.
