@@ -25,6 +25,8 @@ public:
     // Called on the loader's thread when a job ends: ok, or why not (one line).
     using Done = std::function<void(int slot, bool ok, const std::string& message)>;
 
+    // `slots` must outlive the loader (the engine owns both: the loader is
+    // destroyed first).
     TableLoader(WaveSlots& slots, Done done = {});
     // Finishes the build in hand; jobs not started are dropped.
     ~TableLoader();
