@@ -135,8 +135,9 @@ TEST(WaveSlots, FreesEveryTableItWasGiven)
         std::vector<float> l(256), r(256);
         const pl::Snapshot snapshot = pl::defaultSnapshot();
         engine.process(l.data(), r.data(), 256, noMidi, snapshot, {});
-        // Many swaps without collecting: the audio thread holds them back
-        // once its return ring is full, and the next offer frees them.
+        // Many swaps: each offer frees what the audio thread handed back
+        // since the one before, so at most the two playing and one handed
+        // back exist at a time.
         for (int i = 0; i < 20; ++i)
         {
             engine.userWaves.offer(1, tableOf(i % 4));
