@@ -18,8 +18,8 @@ using pl::test::WavSample;
 
 void import(benchmark::State& state, int frames, int size, WavSample sample)
 {
-    const auto bytes =
-        pl::test::wavBytes(pl::test::testCycles(frames, size), pl::test::wavLayout(sample, 1, size == 2048 ? 0 : size));
+    const auto bytes = pl::test::wavBytes(pl::test::testCycles(frames, size),
+                                          pl::test::wavLayout(sample, 1, size == 2048 ? 0 : size));
     for (auto _ : state)
     {
         auto built = pl::dsp::Wavetable::fromWav("BENCH", bytes.data(), bytes.size());
@@ -32,17 +32,17 @@ void exportTable(benchmark::State& state)
 {
     const auto cycles = pl::dsp::builtInCycles(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            pl::dsp::wavetableWavBytes(cycles.data(), pl::dsp::Wavetable::kCycleSize, pl::dsp::Wavetable::kNumFrames));
+        benchmark::DoNotOptimize(pl::dsp::wavetableWavBytes(cycles.data(), pl::dsp::Wavetable::kCycleSize,
+                                                            pl::dsp::Wavetable::kNumFrames));
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(import, 256x2048/float, 256, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 256x2048/pcm16, 256, 2048, WavSample::Pcm16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 32x2048/float, 32, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 1x1024/pcm24, 1, 1024, WavSample::Pcm24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 64x600/float, 64, 600, WavSample::Float32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 256x2048 / float, 256, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 256x2048 / pcm16, 256, 2048, WavSample::Pcm16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 32x2048 / float, 32, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 1x1024 / pcm24, 1, 1024, WavSample::Pcm24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 64x600 / float, 64, 600, WavSample::Float32)->Unit(benchmark::kMillisecond);
 BENCHMARK(exportTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
