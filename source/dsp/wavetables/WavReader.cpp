@@ -158,6 +158,11 @@ WavReadResult readWavFrames(const void* data, std::size_t size)
         peak = std::max(peak, std::abs(v));
     }
     if (peak <= 0.000001f) return refuse("the file is silent");
+    // Float files may hold any finite value; brought within ±1 (every frame
+    // is normalised later anyway), resampling and blending cannot overflow.
+    if (peak > 1.0f)
+        for (float& v : result.frames.samples)
+            v /= peak;
     result.ok = true;
     return result;
 }

@@ -23,6 +23,8 @@ struct WavFrames
     const float* frame(int f) const { return samples.data() + static_cast<std::size_t>(f) * frameSize; }
 };
 
+// The samples of a file that peaks above ±1 (floats may) come scaled by its
+// peak, so that every sample read lies within ±1.
 struct WavReadResult
 {
     bool ok = false;

@@ -2,6 +2,7 @@
 // write, and refusing everything else with a one-line reason.
 
 #include "dsp/wavetables/WavReader.h"
+#include "dsp/wavetables/Wavetable.h"
 #include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,24 @@ TEST(WavReader, ATruncatedDataChunkKeepsWhatArrived)
     const auto cut = readWavFrames(bytes.data(), bytes.size());
     ASSERT_TRUE(cut.ok) << cut.message;
     EXPECT_EQ(cut.frames.frameCount, 3);
+}
+
+TEST(WavReader, BringsFloatsBeyondFullScaleWithinIt)
+{
+    // Finite but enormous samples, as a careless float writer leaves them:
+    // blending two frames once overflowed to infinity.
+    auto cycles = pl::test::testCycles(2, 256);
+    for (size_t i = 0; i < cycles.size(); ++i)
+        cycles[i] *= i % 256 < 128 ? 3e38f : -3e38f;
+    const auto bytes = pl::test::wavBytes(cycles, pl::test::wavLayout(WavSample::Float32, 1, 256));
+    const auto r = readWavFrames(bytes.data(), bytes.size());
+    ASSERT_TRUE(r.ok) << r.message;
+    float peak = 0.0f;
+    for (const float v : r.frames.samples)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_FLOAT_EQ(peak, 1.0f);
+    for (const float v : morphCycles(r.frames))
+        ASSERT_TRUE(std::isfinite(v));
 }
 
 } // namespace
