@@ -45,7 +45,8 @@ void fuzzStoredTable(const std::uint8_t* data, size_t size)
     element.setAttribute("name", "FUZZ");
     element.setAttribute("frames", UserWave::kNumFrames);
     element.setAttribute("size", UserWave::kCycleSize);
-    element.addTextElement(juce::String::createStringFromData(data, (int)size));
+    // The text reaches the decoder as the XML parser leaves it: UTF-8.
+    element.addTextElement(juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int)size));
 
     UserWave wave;
     int osc = -1;
