@@ -153,29 +153,43 @@ void FrameBuilder::resampleCycle(const float* in, int size, float* out)
     }
     if (isPowerOfTwo(size) && size <= (1 << kMaxOrder))
     {
-        // Keep the harmonics both sizes hold; the two transforms' scales
-        // differ by the ratio of their sizes.
-        std::vector<float> spectrum(2 * static_cast<size_t>(std::max(size, kCycleSize)), 0.0f);
-        std::copy_n(in, size, spectrum.begin());
-        fft(size).performRealOnlyForwardTransform(spectrum.data(), true);
-        const int top = std::min(size, kCycleSize) / 2 - 1;
-        std::fill(spectrum.begin() + 2 * (top + 1), spectrum.end(), 0.0f);
-        spectrum[0] = spectrum[1] = 0.0f;
-        const float scale = static_cast<float>(kCycleSize) / static_cast<float>(size);
-        for (int i = 0; i < 2 * (top + 1); ++i)
-            spectrum[(size_t)i] *= scale;
-        fft(kCycleSize).performRealOnlyInverseTransform(spectrum.data());
-        std::copy_n(spectrum.begin(), kCycleSize, out);
+        resampleSpectrally(in, size, out);
         return;
     }
-    for (int i = 0; i < kCycleSize; ++i)
+    // Any other size is first interpolated up to a power of two at least
+    // twice its length, where the cubic's error stays far above the band we
+    // keep, and then cut to that band by its spectrum: read straight at
+    // kCycleSize points, a longer cycle's upper harmonics would fold into it.
+    int upSize = 2 * kCycleSize;
+    while (upSize < 2 * size && upSize < (1 << kMaxOrder))
+        upSize *= 2;
+    std::vector<float> up(static_cast<size_t>(upSize));
+    for (int i = 0; i < upSize; ++i)
     {
-        const double x = static_cast<double>(i) * size / kCycleSize;
+        const double x = static_cast<double>(i) * size / upSize;
         const int at = static_cast<int>(x);
         const float t = static_cast<float>(x - at);
         const auto sample = [&](int k) { return in[((k % size) + size) % size]; };
-        out[i] = catmullRom(sample(at - 1), sample(at), sample(at + 1), sample(at + 2), t);
+        up[(size_t)i] = catmullRom(sample(at - 1), sample(at), sample(at + 1), sample(at + 2), t);
     }
+    resampleSpectrally(up.data(), upSize, out);
+}
+
+// A power-of-two cycle as kCycleSize samples, keeping the harmonics both
+// sizes hold; the two transforms' scales differ by the ratio of the sizes.
+void FrameBuilder::resampleSpectrally(const float* in, int size, float* out)
+{
+    std::vector<float> spectrum(2 * static_cast<size_t>(std::max(size, kCycleSize)), 0.0f);
+    std::copy_n(in, size, spectrum.begin());
+    fft(size).performRealOnlyForwardTransform(spectrum.data(), true);
+    const int top = std::min(size, kCycleSize) / 2 - 1;
+    std::fill(spectrum.begin() + 2 * (top + 1), spectrum.end(), 0.0f);
+    spectrum[0] = spectrum[1] = 0.0f;
+    const float scale = static_cast<float>(kCycleSize) / static_cast<float>(size);
+    for (int i = 0; i < 2 * (top + 1); ++i)
+        spectrum[(size_t)i] *= scale;
+    fft(kCycleSize).performRealOnlyInverseTransform(spectrum.data());
+    std::copy_n(spectrum.begin(), kCycleSize, out);
 }
 
 // One cycle of level m into work_, keeping only the harmonics that level

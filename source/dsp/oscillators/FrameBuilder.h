@@ -44,9 +44,10 @@ public:
     static constexpr int kCycleSize = WavetableBank::kLevelSize[0];
     void buildFrame(const float* cycle, float* store, const LevelOffsets& levels, int frame);
 
-    // Any whole cycle of `size` samples (size ≥ 2) as a cycle of kCycleSize:
-    // by its spectrum when size is a power of two, otherwise by periodic
-    // cubic interpolation.
+    // Any whole cycle of `size` samples (2 ≤ size ≤ 65536) as a cycle of
+    // kCycleSize, band-limited to the harmonics it holds: by its spectrum,
+    // after periodic cubic interpolation up to a power of two when size is
+    // not one.
     void resampleCycle(const float* in, int size, float* out);
 
 private:
@@ -54,6 +55,7 @@ private:
     void analyse(const Recipe& recipe, float morph);
     void analyseCycle(const float* cycle);
     void synthesise(int m);
+    void resampleSpectrally(const float* in, int size, float* out);
     void store(float* store, const LevelOffsets& levels, int frame);
     juce::dsp::FFT& fft(int size);
 

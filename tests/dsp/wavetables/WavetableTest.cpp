@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace pl::dsp;
 using pl::test::WavLayout;
@@ -70,6 +71,36 @@ TEST(Wavetable, FramesSpreadOverTheMorphRangeByInterpolation)
             }
         }
     }
+}
+
+// The magnitude of harmonic h of one cycle, by its definition.
+double harmonicMagnitude(const float* cycle, int n, int h)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double phase = 2.0 * std::numbers::pi * h * i / n;
+        re += cycle[i] * std::cos(phase);
+        im -= cycle[i] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / n;
+}
+
+TEST(Wavetable, ALongCycleOfNoPowerOfTwoSizeLosesItsHighHarmonicsInsteadOfFoldingThem)
+{
+    // 3000 samples holding harmonic 1200, which 2048 samples cannot: read
+    // straight at 2048 points it would come back as harmonic 848.
+    constexpr int kLong = 3000;
+    std::vector<float> cycle(kLong);
+    for (int i = 0; i < kLong; ++i)
+    {
+        const double x = (double)i / kLong;
+        cycle[(size_t)i] = (float)(0.5 * std::sin(2.0 * std::numbers::pi * x) +
+                                   0.25 * std::sin(2.0 * std::numbers::pi * 1200 * x));
+    }
+    const auto cycles = morphCycles(WavFrames{kLong, 1, cycle});
+    EXPECT_NEAR(harmonicMagnitude(cycles.data(), kSize, 1), 0.5, 0.005);
+    EXPECT_LT(harmonicMagnitude(cycles.data(), kSize, 2048 - 1200), 0.5e-3);
 }
 
 TEST(Wavetable, BuiltFromABuiltInTableItsTopLevelItIsThatTable)
