@@ -2,7 +2,7 @@
 // over the morph frames, resampling and band-limiting into the bank's ten
 // levels, on one thread, from the bytes in memory.
 //
-//   import/FRAMESxSIZE/FORMAT   one whole import (target: under 50 ms for
+//   import/FRAMESxSIZE_FORMAT   one whole import (target: under 50 ms for
 //                               256 frames of 2048)
 //   export                      writing a table as a 32-bit float WAV
 
@@ -38,11 +38,11 @@ void exportTable(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(import, 256x2048 / float, 256, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 256x2048 / pcm16, 256, 2048, WavSample::Pcm16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 32x2048 / float, 32, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 1x1024 / pcm24, 1, 1024, WavSample::Pcm24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(import, 64x600 / float, 64, 600, WavSample::Float32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 256x2048_float, 256, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 256x2048_pcm16, 256, 2048, WavSample::Pcm16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 32x2048_float, 32, 2048, WavSample::Float32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 1x1024_pcm24, 1, 1024, WavSample::Pcm24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(import, 64x600_float, 64, 600, WavSample::Float32)->Unit(benchmark::kMillisecond);
 BENCHMARK(exportTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
