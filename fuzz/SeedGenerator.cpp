@@ -15,12 +15,15 @@
 #include "MidiStream.h"
 #include "TuningSeeds.h"
 
+#include "dsp/wavetables/Wavetable.h"
 #include "patches/Categories.h"
 #include "patches/FactoryPatches.h"
 #include "patches/PatchLibrary.h"
+#include "patches/PatchWaves.h"
 #include "processor/PluginProcessor.h"
 #include "surface/Surface.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -364,6 +367,37 @@ juce::StringArray patchWords()
     return words;
 }
 
+// The musician's tables, each behind the byte that picks the fuzz target's
+// reader: WAV files as the export writes them (small frames, so that the
+// fuzzer runs fast), and tables stored as a patch stores them.
+bool writeWavetables(const juce::File& folder)
+{
+    folder.createDirectory();
+    bool ok = true;
+    const auto seed = [&](const juce::String& name, std::uint8_t mode, const void* data, size_t size)
+    {
+        std::vector<std::uint8_t> bytes{mode};
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        ok = write(folder.getChildFile(name), bytes) && ok;
+    };
+    for (const auto [size, frames] : {std::pair{256, 4}, std::pair{1024, 1}, std::pair{64, 32}})
+    {
+        std::vector<float> samples((size_t)(size * frames));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin(0.37f * (float)i) * 0.8f;
+        const auto wav = dsp::wavetableWavBytes(samples.data(), size, frames);
+        seed("wav-" + juce::String(size) + "x" + juce::String(frames), 0, wav.data(), wav.size());
+    }
+    const std::vector<float> flat((size_t)UserWave::kCycleFloats, 0.5f);
+    const auto text = userWaveToXml({"FLAT", std::make_shared<const std::vector<float>>(flat), {}}, 1)
+                          ->getAllSubText()
+                          .toStdString();
+    seed("stored-flat", 1, text.data(), text.size());
+    seed("stored-cut", 1, text.data(), text.size() / 2);
+    return ok;
+}
+
 juce::StringArray stateWords()
 {
     juce::StringArray words{"VC2!",         "<PumicelightState", "</PumicelightState>", "<PARAMS",
@@ -414,6 +448,7 @@ int main(int argc, char** argv)
     ok = writeStates(out.getChildFile("state"), library) && ok;
     ok = writePerformances(out.getChildFile("midi")) && ok;
     ok = writeTuningSeeds(out.getChildFile("tuning")) && ok;
+    ok = writeWavetables(out.getChildFile("wavetables")) && ok;
     ok = fuzz::writeControllerSeeds(out, scratch) && ok;
     ok = out.getChildFile("patch.dict").replaceWithText(dictionary(patchWords())) && ok;
     ok = out.getChildFile("state.dict").replaceWithText(dictionary(stateWords())) && ok;

@@ -5,6 +5,7 @@
 #include "render/CommandLine.h"
 #include "render/PatchChoice.h"
 #include "render/Renderer.h"
+#include "render/UserWaves.h"
 
 #include <juce_events/juce_events.h>
 
@@ -85,6 +86,13 @@ int main(int argc, char* argv[])
     // The processor's timers need a message manager to exist, and tearing it
     // down afterwards stops their thread cleanly.
     const juce::ScopedJuceInitialiser_GUI juceLifetime;
+
+    if (commandLine.exportWave.isNotEmpty())
+    {
+        if (pl::render::exportWave(commandLine.exportWave, commandLine.request.output, error)) return 0;
+        std::cerr << kProgramName << ": " << error << "\n";
+        return kFailed;
+    }
 
     // Ctrl-C, a closed terminal or a kill stops the render between blocks,
     // and its temporary files are removed as it unwinds.

@@ -4,6 +4,7 @@
 
 #include "params/Params.h"
 #include "patches/Categories.h"
+#include "patches/PatchWaves.h"
 
 #include <filesystem>
 #include <map>
@@ -72,6 +73,12 @@ bool patchFromXml(const juce::XmlElement& root, Patch& out)
             patch.macroNames[(size_t)index - 1] =
                 child->getStringAttribute("name").substring(0, kMaxMacroLabelLength).toUpperCase();
         }
+        else
+        {
+            UserWave wave;
+            int osc = 0;
+            if (userWaveFromXml(*child, wave, osc)) patch.waves[(size_t)osc] = std::move(wave);
+        }
     }
 
     out = std::move(patch);
@@ -99,6 +106,11 @@ std::unique_ptr<juce::XmlElement> patchToXml(const Patch& patch)
         param->setAttribute("id", table[i].id);
         param->setAttribute("value", (double)patch.values[i]);
     }
+    // Only an oscillator playing its own table adds one: every other patch
+    // is byte for byte what it always was.
+    for (int osc = 0; osc < (int)patch.waves.size(); ++osc)
+        if (patch.waves[(size_t)osc].isSet())
+            root->addChildElement(userWaveToXml(patch.waves[(size_t)osc], osc).release());
     return root;
 }
 

@@ -2,6 +2,7 @@
 
 #include "patches/FactoryPatches.h"
 #include "patches/PatchFile.h"
+#include "patches/WavetableFiles.h"
 
 #include <algorithm>
 
@@ -202,12 +203,49 @@ void PatchLibrary::rescanUser()
                          return order != 0 ? order < 0 : a.userFile < b.userFile;
                      });
 
+    // Tables are only listed here; reading one is for whoever plays it.
+    juce::Array<juce::File> tables;
+    const auto tableDir = wavetableFolderBeside(dir);
+    if (tableDir.isDirectory())
+        for (const auto& entry : juce::RangedDirectoryIterator(
+                 tableDir, false, juce::String("*") + kWavetableExtension, juce::File::findFiles))
+            if (isWavetableFile(entry.getFile())) tables.add(entry.getFile());
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const juce::File& a, const juce::File& b)
+                     {
+                         const int order = wavetableNameOf(a).compareNatural(wavetableNameOf(b), false);
+                         return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+                     });
+
     {
         const juce::ScopedLock sl(lock);
         user.swap(list);
+        wavetables.swapWith(tables);
         ++revision;
     }
     // The old list is freed here, outside the lock.
+}
+
+juce::File PatchLibrary::wavetableFolder() const
+{
+    return wavetableFolderBeside(userFolder());
+}
+
+juce::StringArray PatchLibrary::userWavetables() const
+{
+    const juce::ScopedLock sl(lock);
+    juce::StringArray names;
+    for (const auto& file : wavetables)
+        names.add(wavetableNameOf(file));
+    return names;
+}
+
+juce::File PatchLibrary::userWavetableFile(const juce::String& name) const
+{
+    const juce::ScopedLock sl(lock);
+    for (const auto& file : wavetables)
+        if (wavetableNameOf(file).equalsIgnoreCase(name.trim())) return file;
+    return {};
 }
 
 int PatchLibrary::userIndexOfFile(const juce::File& file) const

@@ -75,9 +75,18 @@ public:
     // Points the library at another user folder and rescans it.
     void setUserFolder(const juce::File& folder);
 
-    // Re-reads the user folder; files that are not patch files are skipped.
+    // Re-reads the user folder and lists the Wavetables folder beside it;
+    // files that are not patch files are skipped.
     // Always replaces the list and raises the user revision by one.
     void rescanUser();
+
+    // The Wavetables folder beside the user folder, and the names of the
+    // tables in it (file names without ".wav"), natural order ignoring case,
+    // as the last rescanUser found them.
+    juce::File wavetableFolder() const;
+    juce::StringArray userWavetables() const;
+    // The file of the user table called `name` (ignoring case), or none.
+    juce::File userWavetableFile(const juce::String& name) const;
 
     // Raised by one each time the user list is replaced; callers compare it
     // with the value they last saw.
@@ -155,6 +164,7 @@ private:
 
     juce::CriticalSection lock; // user, revision, folder
     std::vector<Patch> user;
+    juce::Array<juce::File> wavetables; // in the order userWavetables() names them
     std::int64_t revision = 0;
     juce::File folder;
 

@@ -40,7 +40,8 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
     error.clear();
     OptionReader options(args, {"-h", "--help", "-q", "--quiet", "--list-patches"},
                          {"-o", "--out", "--midi", "--notes", "--patch", "--patch-file", "--set", "--rate",
-                          "--bits", "--quality", "--tail", "--block", "--bpm", "--scl", "--kbm"});
+                          "--bits", "--quality", "--tail", "--block", "--bpm", "--scl", "--kbm",
+                          "--export-wave"});
     juce::String name, value;
     while (options.next(name, value, error))
     {
@@ -110,6 +111,11 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             ok = value.isNotEmpty();
             request.keyboardMapFile = workingDirectory.getChildFile(value);
         }
+        else if (name == "--export-wave")
+        {
+            ok = value.trim().isNotEmpty();
+            result.exportWave = value.trim();
+        }
 
         if (!ok)
         {
@@ -126,7 +132,8 @@ bool parseCommandLine(const juce::StringArray& args, const juce::File& workingDi
             error = "no output file: give --out FILE.wav (see --help)";
             return false;
         }
-        if (!checkRequest(request, error))
+        // Exporting a wave's table writes the table alone: nothing is played.
+        if (result.exportWave.isEmpty() && !checkRequest(request, error))
         {
             error << " (see --help)";
             return false;
@@ -163,7 +170,15 @@ The sound:
   --list-patches         print every patch with its number, as the editor counts it
   --set ID=VALUE         set one parameter to a plain value (seconds, Hz, index,
                          0/1) or, for a choice, a choice name; repeatable, applied
-                         after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR
+                         after the patch, e.g. --set f1_cutoff=800 --set a_wave=SULFUR;
+                         a_wave and b_wave also take a table of the Wavetables folder
+                         beside the user patches by its name (the file's, without .wav)
+
+A wavetable instead of a render:
+  --export-wave NAME     write the table of a wave, built-in (e.g. BASALT) or one of
+                         the Wavetables folder, to --out as a 32-bit float WAV of
+                         32 frames of 2048 samples with a 'clm ' chunk, the form
+                         other wavetable synthesizers read; nothing is rendered
 
 The tuning (default: 12-tone equal, A = 440 Hz):
   --scl FILE.scl         a Scala scale: every key plays the scale's next degree,

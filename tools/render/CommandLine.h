@@ -10,6 +10,9 @@ namespace pl::render
 struct CommandLine
 {
     RenderRequest request;
+    // Instead of a render: writes this wave's table (built-in or the user's)
+    // to the output as a 32-bit float WAV of 2048-sample frames.
+    juce::String exportWave;
     bool showHelp = false;
     bool quiet = false;
     bool listPatches = false;

@@ -3,6 +3,7 @@
 #include "Score.h"
 #include "SoundChoice.h"
 #include "TuningChoice.h"
+#include "UserWaves.h"
 #include "WavFileOutput.h"
 #include "files/ToolFiles.h"
 #include "support/Loudness.h"
@@ -164,7 +165,8 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
     for (int i = 0; i < kNumParams; ++i)
         processor.setValue(i, sound.chosen.patch.values[(size_t)i]);
     for (const auto& setting : sound.settings)
-        processor.setValue(setting.index, setting.value);
+        if (!setting.wave.isSet()) processor.setValue(setting.index, setting.value);
+    if (!offerWaves(processor, wavesAfter(sound.chosen.patch, sound.settings), error)) return failure(error);
     processor.engine.setTuning(tuning);
 
     const std::int64_t frames = (std::int64_t)std::ceil(seconds * rate);
@@ -204,6 +206,7 @@ RenderResult renderToFile(const RenderRequest& request, const RenderProgress& pr
 
     RenderResult result;
     result.ok = true;
+    result.warnings.addArray(waveProblems(sound.chosen.patch));
     result.samples = output.samplesWritten();
     result.seconds = (double)result.samples / rate;
     result.peak = meter.peak();

@@ -1,6 +1,7 @@
 #include "SoundChoice.h"
 
 #include "TextNumber.h"
+#include "UserWaves.h"
 #include "params/Params.h"
 #include "patches/Categories.h"
 #include "patches/PatchLibrary.h"
@@ -42,7 +43,7 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
         for (int c = 0; c < info.choices.size(); ++c)
             if (info.choices[c].equalsIgnoreCase(valueText))
             {
-                out = {index, (float)c};
+                out = {index, (float)c, {}};
                 return true;
             }
 
@@ -50,6 +51,19 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
     // end exactly as printed is never "out of range" by a rounding error.
     double number = 0.0;
     const bool isNumber = parseNumber(valueText, number);
+    if (!isNumber && (index == pid::a_wave || index == pid::b_wave))
+    {
+        auto& library = PatchLibrary::get();
+        if (library.userWavetableFile(valueText) == juce::File())
+        {
+            error = "bad value \"" + valueText + "\" for " + id + " (" + rangeText(info) +
+                    ", a choice by name, or a table of " + library.wavetableFolder().getFullPathName() +
+                    " by name)";
+            return false;
+        }
+        out = {index, 0.0f, {}};
+        return userWaveByName(valueText, out.wave, error);
+    }
     const auto value = (float)number;
     if (!isNumber || !std::isfinite(value) || value < info.minValue || value > info.maxValue)
     {
@@ -57,7 +71,7 @@ bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& err
                 (info.kind == Kind::Choice ? ", or a choice by name)" : ")");
         return false;
     }
-    out = {index, sanitise(info, value)};
+    out = {index, sanitise(info, value), {}};
     return true;
 }
 
@@ -96,7 +110,11 @@ void loadSound(PumicelightProcessor& processor, const Sound& sound)
     else if (sound.fromFile)
         processor.loadPatchData(chosen.patch, juce::jlimit(0, kNumCategories - 1, chosen.patch.category), -1);
     for (const auto& setting : sound.settings)
-        processor.setValue(setting.index, setting.value);
+        if (!setting.wave.isSet()) processor.setValue(setting.index, setting.value);
+    // Checked when the sound was chosen: within the limit of tables held
+    // at once, building cannot fail here.
+    juce::String unused;
+    offerWaves(processor, wavesAfter(sound.chosen.patch, sound.settings), unused);
     processor.timerCallback();
 }
 

@@ -16,15 +16,19 @@ namespace pl::render
 {
 
 // One parameter override: a table position and a plain value in its range.
+// For a_wave and b_wave naming a table of the user's Wavetables folder it
+// is that oscillator's own table instead, and the parameter keeps its value.
 struct ParamSetting
 {
     int index = -1;
     float value = 0.0f;
+    UserWave wave;
 };
 
 // Reads "id=value": a parameter id of the table and a plain value within its
 // range (seconds, hertz, indices, 0 or 1); a choice parameter also takes one
-// of its choices by name, ignoring case.
+// of its choices by name, ignoring case, and a_wave and b_wave a table of
+// the user's Wavetables folder by name.
 bool parseSetting(const juce::String& text, ParamSetting& out, juce::String& error);
 
 // What a tool's --patch and --set options ask for, read and checked before

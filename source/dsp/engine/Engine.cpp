@@ -35,7 +35,10 @@ void Engine::prepare(double newSampleRate, int maxBlockSize, bool highQuality)
     maxBlock = std::max(maxBlockSize, 16);
 
     for (int i = 0; i < kNumVoices; ++i)
+    {
         voices[(size_t)i].prepare((float)internalRate, kVoiceSeedBase - (std::uint32_t)i * kVoiceSeedStride);
+        voices[(size_t)i].setUserWaves(&userWaves);
+    }
 
     mixL.assign((size_t)(maxBlock * factor + kMixMargin), 0.0f);
     mixR.assign((size_t)(maxBlock * factor + kMixMargin), 0.0f);
@@ -106,6 +109,7 @@ void Engine::process(float* outL, float* outR, int numSamples, const juce::MidiB
     const int n = std::clamp(numSamples, 0, maxBlock);
     voiceSoundedThisBlock = false;
     takeTuning();
+    userWaves.adopt();
 
     if (panic.exchange(false)) killAll();
     if (eruptionRequest.exchange(false)) eruptionPending = true;

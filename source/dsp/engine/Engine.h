@@ -19,6 +19,7 @@
 #include "dsp/tuning/TuningMailbox.h"
 #include "dsp/tuning/TuningTable.h"
 #include "dsp/voice/Voice.h"
+#include "dsp/wavetables/WaveSlots.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -109,6 +110,9 @@ public:
     std::atomic<bool> hold{false};
     std::atomic<int> noteOnRequest{-1};
     std::atomic<int> noteOffRequest{-1};
+    // The oscillators' user tables, offered from other threads and taken at
+    // the start of the next block.
+    WaveSlots userWaves;
 
     EngineDisplay display;
     OutputScope scope;

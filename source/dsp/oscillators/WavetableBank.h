@@ -32,6 +32,15 @@ public:
     {
         return std::int64_t{kNumFrames} * frameStride(level);
     }
+    // Where a level starts inside any table, built-in or the musician's own:
+    // every table has the same layout.
+    static constexpr std::int64_t levelOffset(int level)
+    {
+        std::int64_t sum = 0;
+        for (int m = 0; m < level; ++m)
+            sum += levelFloats(m);
+        return sum;
+    }
     static constexpr std::int64_t tableFloats()
     {
         std::int64_t sum = 0;

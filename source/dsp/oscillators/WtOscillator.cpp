@@ -232,7 +232,13 @@ void WtOscillator::render(const OscTarget& target, int n, float* outL, float* ou
     const int level = level_.level;
     const Unison& unison = layout_.unison;
     unison::Render r;
-    r.level = bank_->store() + bank_->offset(t.wave, level);
+    r.level = t.table != nullptr ? t.table + WavetableBank::levelOffset(level)
+                                 : bank_->store() + bank_->offset(t.wave, level);
+    if (t.table != table_)
+    {
+        table_ = t.table;
+        blended_.first = nullptr;
+    }
     r.stride = WavetableBank::frameStride(level);
     r.size = static_cast<float>(WavetableBank::kLevelSize[level]);
     r.mode = static_cast<WarpMode>(t.warpMode);

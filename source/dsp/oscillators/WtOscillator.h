@@ -32,6 +32,9 @@ struct OscTarget
     float width = 0.0f;  // unison stereo width 0..1
     float blend = 0.0f;  // level of the non-centre unison voices 0..1
     int voices = 1;      // unison voice count, clamped to 1..8
+    // A user table's store in the bank's layout, which plays instead of the
+    // bank's table `wave`; null for the bank's.
+    const float* table = nullptr;
 };
 
 class WtOscillator
@@ -127,6 +130,9 @@ private:
         float blend = 0.0f;
         std::vector<float> samples;
     } blended_;
+    // The table the last render read: a user table freed and another built
+    // in its place could come back at the same address as a frame above.
+    const float* table_ = nullptr;
     const WavetableBank* bank_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "dsp/core/PanLaw.h"
 #include "dsp/modulators/ModMatrix.h"
 #include "dsp/voice/VoiceScaling.h"
+#include "dsp/wavetables/WaveSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -405,6 +406,7 @@ void Voice::renderOscillators(const Snapshot& p, float P, int n) noexcept
         auto modulation = [&](int destA) { return dest[(size_t)(destA + pitchDest - mod::kAPitch)]; };
         OscTarget t;
         t.wave = whole(param(pid::a_wave));
+        if (userWaves != nullptr) t.table = userWaves->store(first == pid::a_on ? 0 : 1);
         t.freq = semitonesToHz(kCentreNote + (P - kCentreNote) * param(pid::a_ktrk) +
                                kOscPitchSemitones * modulation(mod::kAPitch) +
                                kFineSemitones * param(pid::a_fine) + (float)whole(param(pid::a_semi)));

@@ -27,6 +27,8 @@
 namespace pl::dsp
 {
 
+class WaveSlots;
+
 class Voice
 {
 public:
@@ -54,6 +56,10 @@ public:
     void kill() noexcept; // the 3 ms fade used for stealing and panic
 
     void evaluateMatrix(const StepContext& ctx) noexcept;
+
+    // The engine's user tables, which the oscillators play instead of the
+    // built-in ones while a slot holds one (null: built-in tables only).
+    void setUserWaves(const WaveSlots* slots) noexcept { userWaves = slots; }
 
     // Renders one control step of n ≤ kMaxStep samples and adds it to the mix.
     void render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
@@ -134,6 +140,7 @@ private:
 
     Rng rng;
     WtOscillator oscA, oscB;
+    const WaveSlots* userWaves = nullptr;
     SubOscillator sub;
     Steam steam;
     Spring spring;
