@@ -238,9 +238,11 @@ template <typename V> inline V readPair(const float* level, int stride, const Fr
     using Ints = typename L::Ints;
     const Ints a = frames.first + index;
     const Ints b = a + Ints(stride);
+    // Consecutive samples of a voice mostly read close together in both
+    // frames (the level holds kBlendedSlack readable floats past its end).
     V a0, a1, b0, b1;
-    L::fetchPair(level, a, a0, a1);
-    L::fetchPair(level, b, b0, b1);
+    L::fetchNearPair(level, a, a0, a1);
+    L::fetchNearPair(level, b, b0, b1);
     const V v0 = blendOf(a0, b0, frames.blend);
     const V v1 = blendOf(a1, b1, frames.blend);
     return v0 + fraction * (v1 - v0);

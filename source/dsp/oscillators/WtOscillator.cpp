@@ -75,6 +75,7 @@ OscTarget sanitise(const OscTarget& in)
 
 static_assert(unison::kNumFrames == WavetableBank::kNumFrames);
 static_assert(unison::kMaxVoices == WtOscillator::kMaxVoices);
+static_assert(WavetableBank::kReadSlack >= unison::kBlendedSlack);
 
 void renderStep(unison::Render& r) noexcept
 {
