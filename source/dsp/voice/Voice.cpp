@@ -250,14 +250,16 @@ float Voice::voicePitch(const StepContext& ctx) const noexcept
 void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
 {
     const int step = std::clamp(n, 0, kMaxStep);
+    Steam::Job steamJob;
+    Steam::processMany(&steamJob, beginStep(ctx, step, &steamJob), step);
     std::array<Filter1::Job, kFilter1Jobs> filter1Jobs;
-    Filter1::processMany(filter1Jobs.data(), beginStep(ctx, step, filter1Jobs.data()), step);
+    Filter1::processMany(filter1Jobs.data(), springStep(ctx, step, filter1Jobs.data()), step);
     std::array<Filter2::Job, kFilter2Jobs> filter2Jobs;
     Filter2::processMany(filter2Jobs.data(), continueStep(ctx, step, filter2Jobs.data()), step);
     endStep(ctx, step, mixL, mixR);
 }
 
-int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept
+int Voice::beginStep(const StepContext& ctx, int n, Steam::Job* steamJob) noexcept
 {
     n = std::clamp(n, 0, kMaxStep);
     const Snapshot& p = ctx.params();
@@ -324,9 +326,20 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) n
         s.bubbles = p[pid::st_bubbles];
         s.bubblePitch = p[pid::st_bpitch];
         s.width = p[pid::st_width];
-        steam.process(s, rng, left.data(), right.data(), n);
+        // Steam is left to the caller, which runs several voices' at once.
+        *steamJob = {&steam, s, &rng, left.data(), right.data()};
+        stepPitch = P;
+        return 1;
     }
+    stepPitch = P;
+    return 0;
+}
 
+int Voice::springStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept
+{
+    n = std::clamp(n, 0, kMaxStep);
+    const Snapshot& p = ctx.params();
+    const float P = stepPitch;
     if (on(p[pid::sp_on]))
     {
         Spring::Params s;
@@ -340,8 +353,6 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) n
         s.mix = clamp01(p[pid::sp_mix] + dest[mod::kSpringMix]);
         spring.process(s, left.data(), right.data(), n);
     }
-
-    stepPitch = P;
     return renderFilter1(p, n, filter1Jobs);
 }
 
