@@ -105,6 +105,12 @@ template <> struct Lanes<float>
     {
         fetchPair(base, index, first, second);
     }
+    static void fetchNearPairs(const float* base, int index, int stride, float& a0, float& a1, float& b0,
+                               float& b1) noexcept
+    {
+        fetchPair(base, index, a0, a1);
+        fetchPair(base, index + stride, b0, b1);
+    }
     static int truncate(float v) noexcept { return static_cast<int>(v); }
     static float toFloat(int v) noexcept { return static_cast<float>(v); }
     static int smaller(int a, int b) noexcept { return b < a ? b : a; }
@@ -195,6 +201,38 @@ template <class A> struct Lanes<xsimd::batch<float, A>>
         }
         fetchPair(base, index, first, second);
     }
+    // Both frames' pairs at index and index + stride: with AVX2, where the
+    // lanes lie close together, one test and one set of permutes serve both.
+    static void fetchNearPairs(const float* base, Ints index, int stride, V& a0, V& a1, V& b0, V& b1) noexcept
+    {
+        if constexpr (std::is_same_v<A, xsimd::avx2>)
+        {
+            const __m256i at = index;
+            const int from = _mm256_cvtsi256_si32(at);
+            const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
+            const __m256i last = _mm256_set1_epi32(14);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1)
+            {
+                const __m256i next = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+                const __m256 firstHigh =
+                    _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)));
+                const __m256 secondHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(next, _mm256_set1_epi32(7)));
+                const auto pick = [](const float* window, __m256i within, __m256 inHigh)
+                {
+                    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), within),
+                                            _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 8), within),
+                                            inHigh);
+                };
+                a0 = pick(base + from, offset, firstHigh);
+                a1 = pick(base + from, next, secondHigh);
+                b0 = pick(base + from + stride, offset, firstHigh);
+                b1 = pick(base + from + stride, next, secondHigh);
+                return;
+            }
+        }
+        fetchPair(base, index, a0, a1);
+        fetchPair(base, index + Ints(stride), b0, b1);
+    }
     static Ints truncate(V v) noexcept { return xsimd::to_int(v); }
     static V toFloat(Ints v) noexcept { return xsimd::to_float(v); }
     static Ints smaller(Ints a, Ints b) noexcept { return xsimd::min(a, b); }
@@ -235,14 +273,10 @@ template <typename V> inline V readPair(const float* level, int stride, const Fr
     using L = Lanes<V>;
     const auto index = L::truncate(pos);
     const V fraction = pos - L::toFloat(index);
-    using Ints = typename L::Ints;
-    const Ints a = frames.first + index;
-    const Ints b = a + Ints(stride);
     // Consecutive samples of a voice mostly read close together in both
     // frames (the level holds kBlendedSlack readable floats past its end).
     V a0, a1, b0, b1;
-    L::fetchNearPair(level, a, a0, a1);
-    L::fetchNearPair(level, b, b0, b1);
+    L::fetchNearPairs(level, frames.first + index, stride, a0, a1, b0, b1);
     const V v0 = blendOf(a0, b0, frames.blend);
     const V v1 = blendOf(a1, b1, frames.blend);
     return v0 + fraction * (v1 - v0);
