@@ -9,7 +9,8 @@
 // a sample is the same, bit for bit, however wide the loop runs. The
 // oscillator runs four lanes with the instructions every x86-64 has, and
 // UnisonAvx2.cpp compiles the same code for eight where the processor has
-// AVX2; every function defined here has internal linkage, so each
+// AVX2 (UnisonAvx512.cpp once more where it has AVX-512, for a wider window
+// of near reads); every function defined here has internal linkage, so each
 // instruction set's copy stays in its own file (Render is plain data).
 
 #include <cmath>
@@ -36,7 +37,15 @@ constexpr float kLastFrame = static_cast<float>(kNumFrames - 1);
 constexpr float kLastPhase = 0.99999f;
 // Floats a blended frame holds past its stride, readable (whatever they
 // hold), so that a window of neighbours may start at any of its samples.
-constexpr int kBlendedSlack = 16;
+constexpr int kBlendedSlack = 32;
+// The floats from lane 0's index within which eight lanes' pairs count as
+// near (see Lanes::Window).
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+constexpr int kNearWindow = 32;
+#else
+constexpr int kNearWindow = 16;
+#endif
+static_assert(kBlendedSlack >= kNearWindow);
 
 // One step of one oscillator. The ramps hold the value before sample 0 and
 // the change per sample, so sample i sees start + step × (i + 1).
@@ -72,9 +81,10 @@ struct Render
 };
 
 // Renders a step, updating its phases.
-void renderPlain(Render& render) noexcept;      // a sample at a time, the reference
-void renderFourLanes(Render& render) noexcept;  // any x86-64
-void renderEightLanes(Render& render) noexcept; // needs AVX2
+void renderPlain(Render& render) noexcept;          // a sample at a time, the reference
+void renderFourLanes(Render& render) noexcept;      // any x86-64
+void renderEightLanes(Render& render) noexcept;     // needs AVX2
+void renderEightLanesWide(Render& render) noexcept; // needs AVX-512 (F and VL)
 // Two neighbouring morph frames (first, and the next at stride floats)
 // blended into one, into out (stride floats): for a step whose morph stands
 // still, the same bits the plain form works out for itself at every read.
@@ -131,6 +141,39 @@ template <class A> struct Lanes<xsimd::batch<float, A>>
     }
     static V load(const float* p) noexcept { return V::load_unaligned(p); }
     static void store(float* p, V v) noexcept { v.store_unaligned(p); }
+    // Eight lanes' reads of a pair each, near when every lane's pair lies
+    // within kNearWindow floats from lane 0's index (unsigned: a lane before
+    // lane 0 counts as far beyond). Near pairs come from whole-vector loads
+    // of the window and permutes within it instead of gathers: sixteen floats
+    // with AVX2, thirty-two where the file is compiled for AVX-512 (two
+    // registers' worth picked by one instruction).
+    struct Window
+    {
+        explicit Window(Ints index) noexcept
+        {
+            const __m256i at = index;
+            from = _mm256_cvtsi256_si32(at);
+            offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
+            next = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+            const __m256i last = _mm256_set1_epi32(kNearWindow - 2);
+            near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1;
+        }
+        V pick(const float* base, __m256i within) const noexcept
+        {
+            const float* window = base + from;
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+            return _mm512_castps512_ps256(_mm512_permutex2var_ps(
+                _mm512_loadu_ps(window), _mm512_zextsi256_si512(within), _mm512_loadu_ps(window + 16)));
+#else
+            const __m256 inHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(within, _mm256_set1_epi32(7)));
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), within),
+                                    _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 8), within), inHigh);
+#endif
+        }
+        int from;
+        __m256i offset, next;
+        bool near;
+    };
     static void fetchPair(const float* base, Ints index, V& first, V& second) noexcept
     {
         if constexpr (std::is_same_v<A, xsimd::avx2>)
@@ -178,67 +221,59 @@ template <class A> struct Lanes<xsimd::batch<float, A>>
     {
         if constexpr (std::is_same_v<A, xsimd::avx2>)
         {
-            static_assert(kBlendedSlack >= 16);
-            const __m256i at = index;
-            const int from = _mm256_cvtsi256_si32(at);
-            const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
-            // Unsigned, a lane before lane 0 counts as far beyond.
-            const __m256i last = _mm256_set1_epi32(14);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1)
+            const Window w(index);
+            if (w.near)
             {
-                const __m256 low = _mm256_loadu_ps(base + from), high = _mm256_loadu_ps(base + from + 8);
-                const auto pick = [&](__m256i within)
-                {
-                    const __m256 inHigh =
-                        _mm256_castsi256_ps(_mm256_cmpgt_epi32(within, _mm256_set1_epi32(7)));
-                    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, within),
-                                            _mm256_permutevar8x32_ps(high, within), inHigh);
-                };
-                first = pick(offset);
-                second = pick(_mm256_add_epi32(offset, _mm256_set1_epi32(1)));
+                first = w.pick(base, w.offset);
+                second = w.pick(base, w.next);
                 return;
             }
         }
         fetchPair(base, index, first, second);
     }
     // Both frames' pairs at index and index + stride: with AVX2, where the
-    // lanes lie close together, one test and one set of permutes serve both.
+    // lanes lie close together, one test and one set of offsets serve both.
     static void fetchNearPairs(const float* base, Ints index, int stride, V& a0, V& a1, V& b0, V& b1) noexcept
     {
         if constexpr (std::is_same_v<A, xsimd::avx2>)
         {
-            const __m256i at = index;
-            const int from = _mm256_cvtsi256_si32(at);
-            const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
-            const __m256i last = _mm256_set1_epi32(14);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1)
+            const Window w(index);
+            if (w.near)
             {
-                const __m256i next = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
-                const __m256 firstHigh =
-                    _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)));
-                const __m256 secondHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(next, _mm256_set1_epi32(7)));
-                const auto pick = [](const float* window, __m256i within, __m256 inHigh)
-                {
-                    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), within),
-                                            _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 8), within),
-                                            inHigh);
-                };
-                a0 = pick(base + from, offset, firstHigh);
-                a1 = pick(base + from, next, secondHigh);
-                b0 = pick(base + from + stride, offset, firstHigh);
-                b1 = pick(base + from + stride, next, secondHigh);
+                a0 = w.pick(base, w.offset);
+                a1 = w.pick(base, w.next);
+                b0 = w.pick(base + stride, w.offset);
+                b1 = w.pick(base + stride, w.next);
                 return;
             }
         }
         fetchPair(base, index, a0, a1);
         fetchPair(base, index + Ints(stride), b0, b1);
     }
-    static Ints truncate(V v) noexcept { return xsimd::to_int(v); }
-    static V toFloat(Ints v) noexcept { return xsimd::to_float(v); }
-    static Ints smaller(Ints a, Ints b) noexcept { return xsimd::min(a, b); }
-    static V smaller(V a, V b) noexcept { return xsimd::select(b < a, b, a); }
-    static V pick(typename V::batch_bool_type when, V a, V b) noexcept { return xsimd::select(when, a, b); }
-    static V floor(V v) noexcept { return xsimd::floor(v); }
+    static Ints truncate(V v) noexcept
+    {
+        return xsimd::to_int(v);
+    }
+    static V toFloat(Ints v) noexcept
+    {
+        return xsimd::to_float(v);
+    }
+    static Ints smaller(Ints a, Ints b) noexcept
+    {
+        return xsimd::min(a, b);
+    }
+    static V smaller(V a, V b) noexcept
+    {
+        return xsimd::select(b < a, b, a);
+    }
+    static V pick(typename V::batch_bool_type when, V a, V b) noexcept
+    {
+        return xsimd::select(when, a, b);
+    }
+    static V floor(V v) noexcept
+    {
+        return xsimd::floor(v);
+    }
 };
 
 template <typename V> inline V clampTo(V v, float lo, float hi) noexcept

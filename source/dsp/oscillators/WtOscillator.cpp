@@ -79,7 +79,9 @@ static_assert(WavetableBank::kReadSlack >= unison::kBlendedSlack);
 
 void renderStep(unison::Render& r) noexcept
 {
-    if (cpuHasAvx2())
+    if (cpuHasAvx512())
+        unison::renderEightLanesWide(r);
+    else if (cpuHasAvx2())
         unison::renderEightLanes(r);
     else
         unison::renderFourLanes(r);
