@@ -220,8 +220,8 @@ float Voice::sourceValue(int source, const StepContext& ctx) const noexcept
 void Voice::evaluateMatrix(const StepContext& ctx) noexcept
 {
     dest.fill(0.0f);
-    sumModulation(ctx, mod::kNoDest + 1, mod::kNumVoiceDestinations, dest.data() + mod::kNoDest + 1,
-                  [&](int source) { return sourceValue(source, ctx); });
+    sumModulation(ctx.voiceSlots.data(), ctx.numVoiceSlots, mod::kNoDest + 1, mod::kNumVoiceDestinations,
+                  dest.data() + mod::kNoDest + 1, [&](int source) { return sourceValue(source, ctx); });
 }
 
 void Voice::loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept
