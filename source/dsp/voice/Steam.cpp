@@ -376,9 +376,14 @@ Steam::Bubble Steam::bubbleFromLane(const steam::BubbleRows& rows, int lane) noe
 void Steam::processMany(const Job* jobs, int count, int n, int lanes) noexcept
 {
     if (count <= 0 || n <= 0) return;
-    if (count == 1)
-        // One voice alone gains nothing from lanes.
-        return jobs[0].steam->process(jobs[0].params, *jobs[0].rng, jobs[0].left, jobs[0].right, n);
+    if (count == 1 || n > steam::kMaxSamples)
+    {
+        // One voice alone gains nothing from lanes; a longer stretch than a
+        // control step is not what the lanes are sized for.
+        for (int j = 0; j < count; ++j)
+            jobs[j].steam->process(jobs[j].params, *jobs[j].rng, jobs[j].left, jobs[j].right, n);
+        return;
+    }
     if (lanes != 4 && lanes != 8) lanes = cpuHasAvx2() ? 8 : 4;
     const auto run = lanes == 8 ? steam::runEightLanes : steam::runFourLanes;
     steam::Group group;

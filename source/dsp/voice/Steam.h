@@ -59,8 +59,8 @@ public:
         float* left = nullptr;
         float* right = nullptr;
     };
-    // The same steps of many voices (n ≤ steam::kMaxSamples samples each),
-    // several at once in vector lanes: each voice's the same bits as process.
+    // The same steps of many voices, several at once in vector lanes (steps
+    // of up to steam::kMaxSamples samples): each voice's the same bits as process.
     // Lanes 4 or 8 (eight need AVX2) choose a form; 0, the widest the
     // processor has.
     static void processMany(const Job* jobs, int count, int n, int lanes = 0) noexcept;

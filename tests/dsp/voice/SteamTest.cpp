@@ -409,7 +409,9 @@ TEST_P(SteamLanes, ManyVoicesSoundAsEachAlone)
     int bubbles = 0;
     for (int s = 0; s < kSteps; ++s)
     {
-        const int n = s % 7 == 3 ? 17 : kStep;
+        // Mostly control steps, a short one, and now and then one longer
+        // than the lanes hold, which each voice then runs alone.
+        const int n = s % 7 == 3 ? 17 : s % 29 == 5 ? 48 : kStep;
         std::vector<Steam::Job> jobs;
         for (int v = 0; v < kVoices; ++v)
         {
