@@ -10,5 +10,7 @@ namespace pl::dsp
 // Eight-float vectors (AVX2). Asked once when the program loads, so the
 // audio thread's calls wait on nothing.
 bool cpuHasAvx2() noexcept;
+// Sixteen-float vectors and their instructions on eight (AVX-512 F and VL).
+bool cpuHasAvx512() noexcept;
 
 } // namespace pl::dsp

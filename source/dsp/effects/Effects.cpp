@@ -42,7 +42,7 @@ Effects::Modulation Effects::modulation(const StepContext& ctx) noexcept
 {
     Modulation m;
     if (ctx.snapshot == nullptr) return m;
-    sumModulation(ctx, mod::kFxDrive, mod::kNumDestinations, m.sum.data(),
+    sumModulation(ctx.slots.data(), ctx.numSlots, mod::kFxDrive, mod::kNumDestinations, m.sum.data(),
                   [&ctx](int source) { return globalSource(source, ctx); });
     return m;
 }

@@ -253,17 +253,22 @@ void Engine::renderInternal(int start, int count, const Snapshot& snapshot) noex
         smoothControllers(dt);
         tickGlobalModulators(snapshot, dt);
 
-        // Each voice's step up to its first filter; then the first filters
-        // of all of them together, in vector lanes; then each voice up to its
-        // second filter, and those of all of them together; then the rest of
-        // each voice, added to the mix in the same order as ever.
-        int filter1s = 0;
+        // Each voice's step up to its Steam; then the Steam of all of them
+        // together, in vector lanes; then each voice up to its first filter,
+        // and those of all of them together; then up to the second filters,
+        // and those together; then the rest of each voice, added to the mix
+        // in the same order as ever.
+        int steams = 0;
         for (auto& v : voices)
             if (v.isActive())
             {
                 voiceSoundedThisBlock = true;
-                filter1s += v.beginStep(ctx, step, filter1Jobs.data() + filter1s);
+                steams += v.beginStep(ctx, step, steamJobs.data() + steams);
             }
+        Steam::processMany(steamJobs.data(), steams, step);
+        int filter1s = 0;
+        for (auto& v : voices)
+            if (v.isActive()) filter1s += v.springStep(ctx, step, filter1Jobs.data() + filter1s);
         Filter1::processMany(filter1Jobs.data(), filter1s, step);
         int filter2s = 0;
         for (auto& v : voices)

@@ -161,7 +161,8 @@ private:
     Effects effects;
 
     std::array<Voice, kNumVoices> voices;
-    // The first and second filters of one control step, gathered from every voice.
+    // The Steam and the first and second filters of one control step, gathered from every voice.
+    std::array<Steam::Job, kNumVoices> steamJobs{};
     std::array<Filter1::Job, kNumVoices * Voice::kFilter1Jobs> filter1Jobs{};
     std::array<Filter2::Job, kNumVoices * Voice::kFilter2Jobs> filter2Jobs{};
     StepContext ctx;

@@ -73,11 +73,16 @@ struct Svf
     // keeps to one of the two forms, or its sound moves in the last bit.
     static Taps step(float& s1, float& s2, float x, const Fixed& c) noexcept
     {
-        const float v3 = x - s2;
-        const float v1 = c.a1 * s1 + c.a2 * v3;
-        const float v2 = s2 + c.a2 * s1 + c.a3 * v3;
-        s1 = 2.0f * v1 - s1;
-        s2 = 2.0f * v2 - s2;
+        return step(s1, s2, x, c.a1, c.a2, c.a3);
+    }
+    // The same for a vector of channels, each lane with products of its own.
+    template <typename V> static TapsOf<V> step(V& s1, V& s2, V x, V a1, V a2, V a3) noexcept
+    {
+        const V v3 = x - s2;
+        const V v1 = a1 * s1 + a2 * v3;
+        const V v2 = s2 + a2 * s1 + a3 * v3;
+        s1 = V(2.0f) * v1 - s1;
+        s2 = V(2.0f) * v2 - s2;
         return {v1, v2};
     }
 

@@ -45,15 +45,26 @@ struct StepContext
 
     std::array<ModSlot, kNumModSlots> slots{};
     int numSlots = kNumModSlots;
+    // The slots that act inside the voices, in slot order: every voice sums
+    // these every step, and most patches route only a few slots.
+    std::array<ModSlot, kNumModSlots> voiceSlots{};
+    int numVoiceSlots = 0;
 
     const Snapshot& params() const noexcept { return *snapshot; }
 
     // Copies the matrix out of the snapshot, so each voice does not decode it.
     void loadSlots(const Snapshot& snap) noexcept
     {
+        numVoiceSlots = 0;
         for (int s = 0; s < kNumModSlots; ++s)
-            slots[(size_t)s] = {(int)snap[pid::modSlotSource(s)], (int)snap[pid::modSlotVia(s)],
-                                (int)snap[pid::modSlotDest(s)], snap[pid::modSlotAmount(s)]};
+        {
+            const ModSlot slot{(int)snap[pid::modSlotSource(s)], (int)snap[pid::modSlotVia(s)],
+                               (int)snap[pid::modSlotDest(s)], snap[pid::modSlotAmount(s)]};
+            slots[(size_t)s] = slot;
+            if (slot.source != choice::mod::kNone && slot.destination > choice::mod::kNoDest &&
+                slot.destination < choice::mod::kNumVoiceDestinations)
+                voiceSlots[(size_t)numVoiceSlots++] = slot;
+        }
         numSlots = kNumModSlots;
     }
 };

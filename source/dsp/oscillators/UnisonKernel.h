@@ -9,7 +9,8 @@
 // a sample is the same, bit for bit, however wide the loop runs. The
 // oscillator runs four lanes with the instructions every x86-64 has, and
 // UnisonAvx2.cpp compiles the same code for eight where the processor has
-// AVX2; every function defined here has internal linkage, so each
+// AVX2 (UnisonAvx512.cpp once more where it has AVX-512, for a wider window
+// of near reads); every function defined here has internal linkage, so each
 // instruction set's copy stays in its own file (Render is plain data).
 
 #include <cmath>
@@ -36,7 +37,15 @@ constexpr float kLastFrame = static_cast<float>(kNumFrames - 1);
 constexpr float kLastPhase = 0.99999f;
 // Floats a blended frame holds past its stride, readable (whatever they
 // hold), so that a window of neighbours may start at any of its samples.
-constexpr int kBlendedSlack = 16;
+constexpr int kBlendedSlack = 32;
+// The floats from lane 0's index within which eight lanes' pairs count as
+// near (see Lanes::Window).
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+constexpr int kNearWindow = 32;
+#else
+constexpr int kNearWindow = 16;
+#endif
+static_assert(kBlendedSlack >= kNearWindow);
 
 // One step of one oscillator. The ramps hold the value before sample 0 and
 // the change per sample, so sample i sees start + step × (i + 1).
@@ -72,9 +81,10 @@ struct Render
 };
 
 // Renders a step, updating its phases.
-void renderPlain(Render& render) noexcept;      // a sample at a time, the reference
-void renderFourLanes(Render& render) noexcept;  // any x86-64
-void renderEightLanes(Render& render) noexcept; // needs AVX2
+void renderPlain(Render& render) noexcept;          // a sample at a time, the reference
+void renderFourLanes(Render& render) noexcept;      // any x86-64
+void renderEightLanes(Render& render) noexcept;     // needs AVX2
+void renderEightLanesWide(Render& render) noexcept; // needs AVX-512 (F and VL)
 // Two neighbouring morph frames (first, and the next at stride floats)
 // blended into one, into out (stride floats): for a step whose morph stands
 // still, the same bits the plain form works out for itself at every read.
@@ -105,6 +115,12 @@ template <> struct Lanes<float>
     {
         fetchPair(base, index, first, second);
     }
+    static void fetchNearPairs(const float* base, int index, int stride, float& a0, float& a1, float& b0,
+                               float& b1) noexcept
+    {
+        fetchPair(base, index, a0, a1);
+        fetchPair(base, index + stride, b0, b1);
+    }
     static int truncate(float v) noexcept { return static_cast<int>(v); }
     static float toFloat(int v) noexcept { return static_cast<float>(v); }
     static int smaller(int a, int b) noexcept { return b < a ? b : a; }
@@ -125,6 +141,39 @@ template <class A> struct Lanes<xsimd::batch<float, A>>
     }
     static V load(const float* p) noexcept { return V::load_unaligned(p); }
     static void store(float* p, V v) noexcept { v.store_unaligned(p); }
+    // Eight lanes' reads of a pair each, near when every lane's pair lies
+    // within kNearWindow floats from lane 0's index (unsigned: a lane before
+    // lane 0 counts as far beyond). Near pairs come from whole-vector loads
+    // of the window and permutes within it instead of gathers: sixteen floats
+    // with AVX2, thirty-two where the file is compiled for AVX-512 (two
+    // registers' worth picked by one instruction).
+    struct Window
+    {
+        explicit Window(Ints index) noexcept
+        {
+            const __m256i at = index;
+            from = _mm256_cvtsi256_si32(at);
+            offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
+            next = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+            const __m256i last = _mm256_set1_epi32(kNearWindow - 2);
+            near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1;
+        }
+        V pick(const float* base, __m256i within) const noexcept
+        {
+            const float* window = base + from;
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+            return _mm512_castps512_ps256(_mm512_permutex2var_ps(
+                _mm512_loadu_ps(window), _mm512_zextsi256_si512(within), _mm512_loadu_ps(window + 16)));
+#else
+            const __m256 inHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(within, _mm256_set1_epi32(7)));
+            return _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(window), within),
+                                    _mm256_permutevar8x32_ps(_mm256_loadu_ps(window + 8), within), inHigh);
+#endif
+        }
+        int from;
+        __m256i offset, next;
+        bool near;
+    };
     static void fetchPair(const float* base, Ints index, V& first, V& second) noexcept
     {
         if constexpr (std::is_same_v<A, xsimd::avx2>)
@@ -172,35 +221,59 @@ template <class A> struct Lanes<xsimd::batch<float, A>>
     {
         if constexpr (std::is_same_v<A, xsimd::avx2>)
         {
-            static_assert(kBlendedSlack >= 16);
-            const __m256i at = index;
-            const int from = _mm256_cvtsi256_si32(at);
-            const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(from));
-            // Unsigned, a lane before lane 0 counts as far beyond.
-            const __m256i last = _mm256_set1_epi32(14);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, last), offset)) == -1)
+            const Window w(index);
+            if (w.near)
             {
-                const __m256 low = _mm256_loadu_ps(base + from), high = _mm256_loadu_ps(base + from + 8);
-                const auto pick = [&](__m256i within)
-                {
-                    const __m256 inHigh =
-                        _mm256_castsi256_ps(_mm256_cmpgt_epi32(within, _mm256_set1_epi32(7)));
-                    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, within),
-                                            _mm256_permutevar8x32_ps(high, within), inHigh);
-                };
-                first = pick(offset);
-                second = pick(_mm256_add_epi32(offset, _mm256_set1_epi32(1)));
+                first = w.pick(base, w.offset);
+                second = w.pick(base, w.next);
                 return;
             }
         }
         fetchPair(base, index, first, second);
     }
-    static Ints truncate(V v) noexcept { return xsimd::to_int(v); }
-    static V toFloat(Ints v) noexcept { return xsimd::to_float(v); }
-    static Ints smaller(Ints a, Ints b) noexcept { return xsimd::min(a, b); }
-    static V smaller(V a, V b) noexcept { return xsimd::select(b < a, b, a); }
-    static V pick(typename V::batch_bool_type when, V a, V b) noexcept { return xsimd::select(when, a, b); }
-    static V floor(V v) noexcept { return xsimd::floor(v); }
+    // Both frames' pairs at index and index + stride: with AVX2, where the
+    // lanes lie close together, one test and one set of offsets serve both.
+    static void fetchNearPairs(const float* base, Ints index, int stride, V& a0, V& a1, V& b0, V& b1) noexcept
+    {
+        if constexpr (std::is_same_v<A, xsimd::avx2>)
+        {
+            const Window w(index);
+            if (w.near)
+            {
+                a0 = w.pick(base, w.offset);
+                a1 = w.pick(base, w.next);
+                b0 = w.pick(base + stride, w.offset);
+                b1 = w.pick(base + stride, w.next);
+                return;
+            }
+        }
+        fetchPair(base, index, a0, a1);
+        fetchPair(base, index + Ints(stride), b0, b1);
+    }
+    static Ints truncate(V v) noexcept
+    {
+        return xsimd::to_int(v);
+    }
+    static V toFloat(Ints v) noexcept
+    {
+        return xsimd::to_float(v);
+    }
+    static Ints smaller(Ints a, Ints b) noexcept
+    {
+        return xsimd::min(a, b);
+    }
+    static V smaller(V a, V b) noexcept
+    {
+        return xsimd::select(b < a, b, a);
+    }
+    static V pick(typename V::batch_bool_type when, V a, V b) noexcept
+    {
+        return xsimd::select(when, a, b);
+    }
+    static V floor(V v) noexcept
+    {
+        return xsimd::floor(v);
+    }
 };
 
 template <typename V> inline V clampTo(V v, float lo, float hi) noexcept
@@ -235,12 +308,10 @@ template <typename V> inline V readPair(const float* level, int stride, const Fr
     using L = Lanes<V>;
     const auto index = L::truncate(pos);
     const V fraction = pos - L::toFloat(index);
-    using Ints = typename L::Ints;
-    const Ints a = frames.first + index;
-    const Ints b = a + Ints(stride);
+    // Consecutive samples of a voice mostly read close together in both
+    // frames (the level holds kBlendedSlack readable floats past its end).
     V a0, a1, b0, b1;
-    L::fetchPair(level, a, a0, a1);
-    L::fetchPair(level, b, b0, b1);
+    L::fetchNearPairs(level, frames.first + index, stride, a0, a1, b0, b1);
     const V v0 = blendOf(a0, b0, frames.blend);
     const V v1 = blendOf(a1, b1, frames.blend);
     return v0 + fraction * (v1 - v0);

@@ -24,7 +24,7 @@ struct Prewarmer
 };
 } // namespace
 
-WavetableBank::WavetableBank() : store_(new float[static_cast<size_t>(storeFloats())]())
+WavetableBank::WavetableBank() : store_(new float[static_cast<size_t>(storeFloats() + kReadSlack)]())
 {
     for (int k = 0; k < kNumTables; ++k)
     {

@@ -49,6 +49,9 @@ public:
         return sum;
     }
     static constexpr std::int64_t storeFloats() { return kNumTables * tableFloats(); }
+    // Zeros past the last frame, so that a vector read of neighbours that
+    // starts at any sample of a frame stays inside the store.
+    static constexpr int kReadSlack = 32;
 
     // The process-wide bank. The first caller builds it; a caller arriving
     // while a build is in progress waits for it.

@@ -75,10 +75,13 @@ OscTarget sanitise(const OscTarget& in)
 
 static_assert(unison::kNumFrames == WavetableBank::kNumFrames);
 static_assert(unison::kMaxVoices == WtOscillator::kMaxVoices);
+static_assert(WavetableBank::kReadSlack >= unison::kBlendedSlack);
 
 void renderStep(unison::Render& r) noexcept
 {
-    if (cpuHasAvx2())
+    if (cpuHasAvx512())
+        unison::renderEightLanesWide(r);
+    else if (cpuHasAvx2())
         unison::renderEightLanes(r);
     else
         unison::renderFourLanes(r);

@@ -1,6 +1,8 @@
 #include "dsp/voice/Steam.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/SineOfTurns.h"
+#include "dsp/voice/SteamLanes.h"
 #include "dsp/filters/Svf.h"
 
 #include <algorithm>
@@ -12,10 +14,11 @@ namespace pl::dsp
 namespace
 {
 
+using namespace steam;
+
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 constexpr float kMaxLevel = 1.5f;
-constexpr float kOutputGain = 0.5f;
 constexpr float kMaxCutoffRatio = 0.45f; // of the sample rate, for every filter here
 
 // Colour below 0.5: low-pass sweeping 150 Hz .. 20 kHz, with makeup gain so
@@ -39,16 +42,13 @@ constexpr float kBandGain = 1.6f;
 // Crackle: up to 2500 impulses a second, each decaying in 0.35 ms.
 constexpr float kCrackleRate = 2500.0f;
 constexpr float kCrackleDecaySeconds = 0.00035f;
-constexpr float kCrackleHeight = 2.5f;
-constexpr float kCrackleMinimum = 0.35f;
 
 // Bubbles: up to 30 a second, rising chirps from 300 Hz × 2^(3·pitch ± 0.6).
 constexpr float kBubbleRate = 30.0f;
 constexpr float kBubbleBaseHz = 300.0f;
 constexpr float kBubblePitchOctaves = 3.0f;
 constexpr float kBubbleScatterOctaves = 0.6f;
-constexpr float kBubbleChirp = 1.6f; // the pitch rises to 2.6 times its start
-constexpr float kBubbleFade = 4.0f;  // e^(-4q)
+constexpr float kBubbleFade = 4.0f; // e^(-4q)
 constexpr float kBubbleAttackPerSecond = 1000.0f;
 constexpr float kBubbleMinimum = 0.35f;
 constexpr float kBubblePanRange = 0.8f;
@@ -89,12 +89,12 @@ int Steam::activeBubbles() const noexcept
     return (int)std::count_if(bubbles.begin(), bubbles.end(), [](const Bubble& b) { return b.active; });
 }
 
-void Steam::startBubble(Bubbles& slots, const Params& p, Rng& rng) const noexcept
+void Steam::startBubble(Bubbles& slots, float bubblePitch, Rng& rng) const noexcept
 {
     for (auto& b : slots)
     {
         if (b.active) continue;
-        const float pitch = std::clamp(p.bubblePitch, 0.0f, 1.0f);
+        const float pitch = std::clamp(bubblePitch, 0.0f, 1.0f);
         const float hz =
             kBubbleBaseHz * std::exp2(kBubblePitchOctaves * pitch + kBubbleScatterOctaves * rng.bipolar());
         // Small bubbles sing higher and burst sooner.
@@ -150,9 +150,9 @@ Steam::BandPass Steam::BandPass::of(float toneHz, float focus, float sampleRate)
             kBandGain * std::sqrt(damping)};
 }
 
-void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n) noexcept
+bool Steam::beginStep(const Params& p, int n, Step& step) noexcept
 {
-    if (n <= 0) return;
+    if (n <= 0) return false;
     const float targetLevel = std::clamp(p.level, 0.0f, kMaxLevel);
     const float targetFocus = std::clamp(p.focus, 0.0f, 1.0f);
     level.aim(targetLevel, n);
@@ -161,11 +161,11 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     {
         level.land();
         focus.land();
-        return;
+        return false;
     }
 
     const float maxCutoff = kMaxCutoffRatio * sampleRate;
-    const float width = std::clamp(p.width, 0.0f, 1.0f);
+    step.width = std::clamp(p.width, 0.0f, 1.0f);
 
     const float color = std::clamp(p.color, 0.0f, 1.0f);
     if (color != colour.color) colour = Colour::of(color, sampleRate);
@@ -176,22 +176,34 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
         colourL = colourR = 0.0f;
         lowPassEngaged = colour.lowPass;
     }
-    const float colourCoeff = colour.coeff, direct = colour.direct, lowBand = colour.lowBand;
 
     // Trapezoidal state-variable band-pass; its band output peaks at 1/k.
     const float toneHz = std::clamp(p.toneHz, kLowestTone, maxCutoff);
     if (toneHz != bandPass.toneHz || targetFocus != bandPass.focus)
         bandPass = BandPass::of(toneHz, targetFocus, sampleRate);
-    const auto& band = bandPass.coefficients;
-    const float bandGain = bandPass.gain;
-    const bool runBand = targetFocus > 0.0f || focus.current() > 0.0f;
+    step.runBand = targetFocus > 0.0f || focus.current() > 0.0f;
 
     const float crackle = std::clamp(p.crackle, 0.0f, 1.0f);
-    const float crackleChance = crackle * crackle * crackle * kCrackleRate / sampleRate;
-    const float crackleRight = 0.6f + 0.4f * width;
+    step.crackleChance = crackle * crackle * crackle * kCrackleRate / sampleRate;
+    step.crackleRight = 0.6f + 0.4f * step.width;
     const float bubbleAmount = std::clamp(p.bubbles, 0.0f, 1.0f);
-    const float bubbleChance = bubbleAmount * bubbleAmount * kBubbleRate / sampleRate;
-    const bool runBubbles = bubbleChance > 0.0f || activeBubbles() > 0;
+    step.bubbleChance = bubbleAmount * bubbleAmount * kBubbleRate / sampleRate;
+    step.runBubbles = step.bubbleChance > 0.0f || activeBubbles() > 0;
+    step.bubblePitch = p.bubblePitch;
+    return true;
+}
+
+void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n) noexcept
+{
+    Step step;
+    if (!beginStep(p, n, step)) return;
+    const float width = step.width;
+    const float colourCoeff = colour.coeff, direct = colour.direct, lowBand = colour.lowBand;
+    const auto& band = bandPass.coefficients;
+    const float bandGain = bandPass.gain;
+    const bool runBand = step.runBand, runBubbles = step.runBubbles;
+    const float crackleChance = step.crackleChance, crackleRight = step.crackleRight,
+                bubbleChance = step.bubbleChance;
 
     // Everything the loop touches lives in locals: stores to the output
     // buffers could otherwise alias the members and force reloads.
@@ -237,7 +249,8 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
 
         if (runBubbles)
         {
-            if (bubbleChance > 0.0f && events.uniform() < bubbleChance) startBubble(bub, p, events);
+            if (bubbleChance > 0.0f && events.uniform() < bubbleChance)
+                startBubble(bub, step.bubblePitch, events);
             for (auto& b : bub)
             {
                 if (!b.active) continue;
@@ -275,5 +288,157 @@ void Steam::process(const Params& p, Rng& rng, float* left, float* right, int n)
     level.land();
     focus.land();
 }
+
+namespace
+{
+// A job's place in a lane group, for a bubble's start.
+struct GroupJobs
+{
+    const Steam::Job* const* jobs;
+    const Steam::Step* steps;
+    int used;
+};
+} // namespace
+
+void Steam::toLane(steam::Group& g, int lane, const Step& step, const Rng& events) const noexcept
+{
+    g.level[lane] = level.current();
+    g.levelInc[lane] = level.increment();
+    g.focus[lane] = focus.current();
+    g.focusInc[lane] = focus.increment();
+    g.width[lane] = step.width;
+    g.colourCoeff[lane] = colour.coeff;
+    g.direct[lane] = colour.direct;
+    g.lowBand[lane] = colour.lowBand;
+    g.bandA1[lane] = bandPass.coefficients.a1;
+    g.bandA2[lane] = bandPass.coefficients.a2;
+    g.bandA3[lane] = bandPass.coefficients.a3;
+    g.bandGain[lane] = bandPass.gain;
+    g.runBand[lane] = step.runBand ? 1.0f : 0.0f;
+    g.crackleDecay[lane] = crackleDecay;
+    g.crackleChance[lane] = step.crackleChance;
+    g.crackleRight[lane] = step.crackleRight;
+    g.bubbleChance[lane] = step.bubbleChance;
+    g.attackInc[lane] = attackInc;
+    g.noise1[lane] = noise1.getState();
+    g.noise2[lane] = noise2.getState();
+    g.events[lane] = events.getState();
+    g.colourL[lane] = colourL;
+    g.colourR[lane] = colourR;
+    g.bandL1[lane] = bandL1;
+    g.bandL2[lane] = bandL2;
+    g.bandR1[lane] = bandR1;
+    g.bandR2[lane] = bandR2;
+    g.crackle[lane] = crackleValue;
+    for (int k = 0; k < kMaxBubbles; ++k)
+        bubbleToLane(g.bubbles[k], lane, bubbles[(size_t)k]);
+}
+
+void Steam::fromLane(const steam::Group& g, int lane, Rng& events) noexcept
+{
+    noise1.setSeed(g.noise1[lane]);
+    noise2.setSeed(g.noise2[lane]);
+    events.setSeed(g.events[lane]);
+    colourL = g.colourL[lane];
+    colourR = g.colourR[lane];
+    bandL1 = g.bandL1[lane];
+    bandL2 = g.bandL2[lane];
+    bandR1 = g.bandR1[lane];
+    bandR2 = g.bandR2[lane];
+    crackleValue = g.crackle[lane];
+    for (int k = 0; k < kMaxBubbles; ++k)
+        bubbles[(size_t)k] = bubbleFromLane(g.bubbles[k], lane);
+    level.land();
+    focus.land();
+}
+
+void Steam::bubbleToLane(steam::BubbleRows& rows, int lane, const Bubble& b) noexcept
+{
+    rows.active[lane] = b.active ? 1.0f : 0.0f;
+    rows.progress[lane] = b.progress;
+    rows.progressInc[lane] = b.progressInc;
+    rows.phase[lane] = b.phase;
+    rows.phaseInc[lane] = b.phaseInc;
+    rows.envelope[lane] = b.envelope;
+    rows.envelopeMul[lane] = b.envelopeMul;
+    rows.attack[lane] = b.attack;
+    rows.gainL[lane] = b.gainL;
+    rows.gainR[lane] = b.gainR;
+}
+
+Steam::Bubble Steam::bubbleFromLane(const steam::BubbleRows& rows, int lane) noexcept
+{
+    return {rows.active[lane] != 0.0f, rows.progress[lane], rows.progressInc[lane], rows.phase[lane],
+            rows.phaseInc[lane],       rows.envelope[lane], rows.envelopeMul[lane], rows.attack[lane],
+            rows.gainL[lane],          rows.gainR[lane]};
+}
+
+void Steam::processMany(const Job* jobs, int count, int n, int lanes) noexcept
+{
+    if (count <= 0 || n <= 0) return;
+    if (count == 1 || n > steam::kMaxSamples)
+    {
+        // One voice alone gains nothing from lanes; a longer stretch than a
+        // control step is not what the lanes are sized for.
+        for (int j = 0; j < count; ++j)
+            jobs[j].steam->process(jobs[j].params, *jobs[j].rng, jobs[j].left, jobs[j].right, n);
+        return;
+    }
+    if (lanes != 4 && lanes != 8) lanes = cpuHasAvx2() ? 8 : 4;
+    const auto run = lanes == 8 ? steam::runEightLanes : steam::runFourLanes;
+    steam::Group group;
+    const Job* grouped[steam::kMaxLanes];
+    Step steps[steam::kMaxLanes];
+    // A bubble starts in its voice's own code, from the lane's states of the moment.
+    group.startBubble = [](steam::Group& g, int lane, void* context) noexcept
+    {
+        auto& place = *static_cast<GroupJobs*>(context);
+        if (lane >= place.used) return;
+        const Job& job = *place.jobs[lane];
+        Bubbles slots;
+        for (int k = 0; k < kMaxBubbles; ++k)
+            slots[(size_t)k] = bubbleFromLane(g.bubbles[k], lane);
+        Rng events(g.events[lane]);
+        job.steam->startBubble(slots, place.steps[lane].bubblePitch, events);
+        g.events[lane] = events.getState();
+        for (int k = 0; k < kMaxBubbles; ++k)
+            bubbleToLane(g.bubbles[k], lane, slots[(size_t)k]);
+    };
+    for (int next = 0; next < count;)
+    {
+        int used = 0;
+        for (; next < count && used < lanes; ++next)
+        {
+            const Job& job = jobs[next];
+            if (!job.steam->beginStep(job.params, n, steps[used])) continue;
+            job.steam->toLane(group, used, steps[used], *job.rng);
+            grouped[used++] = &job;
+        }
+        if (used == 0) break;
+        for (int lane = used; lane < lanes; ++lane)
+            grouped[0]->steam->toLane(group, lane, steps[0], *grouped[0]->rng);
+        GroupJobs place{.jobs = grouped, .steps = steps, .used = used};
+        group.context = &place;
+        run(group, n);
+        for (int lane = 0; lane < used; ++lane)
+        {
+            const Job& job = *grouped[lane];
+            job.steam->fromLane(group, lane, *job.rng);
+            for (int i = 0; i < n; ++i)
+            {
+                job.left[i] += group.outL[i][lane];
+                job.right[i] += group.outR[i][lane];
+            }
+        }
+    }
+}
+
+namespace steam
+{
+void runFourLanes(Group& group, int n) noexcept
+{
+    Lanes<xsimd::sse2>::run(group, n);
+}
+} // namespace steam
 
 } // namespace pl::dsp

@@ -13,6 +13,12 @@
 namespace pl::dsp
 {
 
+namespace steam
+{
+struct Group;
+struct BubbleRows;
+} // namespace steam
+
 class Steam
 {
 public:
@@ -44,6 +50,29 @@ public:
     // events draw from the voice's generator `rng`.
     void process(const Params& p, Rng& rng, float* left, float* right, int n) noexcept;
 
+    // One voice's step for processMany: process's arguments.
+    struct Job
+    {
+        Steam* steam = nullptr;
+        Params params;
+        Rng* rng = nullptr;
+        float* left = nullptr;
+        float* right = nullptr;
+    };
+    // The same steps of many voices, several at once in vector lanes (steps
+    // of up to steam::kMaxSamples samples): each voice's the same bits as process.
+    // Lanes 4 or 8 (eight need AVX2) choose a form; 0, the widest the
+    // processor has.
+    static void processMany(const Job* jobs, int count, int n, int lanes = 0) noexcept;
+
+    // What a step works out before its samples (public for processMany's lanes).
+    struct Step
+    {
+        float width = 0.0f, crackleChance = 0.0f, crackleRight = 0.0f, bubbleChance = 0.0f,
+              bubblePitch = 0.0f;
+        bool runBand = false, runBubbles = false;
+    };
+
     int activeBubbles() const noexcept;
 
 private:
@@ -64,9 +93,17 @@ private:
     using Bubbles = std::array<Bubble, kMaxBubbles>;
 
     void clearState() noexcept;
+    // Aims the ramps and works out the step's settings; false (the ramps
+    // landed) when Steam is silent this step.
+    bool beginStep(const Params& p, int n, Step& step) noexcept;
+    // A voice's settings and states into lane `lane` of a group, and back after it ran.
+    void toLane(steam::Group& group, int lane, const Step& step, const Rng& events) const noexcept;
+    void fromLane(const steam::Group& group, int lane, Rng& events) noexcept;
+    static void bubbleToLane(steam::BubbleRows& rows, int lane, const Bubble& b) noexcept;
+    static Bubble bubbleFromLane(const steam::BubbleRows& rows, int lane) noexcept;
 
     // Starts a bubble in the first free slot; none if all are busy.
-    void startBubble(Bubbles& slots, const Params& p, Rng& rng) const noexcept;
+    void startBubble(Bubbles& slots, float bubblePitch, Rng& rng) const noexcept;
 
     float sampleRate = 48000.0f;
     float crackleDecay = 0.0f;

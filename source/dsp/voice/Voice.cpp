@@ -227,8 +227,8 @@ float Voice::sourceValue(int source, const StepContext& ctx) const noexcept
 void Voice::evaluateMatrix(const StepContext& ctx) noexcept
 {
     dest.fill(0.0f);
-    sumModulation(ctx, mod::kNoDest + 1, mod::kNumVoiceDestinations, dest.data() + mod::kNoDest + 1,
-                  [&](int source) { return sourceValue(source, ctx); });
+    sumModulation(ctx.voiceSlots.data(), ctx.numVoiceSlots, mod::kNoDest + 1, mod::kNumVoiceDestinations,
+                  dest.data() + mod::kNoDest + 1, [&](int source) { return sourceValue(source, ctx); });
 }
 
 void Voice::loadEnvelopes(const Snapshot& p, bool atNoteStart) noexcept
@@ -257,14 +257,16 @@ float Voice::voicePitch(const StepContext& ctx) const noexcept
 void Voice::render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept
 {
     const int step = std::clamp(n, 0, kMaxStep);
+    Steam::Job steamJob;
+    Steam::processMany(&steamJob, beginStep(ctx, step, &steamJob), step);
     std::array<Filter1::Job, kFilter1Jobs> filter1Jobs;
-    Filter1::processMany(filter1Jobs.data(), beginStep(ctx, step, filter1Jobs.data()), step);
+    Filter1::processMany(filter1Jobs.data(), springStep(ctx, step, filter1Jobs.data()), step);
     std::array<Filter2::Job, kFilter2Jobs> filter2Jobs;
     Filter2::processMany(filter2Jobs.data(), continueStep(ctx, step, filter2Jobs.data()), step);
     endStep(ctx, step, mixL, mixR);
 }
 
-int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept
+int Voice::beginStep(const StepContext& ctx, int n, Steam::Job* steamJob) noexcept
 {
     n = std::clamp(n, 0, kMaxStep);
     const Snapshot& p = ctx.params();
@@ -331,9 +333,20 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) n
         s.bubbles = p[pid::st_bubbles];
         s.bubblePitch = p[pid::st_bpitch];
         s.width = p[pid::st_width];
-        steam.process(s, rng, left.data(), right.data(), n);
+        // Steam is left to the caller, which runs several voices' at once.
+        *steamJob = {&steam, s, &rng, left.data(), right.data()};
+        stepPitch = P;
+        return 1;
     }
+    stepPitch = P;
+    return 0;
+}
 
+int Voice::springStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept
+{
+    n = std::clamp(n, 0, kMaxStep);
+    const Snapshot& p = ctx.params();
+    const float P = stepPitch;
     if (on(p[pid::sp_on]))
     {
         Spring::Params s;
@@ -347,8 +360,6 @@ int Voice::beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) n
         s.mix = clamp01(p[pid::sp_mix] + dest[mod::kSpringMix]);
         spring.process(s, left.data(), right.data(), n);
     }
-
-    stepPitch = P;
     return renderFilter1(p, n, filter1Jobs);
 }
 

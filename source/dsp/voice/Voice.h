@@ -64,16 +64,18 @@ public:
     // Renders one control step of n ≤ kMaxStep samples and adds it to the mix.
     void render(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 
-    // The same step in three parts, so that a caller can run the first and
-    // the second filters of many voices together in vector lanes between
-    // them: beginStep renders up to filter 1, leaves it undone and writes
-    // its channels' jobs (returning how many, at most kFilter1Jobs);
-    // continueStep, after those jobs ran, renders up to filter 2 and leaves
-    // it undone likewise (at most kFilter2Jobs); endStep, after those,
+    // The same step in four parts, so that a caller can run Steam and the
+    // first and second filters of many voices together in vector lanes
+    // between them: beginStep renders up to Steam, leaves it undone and
+    // writes its job (returning 1, or 0 without Steam); springStep, after
+    // that job ran, renders up to filter 1 and leaves it undone likewise
+    // (its channels' jobs, at most kFilter1Jobs); continueStep, after those,
+    // renders up to filter 2 (at most kFilter2Jobs); endStep, after those,
     // renders the rest and adds the step to the mix.
     static constexpr int kFilter1Jobs = 2;
     static constexpr int kFilter2Jobs = 2;
-    int beginStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept;
+    int beginStep(const StepContext& ctx, int n, Steam::Job* steamJob) noexcept;
+    int springStep(const StepContext& ctx, int n, Filter1::Job* filter1Jobs) noexcept;
     int continueStep(const StepContext& ctx, int n, Filter2::Job* filter2Jobs) noexcept;
     void endStep(const StepContext& ctx, int n, float* mixL, float* mixR) noexcept;
 

@@ -636,12 +636,12 @@ TEST(OscillatorRealtime, RenderAllocatesNothing)
 
 // ---- Vector lanes --------------------------------------------------------------
 
-// The sample loop runs four or eight samples at a time; every sample must be
-// the plain loop's, bit for bit, in every warp mode and unison count, with
-// moving morph, warp, pitch and width, a still morph (whose two frames the
-// lanes read blended into one) or a steady step (whose shape they work out
-// once, too), voices slow and fast, a step that ends inside a vector, and a
-// NaN modulator sample.
+// The sample loop runs four or eight samples at a time (the eight in an AVX2
+// and an AVX-512 copy); every sample must be the plain loop's, bit for bit,
+// in every warp mode and unison count, with moving morph, warp, pitch and
+// width, a still morph (whose two frames the lanes read blended into one) or
+// a steady step (whose shape they work out once, too), voices slow, middling
+// and fast, a step that ends inside a vector, and a NaN modulator sample.
 TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
 {
     namespace unison = pl::dsp::unison;
@@ -675,10 +675,13 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
                         for (int k = 0; k < count; ++k)
                         {
                             // Slow voices' samples in a stretch read close
-                            // neighbours (the lanes' windowed reads), fast
-                            // ones far apart; some start a cycle's end.
-                            r.inc[s][k] = k % 2 == 0 ? 0.0001f + 0.0016f * rng.uniform()
-                                                     : 0.01f + 0.03f * rng.uniform();
+                            // neighbours (the lanes' windowed reads), middling
+                            // ones within the wider window only, fast ones far
+                            // apart; some start a cycle's end.
+                            const float slow = 0.0001f + 0.0016f * rng.uniform();
+                            const float middling = 0.0025f + 0.001f * rng.uniform();
+                            const float fast = 0.01f + 0.03f * rng.uniform();
+                            r.inc[s][k] = k % 3 == 0 ? slow : k % 3 == 1 ? fast : middling;
                             r.panL[s][k] = rng.uniform();
                             r.panR[s][k] = rng.uniform();
                         }
@@ -716,6 +719,8 @@ TEST(OscillatorLanes, EveryWidthIsThePlainLoopSampleBySample)
                         {"four lanes", run(unison::renderFourLanes)}};
                     if (pl::dsp::cpuHasAvx2())
                         wide.emplace_back("eight lanes", run(unison::renderEightLanes));
+                    if (pl::dsp::cpuHasAvx512())
+                        wide.emplace_back("eight lanes, AVX-512", run(unison::renderEightLanesWide));
                     for (const auto& [name, lanes] : wide)
                     {
                         SCOPED_TRACE(::testing::Message() << name << ", mode " << mode << ", " << count

@@ -1,5 +1,7 @@
 #include "dsp/voice/Steam.h"
 
+#include "dsp/core/CpuFeatures.h"
+
 #include "support/Signal.h"
 
 #include <gtest/gtest.h>
@@ -365,3 +367,83 @@ TEST(Steam, RendersRepeatablyFromTheSameSeed)
     EXPECT_EQ(a.right, b.right);
     EXPECT_NE(a.left, c.left);
 }
+
+namespace
+{
+// Eleven voices' settings, moving from step to step: every colour side,
+// bands, heavy crackle and bubbles, a voice fading out and back in.
+Steam::Params laneVoice(int voice, int step)
+{
+    const float t = (float)step;
+    Steam::Params p;
+    p.level = voice == 3 ? (step % 40 < 20 ? 0.0f : 0.8f) : 0.2f + 0.1f * (float)(voice % 5);
+    p.color = std::fmod(0.13f * (float)voice + 0.01f * t, 1.0f);
+    p.toneHz = 300.0f + 500.0f * (float)voice + 20.0f * std::sin(0.3f * t);
+    p.focus = voice % 3 == 0 ? 0.0f : 0.2f * (float)(voice % 4) + 0.002f * t;
+    p.crackle = voice % 2 == 0 ? 0.9f : 0.3f;
+    p.bubbles = voice % 4 == 1 ? 0.0f : 1.0f;
+    p.bubblePitch = 0.1f * (float)voice;
+    p.width = 0.1f * (float)voice;
+    return p;
+}
+} // namespace
+
+// Many voices' Steam in vector lanes against each voice's own loop, bit for
+// bit, over steps of a full control step and a short one.
+class SteamLanes : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(SteamLanes, ManyVoicesSoundAsEachAlone)
+{
+    const int width = GetParam();
+    if (width == 8 && !pl::dsp::cpuHasAvx2()) GTEST_SKIP() << "no AVX2 here";
+    constexpr int kVoices = 11, kSteps = 120;
+    std::vector<SteamVoice> alone, lanes;
+    for (int v = 0; v < kVoices; ++v)
+    {
+        alone.emplace_back(kVoiceSeed + 977u * (std::uint32_t)v);
+        lanes.emplace_back(kVoiceSeed + 977u * (std::uint32_t)v);
+    }
+    std::vector<Stereo> expected(kVoices), actual(kVoices);
+    int bubbles = 0;
+    for (int s = 0; s < kSteps; ++s)
+    {
+        // Mostly control steps, a short one, and now and then one longer
+        // than the lanes hold, which each voice then runs alone.
+        const int n = s % 7 == 3 ? 17 : s % 29 == 5 ? 48 : kStep;
+        std::vector<Steam::Job> jobs;
+        for (int v = 0; v < kVoices; ++v)
+        {
+            const auto p = laneVoice(v, s);
+            for (auto* out : {&expected[(size_t)v], &actual[(size_t)v]})
+            {
+                out->left.assign((size_t)n, 0.01f * (float)v);
+                out->right.assign((size_t)n, -0.01f * (float)v);
+            }
+            alone[(size_t)v].steam.process(p, alone[(size_t)v].rng, expected[(size_t)v].left.data(),
+                                           expected[(size_t)v].right.data(), n);
+            auto& voice = lanes[(size_t)v];
+            jobs.push_back(
+                {&voice.steam, p, &voice.rng, actual[(size_t)v].left.data(), actual[(size_t)v].right.data()});
+        }
+        Steam::processMany(jobs.data(), (int)jobs.size(), n, width);
+        for (int v = 0; v < kVoices; ++v)
+        {
+            bubbles += alone[(size_t)v].steam.activeBubbles();
+            ASSERT_EQ(alone[(size_t)v].rng.getState(), lanes[(size_t)v].rng.getState())
+                << v << " at step " << s;
+            ASSERT_EQ(alone[(size_t)v].steam.activeBubbles(), lanes[(size_t)v].steam.activeBubbles());
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(expected[(size_t)v].left[(size_t)i], actual[(size_t)v].left[(size_t)i])
+                    << "voice " << v << ", step " << s << ", sample " << i;
+                ASSERT_EQ(expected[(size_t)v].right[(size_t)i], actual[(size_t)v].right[(size_t)i])
+                    << "voice " << v << ", step " << s << ", sample " << i;
+            }
+        }
+    }
+    EXPECT_GT(bubbles, 20) << "the bubbles' lanes were hardly tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SteamLanes, ::testing::Values(4, 8));
