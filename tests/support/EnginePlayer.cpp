@@ -13,10 +13,8 @@ EnginePlayer::EnginePlayer(double sampleRate, int blockSize, bool highQuality)
 
 void EnginePlayer::add(std::int64_t sample, const juce::MidiMessage& message)
 {
-    // Stable insertion keeps events at the same sample in the order they were added.
-    const auto at = std::upper_bound(pending.begin(), pending.end(), sample,
-                                     [](std::int64_t s, const Event& e) { return s < e.sample; });
-    pending.insert(at, Event{sample, message});
+    // A multimap inserts after the events already at that sample.
+    pending.emplace(sample, message);
 }
 
 void EnginePlayer::noteOn(std::int64_t sample, int note, int velocity, int channel)
@@ -62,8 +60,8 @@ StereoRender EnginePlayer::render(int numSamples, int blockSize)
         midi.clear();
         const std::int64_t blockStart = rendered;
         auto it = pending.begin();
-        for (; it != pending.end() && it->sample < blockStart + n; ++it)
-            midi.addEvent(it->message, (int)std::max<std::int64_t>(0, it->sample - blockStart));
+        for (; it != pending.end() && it->first < blockStart + n; ++it)
+            midi.addEvent(it->second, (int)std::max<std::int64_t>(0, it->first - blockStart));
         pending.erase(pending.begin(), it);
 
         engineInstance->process(out.left.data() + done, out.right.data() + done, n, midi, snapshot, host);

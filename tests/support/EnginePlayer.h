@@ -7,6 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -50,12 +51,11 @@ private:
     double rate;
     int block;
     std::int64_t rendered = 0;
-    struct Event
-    {
-        std::int64_t sample;
-        juce::MidiMessage message;
-    };
-    std::vector<Event> pending; // in time order
+    // In time order, events at one sample in the order they were added. A
+    // node container: the framework's MidiMessage leaks the bytes of a long
+    // message (SysEx) that a move assignment replaces, which shifting a
+    // vector's elements does.
+    std::multimap<std::int64_t, juce::MidiMessage> pending;
 };
 
 } // namespace pl::test
