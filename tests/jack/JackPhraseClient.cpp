@@ -12,7 +12,7 @@
 //   timing plays one note (--notes, default 60) again and again, each time
 //          at another sample within the server's period, and checks that
 //          it sounds the same time after it was sent whatever that sample
-//          (within --max-spread samples, default 16): a synthesizer that
+//          (within --max-spread samples, default 64): a synthesizer that
 //          takes MIDI a period at a time would spread them over a period.
 //   listen plays nothing: the notes come from elsewhere (the stand-alone
 //          application's on-screen keyboard). Each line read from standard input names a note that is
@@ -60,7 +60,11 @@ struct Options
     std::vector<int> notes;
     double seconds = 0.0;
     int maxXruns = 0;
-    int maxSpread = 16;
+    // The onsets themselves wander by some samples (where the oscillators
+    // start, the first samples of the attack against a threshold): 8 to 18
+    // seen. Events taken a period at a time spread over most of a period
+    // (222 seen at 256 frames), so a quarter of one tells the two apart.
+    int maxSpread = 64;
     double settle = 0.5; // recorded before the first note, then dropped from the checks
 };
 
